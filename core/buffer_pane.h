@@ -1,0 +1,41 @@
+#pragma once
+// An EditBuffer bound to the pane that shows it: the pane's geometry, its
+// typing state, and the scroll bar kept in step by setTop and setRange.
+
+#include "core/edit_buffer.h"
+#include "core/pane_view.h"
+
+namespace tav {
+
+struct CellRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// What the next typed key fills in.
+enum class EditState : int { HighNibble = 0, LowNibble = 1, Character = 2 };
+
+class BufferPane : public EditBuffer {
+public:
+    explicit BufferPane(PaneView* view = nullptr) : paneView(view) {}
+    ~BufferPane() override = default;
+
+    // topAddress = address; the scroll position becomes 0 below baseAddress,
+    // else (address - baseAddress) / 16.
+    Address setTop(Address address);
+    // A non-zero base or size replaces the field; the scroll range becomes
+    // 0..size/16; with moveToBase the selection collapses to baseAddress and
+    // the top moves there.
+    bool setRange(bool moveToBase, Address base, Size newSize);
+
+    PaneView* paneView = nullptr;
+    int offsetColumnX = 0;
+    int hexColumnX = 0;
+    int charColumnX = 0;
+    CellRect cellRect;
+    EditState editState = EditState::HighNibble;
+};
+
+} // namespace tav

@@ -1,0 +1,104 @@
+#pragma once
+// One document: a window onto a file or a process's memory with an ordered
+// list of patches laid over it. The source is never written while the user
+// edits; only saveToFile and patchProcess move the patches into a real file
+// or into the process.
+
+#include "core/patch_list.h"
+#include "core/types.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tav {
+
+class DataSource;
+
+// The colour class of a byte, as classify reports it (Differs comes from the
+// painter, which compares with the other buffer).
+enum class RegionClass : std::uint32_t { Plain = 0, Selected = 1, Patched = 2, Differs = 3, Bookmarked = 4 };
+
+struct Bookmark {
+    Address address = 0;
+    Size length = 0;
+};
+
+inline constexpr int BOOKMARK_COUNT = 8;
+
+class EditBuffer {
+public:
+    EditBuffer();
+    virtual ~EditBuffer();
+    EditBuffer(const EditBuffer&) = delete;
+    EditBuffer& operator=(const EditBuffer&) = delete;
+
+    // Opens path read-only as the source. On failure the buffer is left
+    // exactly as it was and lastError() says why.
+    bool openFile(const std::string& path);
+    // Opens the memory of process processId, named name. size becomes
+    // PROCESS_SPAN; baseAddress stays 0 until the opener sets it.
+    bool openProcess(const std::string& name, std::int64_t processId);
+    // Drops the source and every patch; top, selection and bookmarks stay.
+    bool close();
+
+    // Reads length bytes at address through the patch overlay into
+    // destination and returns the count of leading valid bytes. Bytes below
+    // the count that neither the source nor a patch supplies are 0; bytes at
+    // and past the count are not written.
+    [[nodiscard]] Size read(Address address, Size length, Byte* destination) const;
+
+    // Appends a patch exactly as given (no merging, no clipping).
+    bool addPatch(Address address, Size length, const Byte* bytes);
+    // Removes the newest patch and restores the size from before it.
+    bool undo();
+
+    // Commit of a file buffer: writes source + patches to path through a
+    // temporary file and a rename; the saved file becomes the source. On
+    // failure nothing is lost: the buffer and the target stay as they were.
+    bool saveToFile(const std::string& path);
+    // Commit of a process buffer: writes the patches into the process, oldest
+    // first. Patches that could not be written stay; false when any failed.
+    bool patchProcess();
+
+    [[nodiscard]] bool hasPatches() const { return !patches_.empty(); }
+    [[nodiscard]] const PatchList& patches() const { return patches_; }
+    // The whole name, or the text after its last '/'.
+    [[nodiscard]] std::string displayName(bool whole) const;
+
+    [[nodiscard]] bool hasSource() const { return source_ != nullptr; }
+    [[nodiscard]] bool isFile() const;
+    [[nodiscard]] bool isProcess() const;
+    // The process id of a process buffer, else -1.
+    [[nodiscard]] std::int64_t processId() const;
+    // Why the last failed open, save or commit failed (the system's words).
+    [[nodiscard]] const std::string& lastError() const { return lastError_; }
+
+    // Selection and bookmarks. Addresses are never compared with the buffer's range.
+    Address setSelection(Address address, Size length);
+    [[nodiscard]] Size selectionLength() const { return selectionEnd - selectionStart + 1; }
+    int insertBookmark(Address address, Size length);
+    void resetBookmarks();
+    // The n-th bookmark, 0 the oldest of the last eight insertions, 7 the newest.
+    [[nodiscard]] Address bookmarkAt(int n, Size* length = nullptr) const;
+    // The class of the byte at address and, in run, how many bytes from there
+    // on share that answer (0: no answer for this byte; show it Plain).
+    [[nodiscard]] RegionClass classify(Address address, Size& run) const;
+
+    std::string name;
+    Size size = 0;
+    Address baseAddress = 0;
+    Address topAddress = 0;
+    Address selectionStart = 0;
+    Address selectionEnd = 0;
+    std::int32_t bookmarkCounter = 0;
+    std::array<Bookmark, BOOKMARK_COUNT> bookmarks{};
+
+protected:
+    PatchList patches_;
+    std::unique_ptr<DataSource> source_;
+    std::string lastError_;
+};
+
+} // namespace tav
