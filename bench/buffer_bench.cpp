@@ -1,0 +1,110 @@
+// Costs of the edit buffer's hot paths: a 16 KiB read (as a search chunk)
+// over a large file with patches laid at random places, patching and taking
+// back, classifying a byte, and a 16 KiB read of process memory.
+
+#include "core/edit_buffer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tav::Address;
+using tav::Byte;
+using tav::Size;
+
+constexpr Size FILE_LENGTH = Size{1} << 30; // sparse: costs no disk
+constexpr Size READ_LENGTH = 16384;
+
+// A sparse 1 GiB file that lives as long as the program.
+const std::string& largeFile() {
+    static const std::string path = [] {
+        std::string pattern = "/tmp/tav-buffer-bench-XXXXXX";
+        const int descriptor = ::mkstemp(pattern.data());
+        if (descriptor < 0 || ::ftruncate(descriptor, static_cast<off_t>(FILE_LENGTH)) != 0) {
+            std::abort();
+        }
+        ::close(descriptor);
+        std::atexit([] { ::unlink(largeFile().c_str()); });
+        return pattern;
+    }();
+    return path;
+}
+
+// Opens the large file and lays count patches of 1 to 16 bytes over it at
+// random places.
+void layPatches(tav::EditBuffer& buffer, Size count) {
+    if (!buffer.openFile(largeFile())) {
+        std::abort();
+    }
+    std::mt19937_64 random(42);
+    const std::vector<Byte> bytes(16, 0xAB);
+    for (Size index = 0; index < count; ++index) {
+        buffer.addPatch(random() % FILE_LENGTH, 1 + random() % 16, bytes.data());
+    }
+}
+
+void fileRead(benchmark::State& state) {
+    tav::EditBuffer buffer;
+    layPatches(buffer, static_cast<Size>(state.range(0)));
+    std::vector<Byte> destination(READ_LENGTH);
+    std::mt19937_64 random(1);
+    for (auto _ : state) {
+        const Address address = random() % (FILE_LENGTH - READ_LENGTH);
+        benchmark::DoNotOptimize(buffer.read(address, READ_LENGTH, destination.data()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * READ_LENGTH));
+}
+BENCHMARK(fileRead)->Arg(0)->Arg(1000)->Arg(100000);
+
+void addPatchAndUndo(benchmark::State& state) {
+    tav::EditBuffer buffer;
+    layPatches(buffer, static_cast<Size>(state.range(0)));
+    const Byte bytes[4] = {1, 2, 3, 4};
+    std::mt19937_64 random(2);
+    for (auto _ : state) {
+        buffer.addPatch(random() % FILE_LENGTH, sizeof bytes, bytes);
+        buffer.undo();
+    }
+}
+BENCHMARK(addPatchAndUndo)->Arg(0)->Arg(100000);
+
+// One classify per run as the painter asks it: past the selection, with
+// patches elsewhere in the file.
+void classify(benchmark::State& state) {
+    tav::EditBuffer buffer;
+    layPatches(buffer, static_cast<Size>(state.range(0)));
+    std::mt19937_64 random(3);
+    for (auto _ : state) {
+        Size run = 0;
+        benchmark::DoNotOptimize(buffer.classify(1 + random() % (FILE_LENGTH - 1), run));
+        benchmark::DoNotOptimize(run);
+    }
+}
+BENCHMARK(classify)->Arg(0)->Arg(1000)->Arg(100000);
+
+void processRead(benchmark::State& state) {
+    tav::EditBuffer buffer;
+    if (!buffer.openProcess("self", ::getpid())) {
+        state.SkipWithError(buffer.lastError().c_str());
+        return;
+    }
+    const std::vector<Byte> memory(READ_LENGTH, 0x5A);
+    std::vector<Byte> destination(READ_LENGTH);
+    const auto address = reinterpret_cast<Address>(memory.data());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(buffer.read(address, READ_LENGTH, destination.data()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * READ_LENGTH));
+}
+BENCHMARK(processRead);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,31 @@
+#include "core/buffer_pane.h"
+
+namespace tav {
+
+Address BufferPane::setTop(Address address) {
+    topAddress = address;
+    if (paneView != nullptr) {
+        paneView->setScrollPosition(address < baseAddress ? 0 : (address - baseAddress) / 16);
+    }
+    return topAddress;
+}
+
+bool BufferPane::setRange(bool moveToBase, Address base, Size newSize) {
+    if (base != 0) {
+        baseAddress = base;
+    }
+    if (newSize != 0) {
+        size = newSize;
+    }
+    if (paneView != nullptr) {
+        paneView->setScrollRange(size / 16);
+    }
+    if (moveToBase) {
+        selectionStart = baseAddress;
+        selectionEnd = baseAddress;
+        setTop(baseAddress);
+    }
+    return true;
+}
+
+} // namespace tav

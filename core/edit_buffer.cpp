@@ -1,0 +1,247 @@
+#include "core/edit_buffer.h"
+
+#include "source/file_source.h"
+#include "source/process_source.h"
+#include "source/safe_save.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace tav {
+namespace {
+
+// The 4096 cap keeps one answer past the selection from spanning more than
+// a screenful.
+constexpr Size LONGEST_RUN_PAST_SELECTION = 4096;
+
+} // namespace
+
+EditBuffer::EditBuffer() = default;
+
+EditBuffer::~EditBuffer() {
+    close();
+}
+
+bool EditBuffer::openFile(const std::string& path) {
+    std::string error;
+    auto file = FileSource::open(path, error);
+    if (file == nullptr) {
+        lastError_ = error;
+        return false;
+    }
+    close();
+    size = file->length();
+    source_ = std::move(file);
+    name = path;
+    lastError_.clear();
+    return true;
+}
+
+bool EditBuffer::openProcess(const std::string& processName, std::int64_t processId) {
+    std::string error;
+    auto process = ProcessSource::open(processId, error);
+    if (process == nullptr) {
+        lastError_ = error;
+        return false;
+    }
+    close();
+    size = PROCESS_SPAN;
+    source_ = std::move(process);
+    name = processName;
+    lastError_.clear();
+    return true;
+}
+
+bool EditBuffer::close() {
+    source_.reset();
+    patches_.clear();
+    name.clear();
+    size = 0;
+    baseAddress = 0;
+    return true;
+}
+
+Size EditBuffer::read(Address address, Size length, Byte* destination) const {
+    Size count = source_ != nullptr ? std::min(source_->read(address, length, destination), length) : 0;
+    std::vector<PatchOverlap> overlaps;
+    patches_.overlapping(address, length, overlaps);
+    Size end = count;
+    for (const PatchOverlap& overlap : overlaps) {
+        end = std::max(end, overlap.position + overlap.count);
+    }
+    // A gap between the source's end and a patch beyond it reads as zeros.
+    std::fill(destination + count, destination + end, Byte{0});
+    for (const PatchOverlap& overlap : overlaps) {
+        const Patch& patch = patches_[overlap.index];
+        std::memcpy(destination + overlap.position, patch.bytes.data() + overlap.skip, overlap.count);
+    }
+    return end;
+}
+
+bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes) {
+    if (length > 0 && bytes == nullptr) {
+        return false;
+    }
+    try {
+        Patch patch;
+        patch.address = address;
+        patch.length = length;
+        patch.sizeBefore = size;
+        patch.bytes.assign(bytes, bytes + length);
+        patches_.append(std::move(patch));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    size = std::max(size, address - baseAddress + length);
+    return true;
+}
+
+bool EditBuffer::undo() {
+    if (patches_.empty()) {
+        return false;
+    }
+    size = patches_.newest().sizeBefore;
+    patches_.removeNewest();
+    return true;
+}
+
+bool EditBuffer::saveToFile(const std::string& path) {
+    std::vector<ByteRun> runs;
+    runs.reserve(patches_.count());
+    for (const Patch& patch : patches_) {
+        runs.push_back({patch.address, patch.length, patch.bytes.data()});
+    }
+    const auto* original = source_ != nullptr && source_->kind() == SourceKind::File
+                               ? static_cast<const FileSource*>(source_.get())
+                               : nullptr;
+    std::string error;
+    auto saved = saveFile(path, original, runs, error);
+    if (saved == nullptr) {
+        lastError_ = error;
+        return false;
+    }
+    close();
+    size = saved->length();
+    source_ = std::move(saved);
+    name = path;
+    lastError_.clear();
+    return true;
+}
+
+bool EditBuffer::patchProcess() {
+    if (!isProcess()) {
+        lastError_ = "Not a process";
+        return false;
+    }
+    auto& process = static_cast<ProcessSource&>(*source_);
+    // Written patches leave the list; the others stay, oldest first, with
+    // the size recomputed as if only they had been added.
+    std::vector<Patch> unwritten;
+    std::string error;
+    std::string firstError;
+    Size sizeBeforeAll = patches_.empty() ? size : patches_[0].sizeBefore;
+    for (const Patch& patch : patches_) {
+        if (!process.write(patch.address, patch.length, patch.bytes.data(), error)) {
+            if (firstError.empty()) {
+                firstError = error;
+            }
+            unwritten.push_back(patch);
+        }
+    }
+    patches_.clear();
+    size = sizeBeforeAll;
+    for (Patch& patch : unwritten) {
+        patch.sizeBefore = size;
+        size = std::max(size, patch.address - baseAddress + patch.length);
+        patches_.append(std::move(patch));
+    }
+    if (!unwritten.empty()) {
+        lastError_ = firstError;
+        return false;
+    }
+    lastError_.clear();
+    return true;
+}
+
+std::string EditBuffer::displayName(bool whole) const {
+    if (whole) {
+        return name;
+    }
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool EditBuffer::isFile() const {
+    return source_ != nullptr && source_->kind() == SourceKind::File;
+}
+
+bool EditBuffer::isProcess() const {
+    return source_ != nullptr && source_->kind() == SourceKind::Process;
+}
+
+std::int64_t EditBuffer::processId() const {
+    return isProcess() ? static_cast<const ProcessSource&>(*source_).processId() : -1;
+}
+
+Address EditBuffer::setSelection(Address address, Size length) {
+    selectionEnd = length == 0 ? address : address + length - 1;
+    selectionStart = address;
+    return selectionStart;
+}
+
+int EditBuffer::insertBookmark(Address address, Size length) {
+    // The counter wraps freely; only its low three bits pick the slot.
+    const auto counter = static_cast<std::uint32_t>(bookmarkCounter);
+    const int slot = static_cast<int>(counter & 7U);
+    bookmarkCounter = static_cast<std::int32_t>(counter + 1U);
+    bookmarks[static_cast<std::size_t>(slot)] = {address, length};
+    return slot;
+}
+
+void EditBuffer::resetBookmarks() {
+    bookmarkCounter = 0;
+    bookmarks.fill(Bookmark{});
+}
+
+Address EditBuffer::bookmarkAt(int n, Size* length) const {
+    const auto slot = (static_cast<std::uint32_t>(bookmarkCounter) + static_cast<std::uint32_t>(n)) & 7U;
+    const Bookmark& bookmark = bookmarks[slot];
+    if (length != nullptr) {
+        *length = bookmark.length;
+    }
+    return bookmark.address;
+}
+
+RegionClass EditBuffer::classify(Address address, Size& run) const {
+    const Address start = selectionStart;
+    const Address end = selectionEnd;
+    if (address < start) {
+        run = start - address;
+    } else if (address <= end) {
+        run = end - address + 1;
+        return RegionClass::Selected;
+    } else {
+        // An address equal to the start lands here only when the selection
+        // runs backwards (end below start): no answer for that byte.
+        run = start < address ? LONGEST_RUN_PAST_SELECTION : 0;
+    }
+    if (patches_.classify(address, run)) {
+        return RegionClass::Patched;
+    }
+    for (const Bookmark& bookmark : bookmarks) {
+        if (address >= bookmark.address + bookmark.length) {
+            continue;
+        }
+        if (address >= bookmark.address) {
+            run = std::min(run, bookmark.address + bookmark.length - address);
+            return RegionClass::Bookmarked;
+        }
+        run = std::min(run, bookmark.address - address);
+    }
+    return RegionClass::Plain;
+}
+
+} // namespace tav

@@ -1,0 +1,36 @@
+#pragma once
+// Where a buffer's bytes come from: a file or a process's memory. The buffer
+// reads through this interface only, so a test can stand a fake in for both.
+
+#include "core/types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tav {
+
+enum class SourceKind { File, Process };
+
+class DataSource {
+public:
+    virtual ~DataSource() = default;
+
+    [[nodiscard]] virtual SourceKind kind() const = 0;
+
+    // Copies up to length bytes at address into destination and returns how
+    // many leading bytes it could read. It stops at the first byte it cannot
+    // read (the end of a file, an unmapped page); past that point destination
+    // is not written. Never fails otherwise: an unreadable source gives 0.
+    [[nodiscard]] virtual Size read(Address address, Size length, Byte* destination) const = 0;
+
+    // Writes length bytes at address into the source. False when any byte
+    // could not be written, with the system's reason in error. The default
+    // refuses: a file source is read-only.
+    virtual bool write(Address address, Size length, const Byte* bytes, std::string& error);
+
+    // The number of bytes the source covers from address 0 when it was
+    // opened (a file's length); 0 when it has no fixed length.
+    [[nodiscard]] virtual Size length() const { return 0; }
+};
+
+} // namespace tav

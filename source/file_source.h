@@ -1,0 +1,44 @@
+#pragma once
+// A file (or a block device) opened read-only as a buffer's source.
+
+#include "source/data_source.h"
+
+#include <memory>
+#include <string>
+
+namespace tav {
+
+class FileSource final : public DataSource {
+public:
+    // Opens path for reading. Only a regular file or a block device is
+    // taken; a folder, a pipe, a terminal and the like are refused like a
+    // missing file. On failure returns nothing and puts the reason in error.
+    [[nodiscard]] static std::unique_ptr<FileSource> open(const std::string& path, std::string& error);
+    // Takes over an open descriptor (for instance a file just written and
+    // not yet renamed into place); nothing when it is not a readable file.
+    [[nodiscard]] static std::unique_ptr<FileSource> adopt(int descriptor, std::string& error);
+
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    [[nodiscard]] SourceKind kind() const override { return SourceKind::File; }
+    [[nodiscard]] Size read(Address address, Size length, Byte* destination) const override;
+    // The length found at opening: a regular file's size, a block device's
+    // capacity.
+    [[nodiscard]] Size length() const override { return length_; }
+
+    // The open descriptor, for copying the whole source when saving.
+    [[nodiscard]] int descriptor() const { return descriptor_; }
+    [[nodiscard]] bool isBlockDevice() const { return blockDevice_; }
+
+private:
+    FileSource(int descriptor, Size length, bool blockDevice)
+        : descriptor_(descriptor), length_(length), blockDevice_(blockDevice) {}
+
+    int descriptor_;
+    Size length_;
+    bool blockDevice_;
+};
+
+} // namespace tav

@@ -1,0 +1,141 @@
+#include "source/process_source.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace tav {
+namespace {
+
+constexpr Size LARGEST_TRANSFER = Size{1} << 30;
+// pread and pwrite refuse offsets that do not fit off_t; user-space
+// addresses always do.
+constexpr Size LARGEST_OFFSET = static_cast<Size>(std::numeric_limits<off_t>::max());
+
+int openProcessHandle(std::int64_t processId) {
+#ifdef SYS_pidfd_open
+    const long handle = ::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0);
+    return handle < 0 ? -1 : static_cast<int>(handle);
+#else
+    (void)processId;
+    return -1;
+#endif
+}
+
+} // namespace
+
+std::unique_ptr<ProcessSource> ProcessSource::open(std::int64_t processId, std::string& error) {
+    if (processId <= 0 || processId > std::numeric_limits<pid_t>::max()) {
+        error = std::strerror(ESRCH);
+        return nullptr;
+    }
+    const std::string path = "/proc/" + std::to_string(processId) + "/mem";
+    bool writable = true;
+    int memory = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (memory < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        writable = false;
+        memory = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (memory < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<ProcessSource>(
+        new ProcessSource(processId, memory, openProcessHandle(processId), writable));
+}
+
+ProcessSource::~ProcessSource() {
+    ::close(memory_);
+    if (processHandle_ >= 0) {
+        ::close(processHandle_);
+    }
+}
+
+bool ProcessSource::hasExited() const {
+    // The memory descriptor stays bound to the address space it was opened
+    // on, but process_vm_readv goes by number: once the process is gone its
+    // number may belong to another one, which must not be read.
+    if (processHandle_ < 0) {
+        return false;
+    }
+    pollfd waiting{processHandle_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0;
+}
+
+Size ProcessSource::read(Address address, Size length, Byte* destination) const {
+    if (address > LARGEST_OFFSET) {
+        return 0;
+    }
+    length = std::min(length, LARGEST_OFFSET - address);
+    if (length == 0 || hasExited()) {
+        return 0;
+    }
+    Size count = 0;
+    const Size first = std::min(length, LARGEST_TRANSFER);
+    iovec local{destination, first};
+    iovec remote{reinterpret_cast<void*>(address), first};
+    const ssize_t got = ::process_vm_readv(static_cast<pid_t>(processId_), &local, 1, &remote, 1, 0);
+    if (got > 0) {
+        count = static_cast<Size>(got);
+    }
+    // Continue where it stopped: the forced access of /proc/PID/mem reaches
+    // pages without read permission and ends at the first byte that cannot
+    // be had at all (an unmapped page).
+    while (count < length) {
+        const Size request = std::min(length - count, LARGEST_TRANSFER);
+        const ssize_t more =
+            ::pread(memory_, destination + count, request, static_cast<off_t>(address + count));
+        if (more < 0 && errno == EINTR) {
+            continue;
+        }
+        if (more <= 0) {
+            break;
+        }
+        count += static_cast<Size>(more);
+    }
+    return count;
+}
+
+bool ProcessSource::write(Address address, Size length, const Byte* bytes, std::string& error) {
+    if (!writable_) {
+        error = std::strerror(EACCES);
+        return false;
+    }
+    if (address > LARGEST_OFFSET || length > LARGEST_OFFSET - address) {
+        error = std::strerror(EFAULT);
+        return false;
+    }
+    if (hasExited()) {
+        error = std::strerror(ESRCH);
+        return false;
+    }
+    Size written = 0;
+    while (written < length) {
+        const Size request = std::min(length - written, LARGEST_TRANSFER);
+        const ssize_t done =
+            ::pwrite(memory_, bytes + written, request, static_cast<off_t>(address + written));
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (done == 0) {
+            // The address space is gone: the process has exited.
+            error = std::strerror(ESRCH);
+            return false;
+        }
+        written += static_cast<Size>(done);
+    }
+    return true;
+}
+
+} // namespace tav

@@ -1,0 +1,34 @@
+#pragma once
+// Saving a buffer into a file without ever leaving a half-written target.
+//
+// A regular (or missing) target is built in a temporary file beside it: a
+// copy of the original file (or, when there is none or it cannot be copied,
+// of the existing target; or nothing), the runs written over it in order,
+// flushed to the disk, then renamed over the target. The target keeps its
+// mode; a new file gets rw for everyone the umask allows. A block device is
+// written in place. Any failed step removes the temporary file and leaves
+// the target as it was.
+
+#include "core/types.h"
+#include "source/file_source.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tav {
+
+// length bytes at address; later runs win where runs overlap.
+struct ByteRun {
+    Address address = 0;
+    Size length = 0;
+    const Byte* bytes = nullptr;
+};
+
+// Writes original's bytes (may be null) and runs into target. On success
+// returns the saved file opened as a source (the very file that now sits at
+// target); on failure nothing, with the system's reason in error.
+[[nodiscard]] std::unique_ptr<FileSource> saveFile(const std::string& target, const FileSource* original,
+                                                   const std::vector<ByteRun>& runs, std::string& error);
+
+} // namespace tav

@@ -1,0 +1,256 @@
+// The patch overlay: what read returns over a file, over nothing, and how
+// addPatch and undo move the size.
+
+#include "core/edit_buffer.h"
+
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+
+namespace tav {
+namespace {
+
+using test::countingBytes;
+using test::TemporaryFolder;
+
+std::vector<Byte> bytesOf(std::initializer_list<int> values) {
+    std::vector<Byte> bytes;
+    for (int value : values) {
+        bytes.push_back(static_cast<Byte>(value));
+    }
+    return bytes;
+}
+
+// Reads into a buffer pre-filled with 0xEE and returns the valid bytes; the
+// bytes past the count must be untouched.
+std::vector<Byte> readValid(const EditBuffer& buffer, Address address, Size length) {
+    std::vector<Byte> destination(length + 8, 0xEE);
+    const Size count = buffer.read(address, length, destination.data());
+    EXPECT_LE(count, length);
+    for (Size index = count; index < destination.size(); ++index) {
+        EXPECT_EQ(destination[index], 0xEE)
+            << "byte " << index << " past the count " << count << " was written";
+    }
+    destination.resize(count);
+    return destination;
+}
+
+class OverlayOnFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = folder.writeFile("hundred", countingBytes(100));
+        ASSERT_TRUE(buffer.openFile(path)) << buffer.lastError();
+    }
+    TemporaryFolder folder;
+    std::string path;
+    EditBuffer buffer;
+};
+
+TEST_F(OverlayOnFile, PatchPastTheEndEnlargesTheBufferAndTheRead) {
+    ASSERT_TRUE(buffer.addPatch(98, 4, bytesOf({0xA0, 0xA1, 0xA2, 0xA3}).data()));
+    EXPECT_EQ(buffer.size, 102U);
+    EXPECT_EQ(readValid(buffer, 96, 16), bytesOf({96, 97, 0xA0, 0xA1, 0xA2, 0xA3}));
+}
+
+TEST_F(OverlayOnFile, PatchesAreClippedToTheRangeAndNewerOnesWin) {
+    ASSERT_TRUE(buffer.addPatch(8, 4, bytesOf({0xA8, 0xA9, 0xAA, 0xAB}).data()));  // starts before the range
+    ASSERT_TRUE(buffer.addPatch(18, 4, bytesOf({0xB2, 0xB3, 0xB4, 0xB5}).data())); // ends after it
+    ASSERT_TRUE(buffer.addPatch(13, 3, bytesOf({0xC3, 0xC4, 0xC5}).data()));
+    ASSERT_TRUE(buffer.addPatch(14, 1, bytesOf({0xD4}).data())); // over the previous one
+    EXPECT_EQ(readValid(buffer, 10, 10), bytesOf({0xAA, 0xAB, 12, 0xC3, 0xD4, 0xC5, 16, 17, 0xB2, 0xB3}));
+
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(readValid(buffer, 14, 1), bytesOf({0xC4})) << "undo brings back the older patch";
+}
+
+TEST_F(OverlayOnFile, GapBetweenTheEndAndAPatchBeyondItReadsAsZeros) {
+    ASSERT_TRUE(buffer.addPatch(104, 2, bytesOf({0x11, 0x22}).data()));
+    EXPECT_EQ(buffer.size, 106U);
+    EXPECT_EQ(readValid(buffer, 98, 16), bytesOf({98, 99, 0, 0, 0, 0, 0x11, 0x22}));
+    EXPECT_EQ(readValid(buffer, 101, 2), bytesOf({})) << "a read wholly in the gap finds nothing";
+    EXPECT_EQ(readValid(buffer, 200, 16), bytesOf({}));
+}
+
+TEST_F(OverlayOnFile, UndoRestoresTheSizeFromBeforeEachPatch) {
+    const Byte byte = 0x55;
+    ASSERT_TRUE(buffer.addPatch(150, 1, &byte));
+    ASSERT_TRUE(buffer.addPatch(120, 1, &byte)); // inside the new size: no change
+    ASSERT_TRUE(buffer.addPatch(300, 1, &byte));
+    const Size expected[] = {151, 151, 301};
+    EXPECT_EQ(buffer.size, expected[2]);
+    for (int step = 1; step >= 0; --step) {
+        ASSERT_TRUE(buffer.undo());
+        EXPECT_EQ(buffer.size, expected[step]);
+    }
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(buffer.size, 100U);
+    EXPECT_FALSE(buffer.undo()) << "nothing left to take back";
+    EXPECT_EQ(buffer.size, 100U);
+    EXPECT_FALSE(buffer.hasPatches());
+}
+
+TEST_F(OverlayOnFile, FailedOpenLeavesTheBufferAsItWas) {
+    const Byte byte = 0x55;
+    ASSERT_TRUE(buffer.addPatch(3, 1, &byte));
+    for (const std::string& bad : {folder.pathOf("missing"), folder.path()}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(buffer.openFile(bad));
+        EXPECT_FALSE(buffer.lastError().empty());
+        EXPECT_EQ(buffer.name, path);
+        EXPECT_EQ(buffer.size, 100U);
+        EXPECT_EQ(buffer.patches().count(), 1U);
+        EXPECT_EQ(readValid(buffer, 2, 3), bytesOf({2, 0x55, 4}));
+    }
+}
+
+TEST_F(OverlayOnFile, CloseDropsSourceAndPatchesButNotThePlace) {
+    const Byte byte = 0x55;
+    ASSERT_TRUE(buffer.addPatch(3, 1, &byte));
+    buffer.topAddress = 0x40;
+    buffer.setSelection(5, 10);
+    buffer.insertBookmark(7, 2);
+    buffer.baseAddress = 0x1000;
+    EXPECT_TRUE(buffer.close());
+    EXPECT_FALSE(buffer.hasSource());
+    EXPECT_FALSE(buffer.hasPatches());
+    EXPECT_EQ(buffer.name, "");
+    EXPECT_EQ(buffer.size, 0U);
+    EXPECT_EQ(buffer.baseAddress, 0U);
+    EXPECT_EQ(buffer.topAddress, 0x40U);
+    EXPECT_EQ(buffer.selectionStart, 5U);
+    EXPECT_EQ(buffer.selectionEnd, 14U);
+    EXPECT_EQ(buffer.bookmarkAt(7), 7U);
+    EXPECT_EQ(readValid(buffer, 0, 16), bytesOf({}));
+}
+
+TEST(Overlay, SizeRuleWrapsAtTwoToTheSixtyFour) {
+    struct Case {
+        const char* name;
+        Size sizeBefore;
+        Address base;
+        Address address;
+        Size length;
+        Size expectedSize;
+    };
+    const Case cases[] = {
+        {"below the end", 100, 0, 10, 4, 100},
+        {"ending at the end", 100, 0, 96, 4, 100},
+        {"one past the end", 100, 0, 97, 4, 101},
+        {"past four gibibytes", 0, 0, 0x140000000ULL, 16, 0x140000010ULL},
+        {"above a process base", PROCESS_SPAN, 0x555555554000ULL, 0x555555554000ULL + PROCESS_SPAN, 8,
+         PROCESS_SPAN + 8},
+        // Below the base the difference wraps to a huge value, as the rule says.
+        {"below a process base", PROCESS_SPAN, 0x1000, 0xFF0, 4, ~Size{0} - 11},
+        {"zero length at the end", 100, 0, 200, 0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBuffer buffer;
+        buffer.size = c.sizeBefore;
+        buffer.baseAddress = c.base;
+        const std::vector<Byte> bytes(c.length, 0x77);
+        ASSERT_TRUE(buffer.addPatch(c.address, c.length, bytes.data()));
+        EXPECT_EQ(buffer.size, c.expectedSize);
+        ASSERT_TRUE(buffer.undo());
+        EXPECT_EQ(buffer.size, c.sizeBefore);
+    }
+}
+
+TEST(Overlay, BufferWithoutSourceIsBuiltFromPatches) {
+    EditBuffer buffer;
+    EXPECT_EQ(readValid(buffer, 0, 16), bytesOf({}));
+    ASSERT_TRUE(buffer.addPatch(2, 2, bytesOf({0x12, 0x34}).data()));
+    EXPECT_EQ(buffer.size, 4U);
+    EXPECT_EQ(readValid(buffer, 0, 16), bytesOf({0, 0, 0x12, 0x34}));
+    EXPECT_FALSE(buffer.addPatch(0, 4, nullptr)) << "bytes missing";
+    EXPECT_EQ(buffer.patches().count(), 1U);
+    EXPECT_TRUE(buffer.addPatch(9, 0, nullptr)) << "nothing to copy";
+}
+
+TEST(Overlay, PatchesKeepTheirOrderOldestFirst) {
+    EditBuffer buffer;
+    for (Byte value = 0; value < 5; ++value) {
+        ASSERT_TRUE(buffer.addPatch(100 - value, 1, &value));
+    }
+    Byte expected = 0;
+    for (const Patch& patch : buffer.patches()) {
+        EXPECT_EQ(patch.bytes.front(), expected);
+        EXPECT_EQ(patch.address, 100U - expected);
+        ++expected;
+    }
+    EXPECT_EQ(buffer.patches().newest().bytes.front(), 4);
+}
+
+// Byte by byte, the newest patch that holds an address (round the 2^64
+// circle) decides; below the source's count the source's byte, else 0; the
+// count reaches the far end of every patch that meets the range.
+std::vector<Byte> modelRead(const std::vector<Patch>& patches, const std::vector<Byte>& source,
+                            Address address, Size length) {
+    std::vector<Byte> result(length);
+    Size count = 0;
+    for (Size index = 0; index < length; ++index) {
+        const Address at = address + index;
+        bool patched = false;
+        for (auto patch = patches.rbegin(); patch != patches.rend(); ++patch) {
+            if (at - patch->address < patch->length) {
+                result[index] = patch->bytes[at - patch->address];
+                patched = true;
+                break;
+            }
+        }
+        const bool fromSource = at == address + index && address <= ~Address{0} - index && at < source.size();
+        if (!patched) {
+            result[index] = fromSource ? source[at] : 0;
+        }
+        if (patched || fromSource) {
+            count = index + 1;
+        }
+    }
+    result.resize(count);
+    return result;
+}
+
+// Many overlapping patches of every length group, also where addresses wrap
+// at 2^64, read back through the index and compared with the plain model.
+TEST(Overlay, IndexedReadMatchesThePlainOverlay) {
+    TemporaryFolder folder;
+    const std::vector<Byte> source = countingBytes(3000, 0x30);
+    EditBuffer buffer;
+    ASSERT_TRUE(buffer.openFile(folder.writeFile("source", source)));
+
+    std::mt19937_64 random(20240611);
+    std::vector<Patch> model;
+    const Address places[] = {0, 2500, ~Address{0} - 3000};
+    const Size lengths[] = {0, 1, 2, 3, 7, 16, 100, 1000, 5000};
+    for (int step = 0; step < 600; ++step) {
+        if (!model.empty() && random() % 5 == 0) {
+            ASSERT_TRUE(buffer.undo());
+            model.pop_back();
+            continue;
+        }
+        Patch patch;
+        patch.address = places[random() % 3] + random() % 6000;
+        patch.length = lengths[random() % std::size(lengths)];
+        for (Size index = 0; index < patch.length; ++index) {
+            patch.bytes.push_back(static_cast<Byte>(random()));
+        }
+        ASSERT_TRUE(buffer.addPatch(patch.address, patch.length, patch.bytes.data()));
+        model.push_back(patch);
+        if (step % 10 != 0) {
+            continue;
+        }
+        for (int probe = 0; probe < 20; ++probe) {
+            const Address address = places[random() % 3] + random() % 9000 - 1000;
+            const Size length = random() % 3 == 0 ? random() % 4 : random() % 3000;
+            SCOPED_TRACE(testing::Message() << "step " << step << " read " << address << " + " << length);
+            ASSERT_EQ(readValid(buffer, address, length), modelRead(model, source, address, length));
+        }
+    }
+}
+
+} // namespace
+} // namespace tav

@@ -1,0 +1,134 @@
+// A buffer on a live child process: reading through the overlay, and the
+// commit that writes the patches into the process.
+
+#include "core/buffer_pane.h"
+
+#include "tests/support/memory_layout.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace tav {
+namespace {
+
+using test::LayoutChild;
+using test::startLayoutChild;
+
+const std::vector<Byte> PATCH = {0xDE, 0xAD, 0xBE, 0xEF};
+
+class ProcessBuffer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        child = startLayoutChild();
+        ASSERT_TRUE(child.process->started());
+        ASSERT_TRUE(buffer.openProcess("layout", child.process->pid())) << buffer.lastError();
+        buffer.setRange(true, child.base, 0);
+    }
+
+    [[nodiscard]] std::vector<Byte> shown(Address address, Size length) const {
+        std::vector<Byte> bytes(length);
+        bytes.resize(buffer.read(address, length, bytes.data()));
+        return bytes;
+    }
+
+    LayoutChild child;
+    BufferPane buffer;
+};
+
+TEST_F(ProcessBuffer, OpensWithTheProcessSpan) {
+    EXPECT_TRUE(buffer.isProcess());
+    EXPECT_FALSE(buffer.isFile());
+    EXPECT_EQ(buffer.processId(), child.process->pid());
+    EXPECT_EQ(buffer.size, PROCESS_SPAN);
+    EXPECT_EQ(buffer.baseAddress, child.base);
+    EXPECT_EQ(buffer.displayName(false), "layout");
+    EXPECT_EQ(shown(child.base, 4 * child.page).size(), 3 * child.page)
+        << "the count stops at the unmapped page";
+}
+
+TEST_F(ProcessBuffer, CommitWritesWhatItCanAndKeepsTheRest) {
+    ASSERT_TRUE(buffer.addPatch(child.readOnly() + 16, 4, PATCH.data()));
+    ASSERT_TRUE(buffer.addPatch(child.unmapped() + 8, 4, PATCH.data()));
+    ASSERT_TRUE(buffer.addPatch(child.readWrite() + 8, 4, PATCH.data()));
+    const Size sizeBefore = buffer.size;
+
+    EXPECT_FALSE(buffer.patchProcess()) << "the write into the unmapped page fails";
+    EXPECT_FALSE(buffer.lastError().empty());
+    ASSERT_EQ(buffer.patches().count(), 1U);
+    EXPECT_EQ(buffer.patches().newest().address, child.unmapped() + 8) << "only the unwritten patch stays";
+    EXPECT_EQ(buffer.size, sizeBefore);
+
+    for (Address address : {child.readOnly() + 16, child.readWrite() + 8}) {
+        SCOPED_TRACE(address - child.base);
+        const auto inChild = child.process->memoryInChild(address, 4);
+        ASSERT_TRUE(inChild.has_value());
+        EXPECT_EQ(*inChild, PATCH) << "the child sees its memory changed";
+        EXPECT_EQ(shown(address, 4), PATCH);
+    }
+
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_TRUE(buffer.patchProcess()) << "nothing left to write";
+    EXPECT_FALSE(buffer.hasPatches());
+}
+
+TEST_F(ProcessBuffer, OverlappingPatchesLandOldestFirst) {
+    ASSERT_TRUE(buffer.addPatch(child.readOnly(), 4, PATCH.data()));
+    const Byte newer[2] = {0x11, 0x22};
+    ASSERT_TRUE(buffer.addPatch(child.readOnly() + 1, 2, newer));
+    ASSERT_TRUE(buffer.patchProcess()) << buffer.lastError();
+    const auto inChild = child.process->memoryInChild(child.readOnly(), 4);
+    ASSERT_TRUE(inChild.has_value());
+    EXPECT_EQ(*inChild, (std::vector<Byte>{0xDE, 0x11, 0x22, 0xEF}));
+}
+
+TEST_F(ProcessBuffer, ExitedProcessReadsNothingAndTheCommitKeepsThePatches) {
+    ASSERT_EQ(child.process->stop(), 0);
+    EXPECT_EQ(shown(child.readWrite(), 64).size(), 0U);
+    ASSERT_TRUE(buffer.addPatch(child.readWrite(), 4, PATCH.data()));
+    ASSERT_TRUE(buffer.addPatch(child.readOnly(), 4, PATCH.data()));
+    EXPECT_EQ(shown(child.readWrite(), 8), (std::vector<Byte>{0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_FALSE(buffer.patchProcess());
+    EXPECT_EQ(buffer.lastError(), std::strerror(ESRCH));
+    EXPECT_EQ(buffer.patches().count(), 2U);
+}
+
+TEST_F(ProcessBuffer, FailedOpenLeavesTheProcessBuffer) {
+    ASSERT_TRUE(buffer.addPatch(child.readWrite(), 4, PATCH.data()));
+    EXPECT_FALSE(buffer.openProcess("nobody", 0x3FFFFFFF));
+    EXPECT_FALSE(buffer.openFile("/nonexistent/file"));
+    EXPECT_EQ(buffer.processId(), child.process->pid());
+    EXPECT_EQ(buffer.name, "layout");
+    EXPECT_EQ(buffer.patches().count(), 1U);
+}
+
+TEST(CommitOnWrongKind, ProcessCommitRefusesOtherBuffersAndKeepsThePatches) {
+    test::TemporaryFolder folder;
+    EditBuffer file;
+    ASSERT_TRUE(file.openFile(folder.writeFile("f", "abcd")));
+    EditBuffer empty;
+    for (EditBuffer* buffer : {&file, &empty}) {
+        ASSERT_TRUE(buffer->addPatch(0, 4, PATCH.data()));
+        EXPECT_FALSE(buffer->patchProcess());
+        EXPECT_EQ(buffer->patches().count(), 1U);
+        EXPECT_EQ(buffer->processId(), -1);
+    }
+}
+
+TEST(DisplayName, LastComponentOrTheWholeName) {
+    test::TemporaryFolder folder;
+    const std::string path = folder.writeFile("name.bin", "x");
+    EditBuffer buffer;
+    EXPECT_EQ(buffer.displayName(false), "");
+    ASSERT_TRUE(buffer.openFile(path));
+    EXPECT_EQ(buffer.displayName(false), "name.bin");
+    EXPECT_EQ(buffer.displayName(true), path);
+    buffer.name = "firefox";
+    EXPECT_EQ(buffer.displayName(false), "firefox");
+    buffer.name = "folder/";
+    EXPECT_EQ(buffer.displayName(false), "");
+}
+
+} // namespace
+} // namespace tav

@@ -1,0 +1,242 @@
+// Saving a buffer into a file: a copy of the source with the patches
+// written over it, put in place by a rename, never a half-written target.
+
+#include "core/edit_buffer.h"
+
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace tav {
+namespace {
+
+using test::countingBytes;
+using test::TemporaryFolder;
+
+std::vector<Byte> bytesOf(std::initializer_list<int> values) {
+    std::vector<Byte> bytes;
+    for (int value : values) {
+        bytes.push_back(static_cast<Byte>(value));
+    }
+    return bytes;
+}
+
+std::vector<Byte> readAll(const EditBuffer& buffer) {
+    std::vector<Byte> bytes(buffer.size);
+    bytes.resize(buffer.read(0, buffer.size, bytes.data()));
+    return bytes;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// Sets the umask for one test and puts the old one back.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+class Save : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sourcePath = folder.writeFile("source.bin", countingBytes(100));
+        ASSERT_EQ(::chmod(sourcePath.c_str(), 0444), 0);
+        ASSERT_TRUE(buffer.openFile(sourcePath)) << buffer.lastError();
+        // Overlapping patches, one past the end with a gap before it.
+        ASSERT_TRUE(buffer.addPatch(10, 4, bytesOf({0xA0, 0xA1, 0xA2, 0xA3}).data()));
+        ASSERT_TRUE(buffer.addPatch(12, 4, bytesOf({0xB2, 0xB3, 0xB4, 0xB5}).data()));
+        ASSERT_TRUE(buffer.addPatch(104, 2, bytesOf({0xC0, 0xC1}).data()));
+        shown = readAll(buffer);
+        ASSERT_EQ(shown.size(), 106U);
+    }
+
+    // Nothing but the named files in the folder: no temporary file left over.
+    void expectOnlyFiles(const std::vector<std::string>& names) const { EXPECT_EQ(folder.list(), names); }
+
+    TemporaryFolder folder;
+    std::string sourcePath;
+    EditBuffer buffer;
+    std::vector<Byte> shown;
+};
+
+TEST_F(Save, NewFileHoldsWhatReadShowedAndBecomesTheSource) {
+    const ScopedUmask mask(027);
+    const std::string target = folder.pathOf("saved.bin");
+    ASSERT_TRUE(buffer.saveToFile(target)) << buffer.lastError();
+
+    EXPECT_EQ(folder.readFile("saved.bin"), shown);
+    EXPECT_EQ(folder.readFile("source.bin"), countingBytes(100)) << "the source is never written";
+    EXPECT_EQ(modeOf(target), 0640U) << "a new file: read-write for the owner, less the umask";
+    EXPECT_EQ(buffer.name, target);
+    EXPECT_FALSE(buffer.hasPatches());
+    EXPECT_EQ(buffer.size, 106U);
+    EXPECT_EQ(readAll(buffer), shown);
+    EXPECT_TRUE(buffer.lastError().empty());
+    expectOnlyFiles({"saved.bin", "source.bin"});
+}
+
+TEST_F(Save, OntoItsOwnSourceFile) {
+    ASSERT_TRUE(buffer.saveToFile(sourcePath)) << buffer.lastError();
+    EXPECT_EQ(folder.readFile("source.bin"), shown);
+    EXPECT_EQ(modeOf(sourcePath), 0444U) << "the replaced file keeps its mode";
+    EXPECT_EQ(buffer.name, sourcePath);
+    EXPECT_FALSE(buffer.hasPatches());
+    EXPECT_EQ(readAll(buffer), shown) << "the buffer reads the new file";
+    expectOnlyFiles({"source.bin"});
+
+    // A second round on the reopened file.
+    ASSERT_TRUE(buffer.addPatch(0, 1, bytesOf({0xFF}).data()));
+    ASSERT_TRUE(buffer.saveToFile(sourcePath)) << buffer.lastError();
+    shown[0] = 0xFF;
+    EXPECT_EQ(folder.readFile("source.bin"), shown);
+}
+
+TEST_F(Save, ExistingTargetIsReplacedByTheSourceCopyAndKeepsItsMode) {
+    const std::string target = folder.writeFile("old.bin", countingBytes(300, 0x55));
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    ASSERT_TRUE(buffer.saveToFile(target)) << buffer.lastError();
+    EXPECT_EQ(folder.readFile("old.bin"), shown) << "the source's bytes, not the old target's";
+    EXPECT_EQ(modeOf(target), 0604U);
+}
+
+TEST_F(Save, ThroughASymbolicLinkTheLinkStays) {
+    const std::string target = folder.writeFile("real.bin", "old");
+    const std::string link = folder.pathOf("link.bin");
+    ASSERT_EQ(::symlink("real.bin", link.c_str()), 0);
+    ASSERT_TRUE(buffer.saveToFile(link)) << buffer.lastError();
+    struct stat status {};
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(folder.readFile("real.bin"), shown);
+}
+
+TEST_F(Save, FailureLosesNothing) {
+    const std::string existing = folder.writeFile("existing.bin", "keep me");
+    folder.makeFolder("folder");
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        // Tests run as root, who may write every folder: a folder that
+        // cannot hold a file is one that is a file, or is missing.
+        {"folder is a regular file", existing + "/saved.bin"},
+        {"folder is missing", folder.pathOf("missing/saved.bin")},
+        {"target is a folder", folder.pathOf("folder")},
+        {"empty path", ""},
+        {"path longer than the system allows", folder.pathOf(std::string(5000, 'a'))},
+        {"name longer than the system allows", folder.pathOf(std::string(300, 'a'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(buffer.saveToFile(c.target));
+        EXPECT_FALSE(buffer.lastError().empty());
+        EXPECT_EQ(buffer.name, sourcePath);
+        EXPECT_EQ(buffer.patches().count(), 3U);
+        EXPECT_EQ(buffer.size, 106U);
+        EXPECT_EQ(readAll(buffer), shown);
+        EXPECT_EQ(folder.readFile("existing.bin"), bytesOf({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+        expectOnlyFiles({"existing.bin", "folder", "source.bin"});
+    }
+}
+
+TEST_F(Save, WriteThatFailsHalfWayLeavesTheTargetAlone) {
+    // The copy is made and the first patches written before this one fails:
+    // no file system takes an offset of 2^62.
+    ASSERT_TRUE(buffer.addPatch(Address{1} << 62, 1, bytesOf({1}).data()));
+    const std::string target = folder.writeFile("target.bin", "old contents");
+    EXPECT_FALSE(buffer.saveToFile(target));
+    EXPECT_EQ(buffer.lastError(), std::strerror(EFBIG));
+    EXPECT_EQ(folder.readFile("target.bin"),
+              bytesOf({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+    EXPECT_EQ(buffer.patches().count(), 4U);
+    expectOnlyFiles({"source.bin", "target.bin"});
+}
+
+TEST(SaveWithoutSource, PatchesAloneOrOverTheExistingTarget) {
+    TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        bool targetExists;
+        std::vector<Byte> expected;
+    };
+    const Case cases[] = {
+        {"new file: the gap is zeros", false, bytesOf({0, 0, 0x12, 0x34})},
+        {"existing target: its other bytes stay", true, bytesOf({'a', 'b', 0x12, 0x34, 'e', 'f'})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = folder.pathOf("new.bin");
+        ::unlink(target.c_str());
+        if (c.targetExists) {
+            folder.writeFile("new.bin", "abcdef");
+        }
+        EditBuffer buffer;
+        ASSERT_TRUE(buffer.addPatch(2, 2, bytesOf({0x12, 0x34}).data()));
+        ASSERT_TRUE(buffer.saveToFile(target)) << buffer.lastError();
+        EXPECT_EQ(folder.readFile("new.bin"), c.expected);
+        EXPECT_TRUE(buffer.isFile());
+        EXPECT_EQ(buffer.size, c.expected.size());
+        EXPECT_EQ(readAll(buffer), c.expected);
+    }
+}
+
+TEST(SaveLargeFile, PatchNearTheEndOfAFiveGibibyteFileKeepsItsSize) {
+    TemporaryFolder folder;
+    const std::string path = folder.writeFile("large.bin", "head");
+    const Size length = Size{5} << 30;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(length)), 0) << std::strerror(errno);
+
+    EditBuffer buffer;
+    ASSERT_TRUE(buffer.openFile(path)) << buffer.lastError();
+    ASSERT_EQ(buffer.size, length);
+    ASSERT_TRUE(buffer.addPatch(length - 10, 4, bytesOf({1, 2, 3, 4}).data()));
+    ASSERT_TRUE(buffer.addPatch(Size{4} << 30, 2, bytesOf({5, 6}).data()));
+    ASSERT_EQ(buffer.size, length);
+
+    for (const std::string& target : {folder.pathOf("copy.bin"), path}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(buffer.saveToFile(target)) << buffer.lastError();
+        EXPECT_EQ(buffer.size, length);
+        struct stat status {};
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(static_cast<Size>(status.st_size), length);
+        // The holes stay holes: saving costs no 5 GiB of disk.
+        EXPECT_LT(static_cast<Size>(status.st_blocks) * 512, Size{64} << 20);
+
+        const int descriptor = ::open(target.c_str(), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+        Byte tail[12] = {};
+        EXPECT_EQ(::pread(descriptor, tail, sizeof tail, static_cast<off_t>(length - 12)), 12);
+        EXPECT_EQ(std::vector<Byte>(tail, tail + 12), bytesOf({0, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
+        Byte middle[4] = {};
+        EXPECT_EQ(::pread(descriptor, middle, sizeof middle, static_cast<off_t>((Size{4} << 30) - 1)), 4);
+        EXPECT_EQ(std::vector<Byte>(middle, middle + 4), bytesOf({0, 5, 6, 0}));
+        Byte head[4] = {};
+        EXPECT_EQ(::pread(descriptor, head, sizeof head, 0), 4);
+        EXPECT_EQ(std::vector<Byte>(head, head + 4), bytesOf({'h', 'e', 'a', 'd'}));
+        ::close(descriptor);
+
+        Byte shown[4] = {};
+        EXPECT_EQ(buffer.read(length - 10, 4, shown), 4U);
+        EXPECT_EQ(std::vector<Byte>(shown, shown + 4), bytesOf({1, 2, 3, 4}));
+        ASSERT_TRUE(buffer.addPatch(length - 10, 4, bytesOf({1, 2, 3, 4}).data()));
+        ASSERT_TRUE(buffer.addPatch(Size{4} << 30, 2, bytesOf({5, 6}).data()));
+    }
+}
+
+} // namespace
+} // namespace tav
