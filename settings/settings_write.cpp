@@ -1,0 +1,162 @@
+#include "settings/settings.h"
+#include "settings/utf_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace tav {
+
+namespace {
+
+constexpr std::size_t KEY_WIDTH = 17;
+constexpr std::string_view PRODUCT_NAME = "Tav";
+constexpr std::string_view PRODUCT_VERSION = "1.4";
+
+void appendLine(std::string& out, std::string_view key, std::string_view value) {
+    out.append(key);
+    out.append(key.size() < KEY_WIDTH ? KEY_WIDTH - key.size() : 0, ' ');
+    out.append("= ");
+    out.append(value);
+    out.push_back('\n');
+}
+
+void appendNumber(std::string& out, std::string_view key, std::int32_t value) {
+    appendLine(out, key, std::to_string(static_cast<std::uint32_t>(value)));
+}
+
+void appendColors(std::string& out, std::string_view key,
+                  const std::array<ColorRef, COLOR_SLOT_COUNT>& colors) {
+    std::string value;
+    for (std::size_t slot = 0; slot < colors.size(); ++slot) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%06X", static_cast<unsigned>(colors[slot]));
+        if (slot > 0) {
+            value.push_back(' ');
+        }
+        value.append(digits);
+    }
+    appendLine(out, key, value);
+}
+
+// A text that would not come back as it went out (a line feed would end
+// the line and start another, a terminator would end the text) is written
+// empty: a cut path names another file.
+std::string_view safeText(std::string_view text) {
+    return text.find_first_of(std::string_view("\0\n", 2)) == std::string_view::npos ? text
+                                                                                     : std::string_view();
+}
+
+std::u16string_view cappedInput(std::u16string_view text) {
+    if (text.size() <= LAST_INPUT_CAPACITY) {
+        return text;
+    }
+    std::size_t length = LAST_INPUT_CAPACITY;
+    // Keep a surrogate pair whole or leave it out.
+    if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) {
+        --length;
+    }
+    return text.substr(0, length);
+}
+
+std::string settingsFileText(const Settings& settings, const SettingsTexts& texts) {
+    std::string out;
+    appendLine(out, "Program", PRODUCT_NAME);
+    appendLine(out, "Version", PRODUCT_VERSION);
+    appendNumber(out, "Rotate Screen", settings.rotateScreen);
+    appendNumber(out, "Exit on Close", settings.exitOnClose);
+    appendNumber(out, "Draw Gradient", settings.drawGradient);
+    appendNumber(out, "Show Grid", settings.showGrid);
+    appendNumber(out, "Show Offset", settings.showOffset);
+    appendNumber(out, "Show Bytes", settings.showBytes);
+    appendNumber(out, "Show Chars", settings.showChars);
+    appendNumber(out, "Show Diffs", settings.showDiffs);
+    appendNumber(out, "Show Input", settings.showInput);
+    appendNumber(out, "Zoom In", settings.zoomIn);
+    appendNumber(out, "View Mode", settings.viewMode);
+    appendNumber(out, "Offset Size", settings.offsetSize);
+    appendNumber(out, "Word Size", settings.wordSize);
+    appendNumber(out, "Base Number", settings.baseNumber);
+    appendColors(out, "Back Colors", settings.backColors);
+    appendColors(out, "Text Colors", settings.textColors);
+    const std::string input = utf16ToUtf8(cappedInput(texts.lastInput));
+    appendLine(out, "Last Input", safeText(input));
+    appendLine(out, "Last File", safeText(texts.lastFilePath));
+    appendNumber(out, "Total Runs",
+                 static_cast<std::int32_t>(static_cast<std::uint32_t>(settings.totalRuns) + 1));
+    out.push_back('\n');
+    return out;
+}
+
+bool writeAll(int descriptor, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(descriptor, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the rename durable; a folder that cannot be synced loses nothing
+// that the rename has not already made visible.
+void syncFolder(const std::string& path) {
+    const int descriptor = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+} // namespace
+
+bool writeSettings(const std::string& path, const Settings& settings, const SettingsTexts& texts) {
+    if (path.empty() || path.size() > PATH_CAPACITY) {
+        return false;
+    }
+    const std::string text = settingsFileText(settings, texts);
+    std::vector<char> temporaryName(path.begin(), path.end());
+    for (const char c : std::string_view(".XXXXXX")) {
+        temporaryName.push_back(c);
+    }
+    temporaryName.push_back('\0');
+    const int descriptor = ::mkostemp(temporaryName.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    // A file that exists keeps its mode; a new one is private to its owner
+    // (mkostemp's 0600), as it holds the last input and path.
+    struct stat existing {};
+    bool ok = true;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ok = ::fchmod(descriptor, existing.st_mode & 07777) == 0;
+    }
+    ok = ok && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
+    ok = (::close(descriptor) == 0) && ok;
+    ok = ok && ::rename(temporaryName.data(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporaryName.data());
+        return false;
+    }
+    syncFolder(path);
+    return true;
+}
+
+} // namespace tav

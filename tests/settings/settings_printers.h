@@ -1,0 +1,44 @@
+#pragma once
+// Readable failure output for the settings record and its texts.
+
+#include "settings/settings.h"
+
+#include <ostream>
+#include <string>
+
+namespace tav {
+
+inline void PrintTo(const Settings& settings, std::ostream* out) {
+    *out << "{rotateScreen " << settings.rotateScreen << ", drawGradient " << settings.drawGradient
+         << ", exitOnClose " << settings.exitOnClose << ", showGrid " << settings.showGrid << ", view flags";
+    for (int index = 0; index < VIEW_FLAG_COUNT; ++index) {
+        *out << ' ' << settings.viewFlag(index);
+    }
+    *out << ", viewMode " << settings.viewMode << ", offsetSize " << settings.offsetSize << ", wordSize "
+         << settings.wordSize << ", baseNumber " << settings.baseNumber << ", totalRuns "
+         << settings.totalRuns << std::hex << ", backColors";
+    for (const ColorRef color : settings.backColors) {
+        *out << ' ' << color;
+    }
+    *out << ", textColors";
+    for (const ColorRef color : settings.textColors) {
+        *out << ' ' << color;
+    }
+    *out << std::dec << '}';
+}
+
+inline void PrintTo(const SettingsTexts& texts, std::ostream* out) {
+    *out << "{lastInput \"";
+    for (const char16_t unit : texts.lastInput) {
+        if (unit >= 0x20 && unit < 0x7F) {
+            *out << static_cast<char>(unit);
+        } else {
+            *out << "\\u" << std::hex << static_cast<unsigned>(unit) << std::dec;
+        }
+    }
+    *out << "\" (" << texts.lastInput.size() << " units), lastFilePath \"" << texts.lastFilePath.substr(0, 80)
+         << (texts.lastFilePath.size() > 80 ? "..." : "") << "\" (" << texts.lastFilePath.size()
+         << " bytes)}";
+}
+
+} // namespace tav
