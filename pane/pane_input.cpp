@@ -1,0 +1,118 @@
+#include "pane/pane_input.h"
+
+#include <algorithm>
+
+namespace tav {
+
+namespace {
+
+// The value of a hex digit, or -1 for any other character.
+[[nodiscard]] int hexDigitValue(char32_t character) {
+    if (character >= U'0' && character <= U'9') {
+        return static_cast<int>(character - U'0');
+    }
+    if (character >= U'a' && character <= U'f') {
+        return static_cast<int>(character - U'a') + 10;
+    }
+    if (character >= U'A' && character <= U'F') {
+        return static_cast<int>(character - U'A') + 10;
+    }
+    return -1;
+}
+
+// The byte character entry writes: the character's UTF-8 encoding when that
+// is one byte (U+0000..U+007F), else the low 8 bits of the code point.
+[[nodiscard]] Byte enteredByte(char32_t character) {
+    return static_cast<Byte>(character & 0xFF);
+}
+
+[[nodiscard]] bool isHexEntry(EditState state) {
+    return state == EditState::HighNibble || state == EditState::LowNibble;
+}
+
+} // namespace
+
+void focusPane(BufferPane& pane, PaneInputHost& host) {
+    host.activate(pane);
+}
+
+bool typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host) {
+    const Address address = pane.selectionStart;
+    if (!isHexEntry(pane.editState)) {
+        const Byte byte = enteredByte(character);
+        // A patch that cannot be stored (out of memory) is not reported; the
+        // selection moves on all the same, as it does after a stored one.
+        pane.addPatch(address, 1, &byte);
+        pane.setSelection(address + 1, 1);
+        host.refreshStatus();
+        return true;
+    }
+
+    const int digit = hexDigitValue(character);
+    if (digit < 0) {
+        return false;
+    }
+    // The byte as shown now, patches included; 0 where there is no data.
+    Byte byte = 0;
+    static_cast<void>(pane.read(address, 1, &byte));
+    if (pane.editState == EditState::HighNibble) {
+        byte = static_cast<Byte>((digit << 4) | (byte & 0x0F));
+        pane.editState = EditState::LowNibble;
+    } else {
+        byte = static_cast<Byte>((byte & 0xF0) | digit);
+        pane.editState = EditState::HighNibble;
+    }
+    pane.addPatch(address, 1, &byte);
+    if (pane.editState == EditState::HighNibble) {
+        pane.setSelection(address + 1, 1);
+    }
+    host.refreshStatus();
+    return true;
+}
+
+bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,
+                  bool& dragging, PaneInputHost& host) {
+    if (button != PointerButton::Left || dragging) {
+        return false;
+    }
+    host.takeFocus(pane);
+    pane.selectionStart = hitTest(geometry, pane.topAddress, x, y);
+    pane.editState = x < geometry.metrics.charColumnX ? EditState::HighNibble : EditState::Character;
+    dragging = true;
+    host.refreshStatus();
+    return true;
+}
+
+bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, bool dragging,
+                 PaneInputHost& host) {
+    if (!dragging) {
+        return false;
+    }
+    const Address hit = hitTest(geometry, pane.topAddress, x, y);
+    pane.selectionEnd = hit;
+    pane.selectionStart = std::min(pane.selectionStart, hit);
+    host.refreshStatus();
+    return true;
+}
+
+bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,
+                    bool& dragging, PaneInputHost& host) {
+    if (button != PointerButton::Left) {
+        return false;
+    }
+    pane.selectionEnd = hitTest(geometry, pane.topAddress, x, y);
+    dragging = false;
+    host.refreshStatus();
+    return true;
+}
+
+Address scrollPane(BufferPane& pane, ScrollCode code, std::uint64_t trackPosition, Size bytesPerRow) {
+    const ScrollExtent extent{pane.topAddress, pane.baseAddress, pane.size};
+    return pane.setTop(scrollTarget(code, trackPosition, extent, bytesPerRow));
+}
+
+Address scrollPaneByLines(BufferPane& pane, std::int64_t lines, Size bytesPerRow) {
+    return pane.setTop(scrollByLines(pane.topAddress, lines, bytesPerRow));
+}
+
+} // namespace tav

@@ -1,0 +1,78 @@
+#pragma once
+// What a pane does with its input, free of any window system: typed hex
+// digits and characters become one-byte patches at the selection start, the
+// pointer selects bytes, the scroll bar and the wheel move the top, and the
+// focus makes the pane's buffer the active one. The pane widget translates
+// its toolkit's events into these calls; the application behind it is
+// reached through PaneInputHost.
+
+#include "core/buffer_pane.h"
+#include "core/types.h"
+#include "pane/pane_metrics.h"
+#include "pane/scroll_target.h"
+
+#include <cstdint>
+
+namespace tav {
+
+class PaneInputHost {
+public:
+    virtual ~PaneInputHost() = default;
+    // The pane has taken the focus: its buffer becomes the one that
+    // commands, the status row and the context menu act on.
+    virtual void activate(BufferPane& pane) = 0;
+    // A press asks for the focus. The window system answers, when the focus
+    // really moves, with a focus-in event that reaches focusPane (a pane that
+    // already has it gets no event and stays as it is).
+    virtual void takeFocus(BufferPane& pane) = 0;
+    // After every change of the buffer or its selection: rewrites the status
+    // row for the active buffer and repaints both panes.
+    virtual void refreshStatus() = 0;
+};
+
+// Focus-in, however it came (pointer or keyboard): activates the pane,
+// without a status refresh.
+void focusPane(BufferPane& pane, PaneInputHost& host);
+
+// A typed character (a Unicode code point; the space key is 0x20). In
+// character entry the character's byte replaces the byte at selectionStart
+// (its UTF-8 byte when it has exactly one, else its low 8 bits; control
+// characters included) and the selection moves to the next byte. In hex
+// entry a hex digit replaces the high or the low half of that byte as it is
+// shown now (0 past the data), one patch per digit; after the low half the
+// selection moves to the next byte. Returns false for a character that is not
+// a hex digit in hex entry: nothing changed, the widget may pass the key on.
+bool typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host);
+
+enum class PointerButton : std::uint8_t { Left, Other };
+
+// The pointer handlers return true when they changed the selection (and so
+// called refreshStatus). dragging is the one flag both panes share: true from
+// a left press that starts a selection until the next left release.
+//
+// Press: ignored for any button but the left (the widget opens its context
+// menu for the right button; focus and selection stay) and while dragging.
+// Otherwise asks for the focus, moves selectionStart to the byte under the
+// point (selectionEnd stays), starts hex entry left of the character column
+// and character entry at or right of it, and starts dragging. The widget
+// keeps receiving the pointer until the release (its pointer grab).
+bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,
+                  bool& dragging, PaneInputHost& host);
+// Move: while dragging, the end follows the pointer and the start follows it
+// down when the pointer goes before it.
+bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, bool dragging,
+                 PaneInputHost& host);
+// Release of the left button: the end becomes the byte under the point, even
+// before the start (a release without a move can leave the selection
+// reversed), and dragging stops. Other buttons do nothing.
+bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,
+                    bool& dragging, PaneInputHost& host);
+
+// A scroll-bar action: moves the top to scrollTarget's answer through setTop
+// (which moves the scroll box) and returns the new top. The caller repaints
+// this pane only; the selection and the status row stay.
+Address scrollPane(BufferPane& pane, ScrollCode code, std::uint64_t trackPosition, Size bytesPerRow);
+// The wheel: lines rows down (negative: up), through setTop like scrollPane.
+Address scrollPaneByLines(BufferPane& pane, std::int64_t lines, Size bytesPerRow);
+
+} // namespace tav

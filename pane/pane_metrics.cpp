@@ -1,0 +1,138 @@
+#include "pane/pane_metrics.h"
+
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tav {
+
+namespace {
+
+constexpr int MAX_OFFSET_SIZE = 8;
+
+// Division rounding toward minus infinity, so that a point one pixel above
+// the pane lies in the row before the top row, not in the top row.
+[[nodiscard]] std::int64_t floorDivide(std::int64_t numerator, std::int64_t denominator) {
+    std::int64_t quotient = numerator / denominator;
+    if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) {
+        --quotient;
+    }
+    return quotient;
+}
+
+[[nodiscard]] int clampToInt(std::int64_t value) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+PaneLayout paneLayoutFrom(const Settings& settings) {
+    PaneLayout layout;
+    layout.showOffset = settings.showOffset != 0;
+    layout.showBytes = settings.showBytes != 0;
+    layout.showChars = settings.showChars != 0;
+    layout.wordSize = settings.wordSize;
+    layout.offsetSize = settings.offsetSize;
+    return layout;
+}
+
+PaneLayout normalisedLayout(const PaneLayout& layout) {
+    PaneLayout result = layout;
+    result.wordSize = std::max(layout.wordSize, 1);
+    result.offsetSize = std::clamp(layout.offsetSize, 1, MAX_OFFSET_SIZE);
+    return result;
+}
+
+std::int64_t cellsPerWord(const PaneLayout& layout) {
+    const std::int64_t showBytes = layout.showBytes ? 1 : 0;
+    const std::int64_t showChars = layout.showChars ? 1 : 0;
+    return showBytes + std::int64_t{layout.wordSize} * (showChars + 2 * showBytes);
+}
+
+PaneGeometry computeMetrics(const CellRect& cell, int clientWidth, const PaneLayout& layout) {
+    PaneGeometry geometry;
+    geometry.layout = normalisedLayout(layout);
+    geometry.clientWidth = clientWidth;
+    geometry.metrics.cellRect = CellRect{0, 0, cell.width, cell.height};
+
+    const PaneLayout& used = geometry.layout;
+    const std::int64_t cellWidth = std::max(cell.width, 0);
+    const std::int64_t wordSize = used.wordSize;
+    const std::int64_t hexColumnX = used.showOffset ? cellWidth * (2 * std::int64_t{used.offsetSize} + 1) : 0;
+
+    // A client narrower than the offset column leaves no room, not a huge width.
+    const std::int64_t room = std::max<std::int64_t>(std::int64_t{clientWidth} - hexColumnX, 0);
+    const std::int64_t wordWidth = cellWidth * cellsPerWord(used);
+    const std::int64_t words = wordWidth > 0 ? room / wordWidth : 0;
+    const std::int64_t bytesPerRow = (words * wordSize) & ~std::int64_t{1};
+
+    std::int64_t charColumnX = hexColumnX;
+    if (used.showBytes && !used.showChars) {
+        charColumnX = clientWidth;
+    } else if (used.showBytes && used.showChars) {
+        charColumnX = hexColumnX + cellWidth * (((2 * wordSize + 1) * bytesPerRow) / wordSize);
+    }
+
+    geometry.metrics.offsetColumnX = 0;
+    geometry.metrics.hexColumnX = clampToInt(hexColumnX);
+    geometry.metrics.charColumnX = clampToInt(charColumnX);
+    geometry.bytesPerRow = static_cast<Size>(bytesPerRow);
+    return geometry;
+}
+
+Address hitTest(const PaneGeometry& geometry, Address topAddress, int x, int y) {
+    const PaneMetrics& metrics = geometry.metrics;
+    const std::int64_t cellWidth = metrics.cellRect.width;
+    const std::int64_t cellHeight = metrics.cellRect.height;
+    if (cellWidth < 1 || cellHeight < 1) {
+        return topAddress;
+    }
+    const std::int64_t wordSize = std::max(geometry.layout.wordSize, 1);
+
+    std::int64_t column = 0;
+    if (x < metrics.hexColumnX) {
+        column = 0;
+    } else if (x >= metrics.charColumnX) {
+        column = (std::int64_t{x} - metrics.charColumnX) / cellWidth;
+    } else {
+        // The 2 x wordSize + 1 cells of a word are shared evenly among its bytes.
+        column = (((std::int64_t{x} - metrics.hexColumnX) * wordSize) / (2 * wordSize + 1)) / cellWidth;
+    }
+    const std::int64_t row = floorDivide(y, cellHeight);
+
+    // Both factors are bounded by the int coordinates and the int client
+    // width, so the sum fits in 64 bits.
+    const std::int64_t step = row * static_cast<std::int64_t>(geometry.bytesPerRow) + column;
+    if (step >= 0) {
+        return topAddress + static_cast<Address>(step);
+    }
+    const Address back = static_cast<Address>(-step);
+    return back > topAddress ? 0 : topAddress - back;
+}
+
+int rowsInView(int clientHeight, int cellHeight) {
+    if (cellHeight < 1 || clientHeight < 1) {
+        return 0;
+    }
+    return static_cast<int>((std::int64_t{clientHeight} + cellHeight - 1) / cellHeight);
+}
+
+void storeMetrics(BufferPane& pane, const PaneMetrics& metrics) {
+    pane.offsetColumnX = metrics.offsetColumnX;
+    pane.hexColumnX = metrics.hexColumnX;
+    pane.charColumnX = metrics.charColumnX;
+    pane.cellRect = metrics.cellRect;
+}
+
+PaneMetrics metricsOf(const BufferPane& pane) {
+    PaneMetrics metrics;
+    metrics.offsetColumnX = pane.offsetColumnX;
+    metrics.hexColumnX = pane.hexColumnX;
+    metrics.charColumnX = pane.charColumnX;
+    metrics.cellRect = pane.cellRect;
+    return metrics;
+}
+
+} // namespace tav
