@@ -1,0 +1,102 @@
+#pragma once
+// The process explorer without its window: the level listed, its headers and
+// rows, the path text and what activating a row stores into the ProcessPick.
+// The dialog shows rows() and headers() after every fill() and activate().
+//
+// The path uses "/" between its components: "" at the process list, then
+// "bash/", "bash/Modules/", "bash/Heaps/", "bash/Heaps/55D0C3A4B000/".
+
+#include "dialogs/list_row.h"
+#include "dialogs/process_pick.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tav {
+
+class ToolHelp;
+
+enum class ExplorerLevel : int {
+    Processes = 0,
+    Objects = 1,
+    Modules = 2,
+    Threads = 3,
+    Heaps = 4,
+    Blocks = 5
+};
+
+// Words of the objects level, which also choose the level from the path.
+inline constexpr const char* MODULES_WORD = "Modules";
+inline constexpr const char* THREADS_WORD = "Threads";
+inline constexpr const char* HEAPS_WORD = "Heaps";
+
+// Picking a module shows it past its header page.
+inline constexpr Address MODULE_HEADER_SIZE = 4096;
+
+// The three column headers of a level.
+[[nodiscard]] std::array<std::string, 3> explorerHeaders(ExplorerLevel level);
+
+// The level a fill lists for path, given the level listed before it. The
+// words are searched in the whole path, so a process named "Heaps" opens
+// straight at the heaps level.
+[[nodiscard]] ExplorerLevel explorerLevelFor(const std::string& path, ExplorerLevel previous);
+
+// Hex column text: upper case, at least eight digits ("%08X" widened to 64 bits).
+[[nodiscard]] std::string hexColumnText(std::uint64_t value);
+// Byte-count text ("16383 B", "16.00 K", "1.00 M", "4.000 G").
+[[nodiscard]] std::string sizeColumnText(Size count);
+
+// Where the shell opens a pick: the buffer's base and its first top row.
+struct ProcessOpenPlace {
+    Address baseAddress = 0; // memoryBase + PROCESS_CODE_OFFSET; selection collapses here
+    Address topAddress = 0;  // goToAddress, or baseAddress when goToAddress is 0
+};
+[[nodiscard]] ProcessOpenPlace processOpenPlace(const ProcessPick& pick);
+
+class ProcessExplorer {
+public:
+    // The explorer only writes pick; both must outlive it.
+    ProcessExplorer(ToolHelp& toolHelp, ProcessPick& pick);
+
+    // The opening: empty path, process list, filled.
+    void open();
+    // Re-reads the level the path and the previous level choose (also the
+    // refresh request). Every fill takes fresh lists.
+    void fill();
+    // Activates row index of rows(): clears goToAddress, stores the row into
+    // the pick by the level, then enters, goes up or picks. Returns false,
+    // changing nothing, for an index past the rows or a path that would grow
+    // past MAX_PATH_BYTES.
+    bool activate(std::size_t index);
+
+    [[nodiscard]] ExplorerLevel level() const { return level_; }
+    [[nodiscard]] std::array<std::string, 3> headers() const { return explorerHeaders(level_); }
+    [[nodiscard]] const std::vector<ListRow>& rows() const { return rows_; }
+    [[nodiscard]] const std::string& explorerPath() const { return explorerPath_; }
+    // What the path box shows: the path, or the path followed by a picked leaf.
+    [[nodiscard]] const std::string& pathText() const { return pathText_; }
+    // The menu bar's OK button is shown only while the path box has text.
+    [[nodiscard]] bool okVisible() const { return !pathText_.empty(); }
+    [[nodiscard]] const ProcessPick& pick() const { return pick_; }
+
+private:
+    void fillProcesses();
+    void fillObjects();
+    void fillModules();
+    void fillThreads();
+    void fillHeaps();
+    void fillBlocks();
+    void storeIntoPick(const ListRow& row);
+
+    ToolHelp& toolHelp_;
+    ProcessPick& pick_;
+    ExplorerLevel level_ = ExplorerLevel::Processes;
+    std::string explorerPath_;
+    std::string pathText_;
+    std::vector<ListRow> rows_;
+};
+
+} // namespace tav
