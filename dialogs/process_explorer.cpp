@@ -1,5 +1,7 @@
 #include "dialogs/process_explorer.h"
 
+#include "shell/size_format.h"
+
 #include "source/proc_tool_help.h"
 
 #include <charconv>
@@ -79,15 +81,10 @@ std::string hexColumnText(std::uint64_t value) {
 }
 
 std::string sizeColumnText(Size count) {
-    char text[48];
-    if (count < 0x4000)
-        std::snprintf(text, sizeof text, "%" PRIu64 " B", count);
-    else if (count < 0x100000)
-        std::snprintf(text, sizeof text, "%.2f K", static_cast<double>(count) * 0x1p-10);
-    else if (count < 0x40000000)
-        std::snprintf(text, sizeof text, "%.2f M", static_cast<double>(count) * 0x1p-20);
-    else
-        std::snprintf(text, sizeof text, "%.3f G", static_cast<double>(count) * 0x1p-30);
+    // The status row's byte-count text; it holds only ASCII, so narrowing is exact.
+    std::string text;
+    for (char16_t unit : formatSize(count))
+        text.push_back(static_cast<char>(unit));
     return text;
 }
 
