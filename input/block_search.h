@@ -1,0 +1,32 @@
+#pragma once
+// The in-memory scans under the two searches: the leftmost occurrence of a
+// short pattern in one block, and the length of the prefix two blocks share.
+// Both run at memory speed on ordinary data and stay linear on any data.
+
+#include "core/types.h"
+
+#include <cstddef>
+
+namespace tav {
+
+// The ways findInBlock can scan: glibc's memmem, or a test of two pattern
+// bytes 16 (SSE2) or 32 (AVX2) starts at a time. All give the same answers.
+enum class BlockScan { Linear, Wide16, Wide32 };
+
+// Whether this build and processor can scan so.
+[[nodiscard]] bool blockScanAvailable(BlockScan scan);
+// The fastest available scan; findInBlock uses it unless told otherwise.
+[[nodiscard]] BlockScan fastestBlockScan();
+
+// The offset of the leftmost occurrence of pattern[0, length) lying wholly in
+// data[0, size), or size when there is none. An empty pattern occurs at 0.
+// An unavailable scan falls back to the linear one.
+[[nodiscard]] std::size_t findInBlock(const Byte* data, std::size_t size, const Byte* pattern,
+                                      std::size_t length);
+[[nodiscard]] std::size_t findInBlock(const Byte* data, std::size_t size, const Byte* pattern,
+                                      std::size_t length, BlockScan scan);
+
+// The number of leading bytes at which first and second agree (size when all do).
+[[nodiscard]] std::size_t commonPrefixLength(const Byte* first, const Byte* second, std::size_t size);
+
+} // namespace tav

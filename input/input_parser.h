@@ -1,0 +1,67 @@
+#pragma once
+// The small language of the input box: hexadecimal and decimal numbers, narrow
+// text in double quotes, wide text as L"...", and bare text, turned into the
+// byte pattern that fills, writes, masks, searches or names an address.
+//
+// The text is read token by token; only the space character (0x20) separates
+// tokens, and the bytes of the tokens follow one another with nothing between
+// them. The first 0 character, if any, ends the text.
+//
+// - A token starting with the lower-case prefix 0x and at least one hex digit
+//   (either case) is a hexadecimal number; otherwise a token starting with an
+//   optional + or - and a decimal digit is a decimal number (a leading zero
+//   does not make it octal). Whatever follows the digits up to the next space
+//   is skipped. No white space is skipped before the digits: "\t5" is text.
+// - A number is emitted little-endian in as many bytes as its value needs,
+//   one to eight (0 gives the single byte 00, 0x100 gives 00 01).
+// - A negative decimal whose magnitude is at most 2^31 becomes its 32-bit
+//   two's complement (-1 gives FF FF FF FF); a larger magnitude becomes its
+//   64-bit two's complement (-4294967296 gives 00 00 00 00 FF FF FF FF).
+// - Overflow: a value past 64 bits saturates. A positive number of 2^64 or
+//   more reads as 2^64-1 (eight FF bytes); a negative one below -2^63 reads
+//   as -2^63 (00 00 00 00 00 00 00 80). The digits are consumed either way.
+// - "text" becomes its UTF-8 bytes; L"text" becomes its UTF-16LE code units.
+//   A missing closing quote takes the rest of the input; characters right
+//   after a closing quote start a new token ("A"B gives 41 42). A character
+//   UTF-8 cannot hold (a lone surrogate) becomes '?'.
+// - Any other token is bare text: the whole rest of the input, spaces and
+//   quotes included, as UTF-8; it ends the parse.
+//
+// The output never grows past the capacity. A token that does not fit whole
+// is cut at the capacity on a unit boundary (whole bytes of a number, whole
+// UTF-8 characters, whole UTF-16 characters) and ends the parse; bytes of the
+// output past the returned count are left as they were.
+
+#include "core/types.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tav {
+
+inline constexpr std::size_t patternCapacity = 256;
+
+// A parsed pattern. Bytes past count are always zero, so the leading bytes
+// of a short pattern read as a zero-extended value (Go to's address, the
+// difference search's test of the first four bytes).
+struct InputPattern {
+    std::array<Byte, patternCapacity> bytes{};
+    Size count = 0;
+
+    [[nodiscard]] bool empty() const { return count == 0; }
+    // The first byteCount bytes (at most 8) as a little-endian unsigned value,
+    // zeros included past count.
+    [[nodiscard]] std::uint64_t leadingValue(std::size_t byteCount) const;
+};
+
+// Parses text into output, writing at most capacity bytes, and returns the
+// number of bytes written from output's start. 0 when the text is empty, all
+// spaces, or only empty quoted texts.
+[[nodiscard]] Size parseInput(std::u16string_view text, Byte* output, Size capacity);
+
+// The same into a fresh zero-filled pattern of patternCapacity bytes.
+[[nodiscard]] InputPattern parseInput(std::u16string_view text);
+
+} // namespace tav

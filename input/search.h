@@ -1,0 +1,35 @@
+#pragma once
+// The two searches of Find next: the next occurrence of a pattern in one
+// buffer, and the next address at which two buffers differ. Both walk the
+// edited view (source bytes with every patch laid over them) forward from a
+// start address through EditBuffer::read, and end with NOT_FOUND at the first
+// read that yields nothing. Neither changes a buffer, and neither allocates.
+
+#include "core/types.h"
+#include "input/input_parser.h"
+
+namespace tav {
+
+class EditBuffer;
+
+// The pattern search reads 16 KiB at a time, the difference search 8 KiB from
+// each buffer.
+inline constexpr Size PATTERN_CHUNK_SIZE = 0x4000;
+inline constexpr Size DIFFERENCE_CHUNK_SIZE = 0x2000;
+
+// The address of the first byte of the leftmost occurrence of
+// pattern[0, length) that begins at or after start, or NOT_FOUND when the
+// data ends first. An occurrence must lie wholly in the data: one cut off by
+// the end is not found. length is at most patternCapacity (a longer pattern
+// is never found); an empty pattern is found at start when data is there.
+[[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length);
+[[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern);
+
+// Compares upper and lower at equal absolute addresses from start on and
+// returns the first address at which their bytes differ, or at which one still
+// yields data and the other does not; NOT_FOUND when both end together with no
+// difference. Buffers with different base addresses are compared where their
+// address ranges overlap, not offset to offset.
+[[nodiscard]] Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start);
+
+} // namespace tav

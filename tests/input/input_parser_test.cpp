@@ -1,0 +1,214 @@
+#include "input/input_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tav {
+namespace {
+
+using Bytes = std::vector<Byte>;
+
+struct ParseCase {
+    const char* name;
+    std::u16string input;
+    Bytes expected;
+};
+
+std::u16string repeated(const std::u16string& piece, std::size_t times) {
+    std::u16string text;
+    for (std::size_t index = 0; index < times; ++index) {
+        text += piece;
+    }
+    return text;
+}
+
+Bytes repeatedBytes(const Bytes& piece, std::size_t times) {
+    Bytes bytes;
+    for (std::size_t index = 0; index < times; ++index) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
+    return bytes;
+}
+
+Bytes operator+(Bytes left, const Bytes& right) {
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+const Bytes allOnes8{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+const Bytes int64Minimum{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80};
+
+std::vector<ParseCase> parseCases() {
+    return {
+        // The sample inputs offered by the input box and the documented examples.
+        {"sample zero", u"0x00", {0x00}},
+        {"sample ascii with cr lf", u"\"ASCII\" 0xD 0xA", {0x41, 0x53, 0x43, 0x49, 0x49, 0x0D, 0x0A}},
+        {"sample unicode",
+         u"L\"Unicode\"",
+         {0x55, 0x00, 0x6E, 0x00, 0x69, 0x00, 0x63, 0x00, 0x6F, 0x00, 0x64, 0x00, 0x65, 0x00}},
+        {"sample difference", u"DIFFERENCE", {0x44, 0x49, 0x46, 0x46, 0x45, 0x52, 0x45, 0x4E, 0x43, 0x45}},
+        {"hex little endian", u"0x1234", {0x34, 0x12}},
+        {"decimal two bytes", u"256", {0x00, 0x01}},
+        {"minus one is 32-bit", u"-1", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"mixed tokens", u"0x41 \"BC\" 0", {0x41, 0x42, 0x43, 0x00}},
+        {"letters after digits skipped", u"12abc", {0x0C}},
+        {"comma is not a separator", u"0x41,0x42", {0x41}},
+        {"bare text takes the rest", u"abc 0x41", {0x61, 0x62, 0x63, 0x20, 0x30, 0x78, 0x34, 0x31}},
+        {"token after closing quote", u"\"A\"B", {0x41, 0x42}},
+
+        // Nothing to produce.
+        {"empty text", u"", {}},
+        {"spaces only", u"    ", {}},
+        {"empty quote", u"\"\"", {}},
+        {"empty wide", u"L\"\"", {}},
+        {"empty quote then number", u"\"\" 0x01", {0x01}},
+        {"empty wide then number", u"L\"\" 0x01", {0x01}},
+        {"lone quote", u"\"", {}},
+
+        // Separators and the end of the text.
+        {"runs of spaces", u"  0x1   0x2  ", {0x01, 0x02}},
+        {"tab is not a separator", u"\t5", {0x09, 0x35}},
+        {"text ends at a 0 character", std::u16string(u"0x01\0 0x02", 10), {0x01}},
+        {"unclosed quote takes the rest", u"\"AB 0x01", {0x41, 0x42, 0x20, 0x30, 0x78, 0x30, 0x31}},
+
+        // How numbers are recognised.
+        {"upper-case prefix reads decimal zero", u"0X41", {0x00}},
+        {"prefix without digits reads zero", u"0x", {0x00}},
+        {"prefix with non-hex digit reads zero", u"0xg1", {0x00}},
+        {"hex digits in either case", u"0xAbCd", {0xCD, 0xAB}},
+        {"leading zeros give no width", u"0x0001", {0x01}},
+        {"0x100 needs two bytes", u"0x100", {0x00, 0x01}},
+        {"leading zero is not octal", u"012", {0x0C}},
+        {"plus sign", u"+5", {0x05}},
+        {"minus zero", u"-0", {0x00}},
+        {"sign without digits is text", u"- 1", {0x2D, 0x20, 0x31}},
+        {"letter then digits is text", u"a1", {0x61, 0x31}},
+        {"L alone is text", u"L", {0x4C}},
+        {"L not followed by quote is text", u"Lx\"y\"", {0x4C, 0x78, 0x22, 0x79, 0x22}},
+        {"quoted L quote sets both flags", u"\"L\"x", {0x78, 0x00}},
+
+        // Width boundaries.
+        {"255", u"255", {0xFF}},
+        {"256", u"256", {0x00, 0x01}},
+        {"0xFF", u"0xFF", {0xFF}},
+        {"65535", u"65535", {0xFF, 0xFF}},
+        {"65536", u"65536", {0x00, 0x00, 0x01}},
+        {"2^24-1", u"16777215", {0xFF, 0xFF, 0xFF}},
+        {"2^24", u"16777216", {0x00, 0x00, 0x00, 0x01}},
+        {"2^32-1", u"4294967295", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"2^32 needs a fifth byte", u"4294967296", {0x00, 0x00, 0x00, 0x00, 0x01}},
+        {"hex 2^32", u"0x100000000", {0x00, 0x00, 0x00, 0x00, 0x01}},
+        {"2^64-1 decimal", u"18446744073709551615", allOnes8},
+        {"2^64-1 hex", u"0xFFFFFFFFFFFFFFFF", allOnes8},
+        {"2^64 decimal saturates", u"18446744073709551616", allOnes8},
+        {"2^64 hex saturates", u"0x10000000000000000", allOnes8},
+        {"far past 64 bits saturates", u"999999999999999999999999999999 0x01", allOnes8 + Bytes{0x01}},
+        {"many leading zeros are not overflow", u"0x000000000000000000000001", {0x01}},
+        {"-2^31 is 32-bit", u"-2147483648", {0x00, 0x00, 0x00, 0x80}},
+        {"-2^31-1 becomes 64-bit", u"-2147483649", {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"-2^32 is 64-bit", u"-4294967296", {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"-2^63", u"-9223372036854775808", int64Minimum},
+        {"below -2^63 saturates", u"-9223372036854775809", int64Minimum},
+        {"far below saturates", u"-99999999999999999999999", int64Minimum},
+
+        // Narrow text is UTF-8; the cursor moves by the characters consumed.
+        {"two-byte character", u"\"\u00E9\"", {0xC3, 0xA9}},
+        {"three-byte character", u"\"\u20AC\"", {0xE2, 0x82, 0xAC}},
+        {"surrogate pair", u"\"\U0001F600\"", {0xF0, 0x9F, 0x98, 0x80}},
+        {"lone surrogate becomes question mark", std::u16string{u'"', char16_t{0xD800}, u'"'}, {0x3F}},
+        {"lone low surrogate in bare text", std::u16string{char16_t{0xDC00}, u'A'}, {0x3F, 0x41}},
+        {"token after multibyte text", u"\"\u00E9\"0x41", {0xC3, 0xA9, 0x41}},
+        {"bare multibyte text", u"\u00E9t\u00E9", {0xC3, 0xA9, 0x74, 0xC3, 0xA9}},
+        {"wide surrogate pair", u"L\"\U0001F600\"", {0x3D, 0xD8, 0x00, 0xDE}},
+        {"wide high byte", u"L\"\u20AC\"", {0xAC, 0x20}},
+
+        // The capacity of 256 bytes.
+        {"bare text of exactly 256", repeated(u"A", 256), Bytes(256, 0x41)},
+        {"bare text cut at 256", repeated(u"A", 300), Bytes(256, 0x41)},
+        {"quote closing at the capacity", u"\"" + repeated(u"A", 256) + u"\" 0x01", Bytes(256, 0x41)},
+        {"quote cut at the capacity", u"\"" + repeated(u"A", 257) + u"\"", Bytes(256, 0x41)},
+        {"numbers filling the capacity", repeated(u"-1 ", 64), Bytes(256, 0xFF)},
+        {"numbers past the capacity", repeated(u"-1 ", 65), Bytes(256, 0xFF)},
+        {"number cut at the capacity", u"\"" + repeated(u"A", 255) + u"\"0x0102 0x03",
+         Bytes(255, 0x41) + Bytes{0x02}},
+        {"multibyte character not split at the capacity", u"\"" + repeated(u"A", 255) + u"\u00E9\" 0x01",
+         Bytes(255, 0x41)},
+        {"wide text filling the capacity", u"L\"" + repeated(u"A", 128) + u"\"",
+         repeatedBytes({0x41, 0x00}, 128)},
+        {"wide text that does not fit", u"L\"" + repeated(u"A", 129) + u"\" 0x01",
+         repeatedBytes({0x41, 0x00}, 128)},
+        {"wide text with an odd byte left", u"0x01 L\"" + repeated(u"A", 128) + u"\" 0x02",
+         Bytes{0x01} + repeatedBytes({0x41, 0x00}, 127)},
+        {"wide surrogate pair not split at the capacity", u"0x01 L\"" + repeated(u"A", 126) + u"\U0001F600\"",
+         Bytes{0x01} + repeatedBytes({0x41, 0x00}, 126)},
+    };
+}
+
+TEST(ParseInput, ProducesTheBytesOfEachCase) {
+    for (const ParseCase& row : parseCases()) {
+        SCOPED_TRACE(row.name);
+        const InputPattern pattern = parseInput(row.input);
+        ASSERT_LE(pattern.count, patternCapacity);
+        EXPECT_EQ(
+            Bytes(pattern.bytes.begin(), pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count)),
+            row.expected);
+        EXPECT_TRUE(std::all_of(pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count),
+                                pattern.bytes.end(), [](Byte value) { return value == 0; }))
+            << "bytes past the count must stay zero";
+    }
+}
+
+TEST(ParseInput, NeverWritesPastASmallCapacity) {
+    struct SmallCase {
+        const char* name;
+        std::u16string input;
+        Size capacity;
+        Bytes expected;
+    };
+    const SmallCase cases[] = {
+        {"zero capacity", u"0x41", 0, {}},
+        {"number cut", u"0x11223344", 3, {0x44, 0x33, 0x22}},
+        {"narrow cut", u"\"ABCDEF\"", 4, {0x41, 0x42, 0x43, 0x44}},
+        {"multibyte kept whole", u"A\u20AC", 3, {0x41}},
+        {"wide cut on a unit", u"L\"ABC\"", 5, {0x41, 0x00, 0x42, 0x00}},
+    };
+    for (const SmallCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        Bytes output(row.capacity + 16, 0xEE);
+        const Size count = parseInput(row.input, output.data(), row.capacity);
+        ASSERT_LE(count, row.capacity);
+        EXPECT_EQ(Bytes(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(count)), row.expected);
+        EXPECT_TRUE(std::all_of(output.begin() + static_cast<std::ptrdiff_t>(count), output.end(),
+                                [](Byte value) { return value == 0xEE; }))
+            << "bytes past the count must be left as they were";
+    }
+}
+
+TEST(InputPattern, LeadingValueIsZeroExtendedLittleEndian) {
+    struct ValueCase {
+        const char* name;
+        std::u16string input;
+        std::size_t byteCount;
+        std::uint64_t expected;
+    };
+    const ValueCase cases[] = {
+        {"two tokens as an address", u"0x10 0x20", 8, 0x2010},
+        {"decimal address", u"4096", 8, 0x1000},
+        {"difference key", u"DIFFERENCE", 4, 0x46464944},
+        {"difference key as a number", u"0x46464944", 4, 0x46464944},
+        {"short text is zero-extended", u"\"DI\"", 4, 0x4944},
+        {"64-bit address", u"0x7f0012345678", 8, 0x7f0012345678},
+        {"only the first four bytes", u"0x1122334455", 4, 0x22334455},
+        {"empty pattern", u"", 8, 0},
+    };
+    for (const ValueCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parseInput(row.input).leadingValue(row.byteCount), row.expected);
+    }
+}
+
+} // namespace
+} // namespace tav

@@ -1,0 +1,431 @@
+#include "input/search.h"
+
+#include "core/edit_buffer.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tav {
+namespace {
+
+using Bytes = std::vector<Byte>;
+
+constexpr Address K = PATTERN_CHUNK_SIZE;
+constexpr Address D = DIFFERENCE_CHUNK_SIZE;
+
+// The pattern search as a plain byte-wise walk: every start position in
+// turn, a partial match carried across chunks, and the data read again from
+// the byte after a failed attempt that began two or more bytes before the
+// current chunk.
+Address plainFindPattern(const EditBuffer& buffer, Address start, const Bytes& pattern) {
+    const Size length = pattern.size();
+    Bytes chunk(PATTERN_CHUNK_SIZE);
+    Address chunkAddress = start;
+    Size previousCount = 0;
+    Size matched = 0;
+    for (;;) {
+        chunkAddress += previousCount;
+        const Size count = buffer.read(chunkAddress, PATTERN_CHUNK_SIZE, chunk.data());
+        if (count == 0) {
+            return NOT_FOUND;
+        }
+        bool readAgain = false;
+        Size cursor = 0;
+        while (cursor < count) {
+            if (matched == length) {
+                return chunkAddress + cursor - length;
+            }
+            if (chunk[cursor] == pattern[matched]) {
+                ++cursor;
+                ++matched;
+            } else if (matched == 0) {
+                ++cursor;
+            } else if (cursor + 1 < matched) {
+                chunkAddress = chunkAddress + cursor + 1 - matched;
+                previousCount = 0;
+                matched = 0;
+                readAgain = true;
+                break;
+            } else {
+                cursor = cursor + 1 - matched;
+                matched = 0;
+            }
+        }
+        if (readAgain) {
+            continue;
+        }
+        if (matched == length) {
+            return chunkAddress + count - length;
+        }
+        previousCount = count;
+    }
+}
+
+// The difference search as a plain byte-wise comparison.
+Address plainFindDifference(const EditBuffer& upper, const EditBuffer& lower, Address start) {
+    Bytes upperChunk(DIFFERENCE_CHUNK_SIZE);
+    Bytes lowerChunk(DIFFERENCE_CHUNK_SIZE);
+    Address address = start;
+    for (;;) {
+        const Size upperCount = upper.read(address, DIFFERENCE_CHUNK_SIZE, upperChunk.data());
+        const Size lowerCount = lower.read(address, DIFFERENCE_CHUNK_SIZE, lowerChunk.data());
+        const Size common = std::min(upperCount, lowerCount);
+        for (Size index = 0; index < common; ++index) {
+            if (upperChunk[index] != lowerChunk[index]) {
+                return address;
+            }
+            ++address;
+        }
+        if (upperCount != lowerCount) {
+            return address;
+        }
+        if (common == 0) {
+            return NOT_FOUND;
+        }
+    }
+}
+
+struct Piece {
+    Address address;
+    Bytes bytes;
+};
+
+Bytes zerosWith(Size size, const std::vector<Piece>& pieces) {
+    Bytes data(size, 0x00);
+    for (const Piece& piece : pieces) {
+        std::copy(piece.bytes.begin(), piece.bytes.end(),
+                  data.begin() + static_cast<std::ptrdiff_t>(piece.address));
+    }
+    return data;
+}
+
+Bytes counting(std::size_t count, Byte first) {
+    Bytes bytes(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        bytes[index] = static_cast<Byte>(first + index);
+    }
+    return bytes;
+}
+
+const Bytes ABCD{0x41, 0x42, 0x43, 0x44};
+
+class SearchTest : public testing::Test {
+protected:
+    // Opens data as the file source of buffer, then lays the patches over it.
+    void openWith(EditBuffer& buffer, const Bytes& data, const std::vector<Piece>& patches = {}) {
+        const std::string path = folder_.writeFile("data" + std::to_string(fileNumber_++), data);
+        ASSERT_TRUE(buffer.openFile(path)) << buffer.lastError();
+        for (const Piece& patch : patches) {
+            ASSERT_TRUE(buffer.addPatch(patch.address, patch.bytes.size(), patch.bytes.data()));
+        }
+    }
+
+private:
+    test::TemporaryFolder folder_;
+    int fileNumber_ = 0;
+};
+
+TEST_F(SearchTest, FindPatternCases) {
+    struct PatternCase {
+        const char* name;
+        Size fileSize; // zeros apart from the pieces
+        std::vector<Piece> pieces;
+        std::vector<Piece> patches;
+        Bytes pattern;
+        Address start;
+        Address expected;
+    };
+    const Bytes threeA{0x41, 0x41, 0x41};
+    const Bytes aaab{0x41, 0x41, 0x41, 0x42};
+    const Bytes aab{0x41, 0x41, 0x42};
+    const Bytes longPattern = counting(256, 1);
+    const PatternCase cases[] = {
+        {"at the start address", 100, {{10, ABCD}}, {}, ABCD, 10, 10},
+        {"one byte before the start is not found", 100, {{10, ABCD}}, {}, ABCD, 11, NOT_FOUND},
+        {"next occurrence after the start", 100, {{10, ABCD}, {50, ABCD}}, {}, ABCD, 11, 50},
+        {"leftmost of two", 100, {{60, ABCD}, {20, ABCD}}, {}, ABCD, 0, 20},
+        {"overlapping occurrences one by one", 3, {{0, threeA}}, {}, {0x41, 0x41}, 1, 1},
+        {"straddles the first chunk boundary", 40000, {{K - 2, ABCD}}, {}, ABCD, 0, K - 2},
+        {"straddles the second chunk boundary", 40000, {{2 * K - 1, ABCD}}, {}, ABCD, 0, 2 * K - 1},
+        {"ends at the end of a chunk", 40000, {{K - 4, ABCD}}, {}, ABCD, 0, K - 4},
+        {"begins the next chunk", 40000, {{K, ABCD}}, {}, ABCD, 0, K},
+        {"boundary counted from the start address", 40000, {{100 + K - 2, ABCD}}, {}, ABCD, 100, 100 + K - 2},
+        {"41 41 41 42 from two before the boundary", 40000, {{K - 2, aaab}}, {}, aab, 0, K - 1},
+        {"41 41 41 42 from three before the boundary", 40000, {{K - 3, aaab}}, {}, aab, 0, K - 2},
+        {"41 41 41 42 from one before the boundary", 40000, {{K - 1, aaab}}, {}, aab, 0, K},
+        {"failed attempt three bytes back",
+         40000,
+         {{K - 3, {0x41, 0x41, 0x41, 0x41, 0x42}}},
+         {},
+         aaab,
+         0,
+         K - 2},
+        {"partial match at the end of the data", 100, {{98, {0x41, 0x41}}}, {}, aab, 0, NOT_FOUND},
+        {"partial match at the end of a chunk-sized file",
+         K,
+         {{K - 2, {0x41, 0x42}}},
+         {},
+         {0x41, 0x42, 0x43},
+         0,
+         NOT_FOUND},
+        {"256-byte pattern across a boundary", 40000, {{K - 100, longPattern}}, {}, longPattern, 0, K - 100},
+        {"256-byte pattern ending the data", K + 156, {{K - 100, longPattern}}, {}, longPattern, 0, K - 100},
+        {"one-byte pattern", 40000, {{K + 5, {0x7F}}}, {}, {0x7F}, 0, K + 5},
+        {"one-byte pattern at the last byte", 40000, {{39999, {0x7F}}}, {}, {0x7F}, 0, 39999},
+        {"only in a patch", 40000, {}, {{20000, ABCD}}, ABCD, 0, 20000},
+        {"patch hides the first occurrence",
+         40000,
+         {{100, ABCD}, {30000, ABCD}},
+         {{101, {0x00}}},
+         ABCD,
+         0,
+         30000},
+        {"newer patch restores it", 40000, {{100, ABCD}}, {{101, {0x00}}, {101, {0x42}}}, ABCD, 0, 100},
+        {"patch completes it across a boundary",
+         40000,
+         {{K - 2, {0x41, 0x42}}},
+         {{K, {0x43, 0x44}}},
+         ABCD,
+         0,
+         K - 2},
+        {"patch past the end of the file", 100, {}, {{150, ABCD}}, ABCD, 0, 150},
+        {"start past the end", 100, {{10, ABCD}}, {}, ABCD, 200, NOT_FOUND},
+        {"empty file", 0, {}, {}, ABCD, 0, NOT_FOUND},
+    };
+    for (const PatternCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        EditBuffer buffer;
+        openWith(buffer, zerosWith(row.fileSize, row.pieces), row.patches);
+        EXPECT_EQ(findPattern(buffer, row.start, row.pattern.data(), row.pattern.size()), row.expected);
+        EXPECT_EQ(plainFindPattern(buffer, row.start, row.pattern), row.expected)
+            << "the reference disagrees";
+    }
+}
+
+TEST_F(SearchTest, FindPatternInABufferMadeOfPatches) {
+    EditBuffer empty;
+    EXPECT_EQ(findPattern(empty, 0, ABCD.data(), ABCD.size()), NOT_FOUND);
+
+    EditBuffer fresh;
+    const Bytes first = zerosWith(K, {{K - 1, {0x41}}});
+    ASSERT_TRUE(fresh.addPatch(0, first.size(), first.data()));
+    ASSERT_TRUE(fresh.addPatch(K, 3, ABCD.data() + 1));
+    EXPECT_EQ(findPattern(fresh, 0, ABCD.data(), ABCD.size()), K - 1);
+    EXPECT_EQ(findPattern(fresh, K, ABCD.data(), ABCD.size()), NOT_FOUND);
+}
+
+TEST_F(SearchTest, FindPatternTakesAnInputPattern) {
+    EditBuffer buffer;
+    openWith(buffer, zerosWith(100, {{40, {0x90, 0x90, 0x41}}}));
+    EXPECT_EQ(findPattern(buffer, 0, parseInput(u"0x90 0x90 \"A\"")), 40u);
+}
+
+TEST_F(SearchTest, FindDifferenceCases) {
+    struct Side {
+        Size fileSize; // zeros apart from the pieces; NOT_FOUND: no source at all
+        std::vector<Piece> pieces{};
+        std::vector<Piece> patches{};
+    };
+    struct DifferenceCase {
+        const char* name;
+        Side upper;
+        Side lower;
+        Address start;
+        Address expected;
+    };
+    const DifferenceCase cases[] = {
+        {"identical buffers", {20000}, {20000}, 0, NOT_FOUND},
+        {"100 and 50 bytes that agree", {100}, {50}, 0, 50},
+        {"50 and 100 bytes that agree", {50}, {100}, 0, 50},
+        {"lengths differ past a chunk", {10000}, {9000}, 0, 9000},
+        {"empty against non-empty", {0}, {100}, 0, 0},
+        {"empty against non-empty from inside", {100}, {0}, 7, 7},
+        {"no source against non-empty", {NOT_FOUND}, {100}, 3, 3},
+        {"both empty", {0}, {0}, 0, NOT_FOUND},
+        {"difference at the start", {100, {{5, {0xFF}}}}, {100}, 5, 5},
+        {"difference before the start is passed", {100, {{5, {0xFF}}}}, {100}, 6, NOT_FOUND},
+        {"difference after the start", {100, {{5, {0xFF}}}}, {100, {{90, {0xFF}}}}, 6, 90},
+        {"last byte of the first chunk", {20000, {{D - 1, {0x01}}}}, {20000}, 0, D - 1},
+        {"first byte of the second chunk", {20000}, {20000, {{D, {0x01}}}}, 0, D},
+        {"patch in one buffer only", {20000}, {20000, {}, {{9000, {0x01}}}}, 0, 9000},
+        {"equal patches in both", {20000, {}, {{9000, {0x01}}}}, {20000, {}, {{9000, {0x01}}}}, 0, NOT_FOUND},
+        {"patch undoes a difference", {20000, {{300, {0x01}}}}, {20000, {}, {{300, {0x01}}}}, 0, NOT_FOUND},
+        {"patch past the end of one buffer", {100, {}, {{100, {0x00}}}}, {100}, 0, 100},
+    };
+    for (const DifferenceCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        EditBuffer upper;
+        EditBuffer lower;
+        for (auto [buffer, side] : {std::pair{&upper, &row.upper}, std::pair{&lower, &row.lower}}) {
+            if (side->fileSize == NOT_FOUND) {
+                continue;
+            }
+            openWith(*buffer, zerosWith(side->fileSize, side->pieces), side->patches);
+        }
+        EXPECT_EQ(findDifference(upper, lower, row.start), row.expected);
+        EXPECT_EQ(plainFindDifference(upper, lower, row.start), row.expected) << "the reference disagrees";
+    }
+}
+
+// Random data, patterns, starts and patches, compared with the plain walk.
+// Small alphabets give many partial matches; planted occurrences, near
+// misses, occurrences cut by the end of the data and patches (some past the
+// end) sit just across the chunk boundaries counted from the start address,
+// where the fast search keeps the tail of one chunk for the next.
+class SearchDifferentialTest : public SearchTest {
+protected:
+    std::mt19937_64 random_{20240611};
+
+    Size below(Size limit) { return limit == 0 ? 0 : random_() % limit; }
+
+    // A position in [0, size]: anywhere, within 300 bytes of a chunk
+    // boundary, or where something reach bytes long straddles a boundary.
+    Address position(Size size, Address origin, Size chunk, Size reach) {
+        const Address boundary = origin + chunk * (1 + below(size / chunk + 1));
+        Address at = 0;
+        switch (random_() % 3) {
+        case 0:
+            at = below(size + 1);
+            break;
+        case 1:
+            at = boundary + below(600) - std::min<Size>(300, boundary);
+            break;
+        default: {
+            // So many bytes of it lie before the boundary; the extremes matter most.
+            const std::array<Size, 7> before{1, 2, 3, reach - 1, reach, reach + 1, 1 + below(reach + 1)};
+            at = boundary - std::min<Size>(boundary, before[random_() % before.size()]);
+        }
+        }
+        return std::min<Address>(at, size);
+    }
+
+    Size interestingSize(Size chunk) {
+        switch (random_() % 4) {
+        case 0:
+            return below(300);
+        case 1:
+            return chunk + below(600) - 300;
+        case 2:
+            return 2 * chunk + below(600) - 300;
+        default:
+            return below(3 * chunk);
+        }
+    }
+
+    Bytes randomBytes(Size count, unsigned alphabet) {
+        Bytes bytes(count);
+        for (Byte& value : bytes) {
+            value = static_cast<Byte>(alphabet == 256 ? random_() : 0x41 + random_() % alphabet);
+        }
+        return bytes;
+    }
+
+    static void place(Bytes& data, Address at, const Bytes& bytes) {
+        for (Size index = 0; index < bytes.size() && at + index < data.size(); ++index) {
+            data[at + index] = bytes[index];
+        }
+    }
+
+    // Opens data as a file or, now and then, builds it from one patch on a
+    // buffer without a source; then adds a few patches, some of them copies of
+    // extra, some past the end of the data.
+    void build(EditBuffer& buffer, const Bytes& data, unsigned alphabet, const Bytes& extra, Address origin,
+               Size chunk) {
+        if (random_() % 4 == 0) {
+            if (!data.empty()) {
+                ASSERT_TRUE(buffer.addPatch(0, data.size(), data.data()));
+            }
+        } else {
+            openWith(buffer, data);
+        }
+        for (Size patches = below(4); patches > 0; --patches) {
+            const Bytes bytes = random_() % 2 == 0 ? extra : randomBytes(1 + below(300), alphabet);
+            const Address at = random_() % 3 == 0 ? data.size() + below(2 * chunk)
+                                                  : position(data.size(), origin, chunk, bytes.size());
+            ASSERT_TRUE(buffer.addPatch(at, bytes.size(), bytes.data()));
+        }
+    }
+};
+
+TEST_F(SearchDifferentialTest, FindPatternMatchesThePlainWalk) {
+    constexpr Size chunk = PATTERN_CHUNK_SIZE;
+    for (int round = 0; round < 3000; ++round) {
+        const unsigned alphabet = std::array<unsigned, 3>{2, 3, 256}[random_() % 3];
+        Bytes data = randomBytes(interestingSize(chunk), alphabet);
+        Size length = 0;
+        switch (random_() % 4) {
+        case 0:
+            length = 1;
+            break;
+        case 1:
+            length = patternCapacity;
+            break;
+        case 2:
+            length = 2 + below(7);
+            break;
+        default:
+            length = 1 + below(patternCapacity);
+        }
+        const Address start = random_() % 3 == 0 ? 0 : below(data.size() + 2);
+        Bytes pattern = randomBytes(length, alphabet);
+        switch (random_() % 4) {
+        case 0: // an occurrence
+            place(data, position(data.size(), start, chunk, length), pattern);
+            break;
+        case 1: { // a long partial match: the pattern with its last byte changed
+            Bytes nearMiss = pattern;
+            nearMiss.back() = static_cast<Byte>(nearMiss.back() + 1);
+            place(data, position(data.size(), start, chunk, length), nearMiss);
+            place(data, position(data.size(), start, chunk, length), pattern);
+            break;
+        }
+        case 2: // the data ends in the middle of an occurrence
+            if (!data.empty()) {
+                place(data, data.size() - 1 - below(std::min<Size>(length, data.size())), pattern);
+            }
+            break;
+        default:
+            break;
+        }
+        EditBuffer buffer;
+        build(buffer, data, alphabet, pattern, start, chunk);
+        const Address expected = plainFindPattern(buffer, start, pattern);
+        ASSERT_EQ(findPattern(buffer, start, pattern.data(), pattern.size()), expected)
+            << "round " << round << ", data " << data.size() << ", pattern " << length << ", start " << start
+            << ", patches " << buffer.patches().count();
+    }
+}
+
+TEST_F(SearchDifferentialTest, FindDifferenceMatchesThePlainComparison) {
+    constexpr Size chunk = DIFFERENCE_CHUNK_SIZE;
+    for (int round = 0; round < 3000; ++round) {
+        const unsigned alphabet = random_() % 2 == 0 ? 2 : 256;
+        const Bytes upperData = randomBytes(interestingSize(chunk), alphabet);
+        const Address start = random_() % 3 == 0 ? 0 : below(upperData.size() + 2);
+        Bytes lowerData = upperData;
+        if (random_() % 3 == 0) {
+            lowerData.resize(interestingSize(chunk), 0x41);
+        }
+        for (Size changes = below(3); changes > 0 && !lowerData.empty(); --changes) {
+            lowerData[position(lowerData.size() - 1, start, chunk, 1)] ^= 0x01;
+        }
+        EditBuffer upper;
+        EditBuffer lower;
+        const Bytes patch = randomBytes(1 + below(20), alphabet);
+        build(upper, upperData, alphabet, patch, start, chunk);
+        build(lower, lowerData, alphabet, patch, start, chunk);
+        ASSERT_EQ(findDifference(upper, lower, start), plainFindDifference(upper, lower, start))
+            << "round " << round << ", sizes " << upperData.size() << " and " << lowerData.size()
+            << ", start " << start;
+    }
+}
+
+} // namespace
+} // namespace tav
