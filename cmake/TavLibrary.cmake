@@ -24,6 +24,10 @@ function(tav_folder_tests name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tav_test_support GTest::gtest_main GTest::gmock ${ARGN})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAV_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAV_BINARY=$<TARGET_FILE:tav>")
+  # The program and source paths reach the tests as compile definitions
+  # (tests/support/test_paths.h); the environment carries one variable only,
+  # because gtest_discover_tests splits a list-valued ENVIRONMENT apart.
+  target_compile_definitions(${name} PRIVATE TAV_TEST_BINARY="$<TARGET_FILE:tav>"
+                                             TAV_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,0 +1,65 @@
+#pragma once
+// The application's state, shared by every command: the two panes, which of
+// them commands act on, the program's own clipboard, the window's pane
+// arrangement, the chooser's last path and the settings. One exists per
+// run; the Qt main window and the batch mode each own one.
+
+#include "core/buffer_pane.h"
+#include "core/types.h"
+#include "dialogs/process_pick.h"
+#include "settings/settings.h"
+#include "shell/pane_slot.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tav {
+
+struct AppState {
+    AppState() = default;
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    BufferPane upperPane;
+    BufferPane lowerPane;
+    // The buffer commands act on; a pane that takes the focus becomes it.
+    BufferPane* activePane = &upperPane;
+
+    // The bytes of the last successful Copy; none before the first one. Its
+    // size is the clipboard length (fewer than were selected when the
+    // selection reached past the end of the data). Never shared with the
+    // system clipboard.
+    std::optional<std::vector<Byte>> clipboardBytes;
+
+    // Which pane window is laid out in the main area and which below.
+    PaneSlot primaryPane = PaneSlot::Upper;
+    PaneSlot secondaryPane = PaneSlot::Lower;
+
+    // The path the file chooser shows and returns ("Last File" in the settings).
+    std::string lastFilePath;
+    Settings settings;
+    // Where the settings were read from decides where they are written back.
+    bool settingsFromConfigFolder = false;
+
+    // Bytes shown in one row; written by every paint, read by the hit test,
+    // the scroll arithmetic and Find next (which takes 0, a pane showing no
+    // byte column, as 1).
+    Size bytesPerRow = 16;
+    // A pointer drag is selecting in a pane.
+    bool dragging = false;
+
+    // The process explorer's record, cleared by each Open Process and kept
+    // across the explorer runs that follow a failed open.
+    ProcessPick processPick;
+
+    [[nodiscard]] BufferPane& pane(PaneSlot slot) { return slot == PaneSlot::Upper ? upperPane : lowerPane; }
+    [[nodiscard]] PaneSlot slotOf(const BufferPane& buffer) const {
+        return &buffer == &upperPane ? PaneSlot::Upper : PaneSlot::Lower;
+    }
+    [[nodiscard]] BufferPane& otherPane(const BufferPane& buffer) {
+        return &buffer == &upperPane ? lowerPane : upperPane;
+    }
+};
+
+} // namespace tav

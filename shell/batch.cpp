@@ -1,0 +1,391 @@
+#include "shell/batch.h"
+
+#include "dialogs/explorer_walk.h"
+#include "input/input_parser.h"
+#include "pane/row_composer.h"
+#include "settings/settings.h"
+#include "settings/utf_text.h"
+#include "shell/app_state.h"
+#include "shell/batch_interface.h"
+#include "shell/command_box.h"
+#include "shell/command_ids.h"
+#include "shell/dispatch.h"
+#include "shell/pane_operations.h"
+#include "shell/status.h"
+#include "source/proc_tool_help.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+namespace tav {
+
+namespace {
+
+enum class LineResult { Done, Failed, Malformed };
+
+constexpr Size PRINT_BYTES_PER_ROW = 16;
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// Splits off the first word; rest is what follows it, leading blanks removed.
+std::string_view firstWord(std::string_view text, std::string_view& rest) {
+    const auto end = text.find_first_of(" \t");
+    if (end == std::string_view::npos) {
+        rest = {};
+        return text;
+    }
+    rest = trimmed(text.substr(end));
+    return text.substr(0, end);
+}
+
+// A token of the input language read as Go to reads it: the first eight
+// bytes of its pattern as a little-endian number.
+std::optional<std::uint64_t> numberToken(std::string_view token) {
+    if (token.empty() || token.find_first_of(" \t") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const InputPattern pattern = parseInput(utf8ToUtf16(token, patternCapacity));
+    if (pattern.empty()) {
+        return std::nullopt;
+    }
+    return pattern.leadingValue(8);
+}
+
+std::optional<std::int64_t> decimalToken(std::string_view token) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (error != std::errc{} || end != token.data() + token.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+class BatchRunner {
+public:
+    BatchRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err), ui_(out, err) {
+        applySettingsDefaults(state_.settings, osMajorVersion());
+        fillInputBox(ui_);
+    }
+
+    bool openStartFiles(const std::vector<std::string>& files) {
+        ui_.setMessageContext("");
+        const std::array<BufferPane*, 2> panes{&state_.upperPane, &state_.lowerPane};
+        for (std::size_t i = 0; i < files.size() && i < panes.size(); ++i) {
+            state_.activePane = panes[i];
+            if (!openFileInActivePane(state_, ui_, files[i])) {
+                err_ << "tav: Cannot open the file! (" << files[i] << ": " << panes[i]->lastError() << ")\n";
+                return false;
+            }
+        }
+        state_.activePane = &state_.upperPane;
+        return true;
+    }
+
+    int run(std::istream& script) {
+        std::string line;
+        int lineNumber = 0;
+        while (std::getline(script, line)) {
+            ++lineNumber;
+            const std::string_view text = trimmed(line);
+            if (text.empty() || text.front() == '#') {
+                continue;
+            }
+            lineNumber_ = lineNumber;
+            ui_.setMessageContext("line " + std::to_string(lineNumber) + ": ");
+            ui_.clearError();
+            ui_.clearAnswers();
+            const LineResult result = runLine(text);
+            if (result == LineResult::Malformed) {
+                return 2;
+            }
+            if (result == LineResult::Failed || ui_.errorShown()) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+private:
+    LineResult malformed(const std::string& why) {
+        err_ << "tav: line " << lineNumber_ << ": " << why << '\n';
+        return LineResult::Malformed;
+    }
+
+    LineResult dispatch(int id) {
+        dispatchCommand(state_, ui_, id);
+        return LineResult::Done;
+    }
+
+    // Runs a command item of the input box with input as the typed text,
+    // as picking it in the editor does.
+    LineResult commandItem(int index, std::string_view input) {
+        ui_.setInputEditText(utf8ToUtf16(input, LAST_INPUT_CAPACITY));
+        commandBoxSelectionChange(state_, ui_, index, ui_.inputEditText());
+        return LineResult::Done;
+    }
+
+    LineResult runLine(std::string_view text) {
+        std::string_view rest;
+        const std::string_view word = firstWord(text, rest);
+        static constexpr std::array<std::pair<std::string_view, int>, 6> commandItems{
+            {{"goto", 1}, {"find", 2}, {"fill", 3}, {"write", 4}, {"xor", 5}, {"and", 6}}};
+        for (const auto& [name, index] : commandItems) {
+            if (word == name) {
+                return commandItem(index, rest);
+            }
+        }
+        if (word == "upper" || word == "lower") {
+            return withoutArgument(word, rest, word == "upper" ? ID_UPPER_TITLE : ID_LOWER_TITLE);
+        }
+        if (word == "new") {
+            return withoutArgument(word, rest, IDM_NEW);
+        }
+        if (word == "copy") {
+            return withoutArgument(word, rest, IDM_COPY);
+        }
+        if (word == "paste") {
+            return withoutArgument(word, rest, IDM_PASTE);
+        }
+        if (word == "next" || word == "start") {
+            if (!rest.empty()) {
+                return malformed(std::string(word) + " takes no argument");
+            }
+            // The up-down control: down (+1) is Find next, up goes back to the start.
+            upDownChange(state_, ui_, word == "next" ? 1 : 0);
+            return LineResult::Done;
+        }
+        if (word == "undo") {
+            if (rest == "all") {
+                return dispatch(IDM_UNDO_ALL);
+            }
+            return withoutArgument(word, rest, IDM_UNDO);
+        }
+        if (word == "select") {
+            return select(rest);
+        }
+        if (word == "bookmark") {
+            return bookmark(rest);
+        }
+        if (word == "open") {
+            if (rest.empty()) {
+                return malformed("open needs a PATH");
+            }
+            ui_.answerFileChooser(std::string(rest));
+            return dispatch(IDM_OPEN_FILE);
+        }
+        if (word == "save") {
+            return save(rest);
+        }
+        if (word == "process") {
+            return process(rest);
+        }
+        if (word == "status") {
+            return status(rest);
+        }
+        if (word == "print") {
+            return print(rest);
+        }
+        if (word == "explore") {
+            return explore(rest);
+        }
+        return malformed("unknown command '" + std::string(word) + "'");
+    }
+
+    LineResult withoutArgument(std::string_view word, std::string_view rest, int id) {
+        if (!rest.empty()) {
+            return malformed(std::string(word) + " takes no argument");
+        }
+        return dispatch(id);
+    }
+
+    LineResult select(std::string_view rest) {
+        if (rest == "all") {
+            return dispatch(IDM_SELECT_ALL);
+        }
+        std::string_view lengthText;
+        const std::string_view addressText = firstWord(rest, lengthText);
+        const auto address = numberToken(addressText);
+        const auto length = lengthText.empty() ? std::optional<std::uint64_t>(1) : numberToken(lengthText);
+        if (!address || !length) {
+            return malformed("select needs ADDRESS [LENGTH], each one number");
+        }
+        state_.activePane->setSelection(*address, *length);
+        refreshStatus(state_, ui_);
+        return LineResult::Done;
+    }
+
+    LineResult bookmark(std::string_view rest) {
+        if (rest.empty()) {
+            return dispatch(IDM_BOOKMARK_INSERT);
+        }
+        if (rest == "reset") {
+            return dispatch(IDM_BOOKMARK_RESET);
+        }
+        const auto n = decimalToken(rest);
+        if (!n || *n < 0 || *n >= BOOKMARK_COUNT) {
+            return malformed("bookmark takes nothing, reset, or N from 0 (oldest) to 7 (newest)");
+        }
+        return dispatch(IDM_BOOKMARK_FIRST + static_cast<int>(*n));
+    }
+
+    LineResult save(std::string_view rest) {
+        if (state_.activePane->isProcess()) {
+            if (!rest.empty()) {
+                return malformed("a process buffer saves into the process; save takes no PATH here");
+            }
+        }
+        ui_.answerFileChooser(std::string(rest));
+        return dispatch(IDM_SAVE);
+    }
+
+    // The explorer's pick for a process id: its listed name and load
+    // address, as picking its row would give.
+    LineResult process(std::string_view rest) {
+        std::string_view addressText;
+        const std::string_view idText = firstWord(rest, addressText);
+        const auto processId = decimalToken(idText);
+        if (!processId || *processId <= 0) {
+            return malformed("process needs a PID (decimal) and an optional ADDRESS");
+        }
+        std::optional<std::uint64_t> address;
+        if (!addressText.empty()) {
+            address = numberToken(addressText);
+            if (!address) {
+                return malformed("process: ADDRESS must be one number");
+            }
+        }
+        ProcessPick pick;
+        pick.processId = *processId;
+        pick.processName = std::to_string(*processId);
+        ProcToolHelp toolHelp;
+        for (const ProcessEntry& entry : toolHelp.processes()) {
+            if (entry.processId == *processId) {
+                pick.processName = entry.name;
+                pick.memoryBase = entry.memoryBase;
+                break;
+            }
+        }
+        pick.goToAddress = address.value_or(0);
+        ui_.answerProcessExplorer(pick);
+        dispatchCommand(state_, ui_, IDM_OPEN_PROCESS);
+        if (!ui_.errorShown() && address && state_.activePane->isProcess()) {
+            state_.activePane->setSelection(*address, 1);
+            refreshStatus(state_, ui_);
+        }
+        return LineResult::Done;
+    }
+
+    LineResult status(std::string_view rest) {
+        if (!rest.empty()) {
+            return malformed("status takes no argument");
+        }
+        refreshStatus(state_, ui_);
+        out_ << ui_.positionText() << '\t' << ui_.sizeText() << '\t' << ui_.valueText() << '\n';
+        return LineResult::Done;
+    }
+
+    // Rows as the pane shows them, 16 bytes each, from the selection start;
+    // the output ends where the data does.
+    LineResult print(std::string_view rest) {
+        const BufferPane& pane = *state_.activePane;
+        Size length = pane.selectionLength();
+        if (!rest.empty()) {
+            const auto given = numberToken(rest);
+            if (!given) {
+                return malformed("print takes an optional LENGTH (one number)");
+            }
+            length = *given;
+        }
+        refreshStatus(state_, ui_);
+        const int digits = 2 * std::clamp(state_.settings.offsetSize, 2, 8);
+        Address address = pane.selectionStart;
+        std::array<Byte, PRINT_BYTES_PER_ROW> bytes{};
+        while (length > 0) {
+            const Size wanted = std::min(length, PRINT_BYTES_PER_ROW);
+            const Size count = pane.read(address, wanted, bytes.data());
+            if (count == 0) {
+                break;
+            }
+            std::string row;
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%0*llX ", digits, static_cast<unsigned long long>(address));
+            row += cell;
+            for (Size i = 0; i < PRINT_BYTES_PER_ROW; ++i) {
+                if (i < count) {
+                    std::snprintf(cell, sizeof cell, "%02X ", bytes[i]);
+                    row += cell;
+                } else {
+                    row += "   ";
+                }
+            }
+            for (Size i = 0; i < count; ++i) {
+                row.push_back(static_cast<char>(shownCharacter(bytes[i])));
+            }
+            out_ << row << '\n';
+            if (count < wanted) {
+                break;
+            }
+            address += count;
+            length -= count;
+        }
+        return LineResult::Done;
+    }
+
+    LineResult explore(std::string_view rest) {
+        ProcToolHelp toolHelp;
+        ProcessPick pick;
+        const ExplorerWalkResult result = walkExplorerPath(toolHelp, pick, rest);
+        if (!result.ok) {
+            err_ << "tav: line " << lineNumber_ << ": " << result.error << '\n';
+            return LineResult::Failed;
+        }
+        for (const ListRow& row : result.rows) {
+            out_ << row.columns[0] << '\t' << row.columns[1] << '\t' << row.columns[2] << '\n';
+        }
+        return LineResult::Done;
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    AppState state_;
+    BatchUserInterface ui_;
+    int lineNumber_ = 0;
+};
+
+} // namespace
+
+int runBatch(std::istream& script, const std::vector<std::string>& files, std::ostream& out,
+             std::ostream& err) {
+    BatchRunner runner(out, err);
+    if (!runner.openStartFiles(files)) {
+        return 1;
+    }
+    return runner.run(script);
+}
+
+int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files) {
+    if (scriptPath == "-") {
+        return runBatch(std::cin, files, std::cout, std::cerr);
+    }
+    std::ifstream script(scriptPath);
+    if (!script) {
+        std::cerr << "tav: cannot read the script " << scriptPath << ": " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    return runBatch(script, files, std::cout, std::cerr);
+}
+
+} // namespace tav

@@ -1,0 +1,47 @@
+#pragma once
+// The batch mode: tav --batch SCRIPT [FILE [FILE2]] runs one command a line
+// without a display, through the same dispatch the editor's menus use.
+// FILE opens into the upper pane, FILE2 into the lower one; the settings file
+// is neither read nor written and "noname" is not opened.
+//
+// Blank lines and lines starting with '#' are skipped. Commands (INPUT is the
+// rest of the line in the input box's language; ADDRESS, LENGTH are one
+// token each, read as Go to reads its input: 4096, 0x1000):
+//   upper | lower              make that pane the active one
+//   open PATH                  open a file in the active pane
+//   process PID [ADDRESS]      open a process's memory; with ADDRESS the
+//                              top and the selection go there
+//   new                        empty the active pane
+//   save [PATH]                a file buffer to PATH (default its own path);
+//                              a process buffer into the process
+//   undo | undo all | copy | paste | select all
+//   select ADDRESS [LENGTH]    LENGTH defaults to 1
+//   goto | find | fill | write | xor | and  INPUT
+//   next | start               Find next; back to the start
+//   bookmark | bookmark N | bookmark reset   (N: 0 oldest .. 7 newest)
+//   status                     position, size and value, tab-separated
+//   print [LENGTH]             rows of 16 bytes from the selection start:
+//                              offset, hex, characters (default: the selection)
+//   explore [PATH]             the process explorer's rows at PATH
+//                              ("bash/Modules/"), three columns tab-separated
+//
+// Exit status: 0 when every line ran; 1 at the first error (a failed open,
+// save or commit, an explorer path naming no row), with the reason on the
+// error stream; 2 for an unknown command or a malformed argument, naming
+// its line. Information ("End of file/block has been reached.") goes to the
+// output and the script goes on.
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tav {
+
+int runBatch(std::istream& script, const std::vector<std::string>& files, std::ostream& out,
+             std::ostream& err);
+
+// Opens SCRIPT ("-" for the standard input) and runs it.
+int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files);
+
+} // namespace tav

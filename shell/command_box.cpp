@@ -1,0 +1,90 @@
+#include "shell/command_box.h"
+
+#include "shell/command_ids.h"
+#include "shell/dispatch.h"
+
+namespace tav {
+
+namespace {
+
+// The history keeps what the input box's text holds: at most 255 characters.
+constexpr std::size_t INPUT_TEXT_CAPACITY = 255;
+
+constexpr std::array<int, COMMAND_ITEM_COUNT> COMMAND_ITEM_IDS{
+    IDM_CLEAR_HISTORY, IDM_GO_TO, IDM_FIND, IDM_FILL, IDM_WRITE, IDM_XOR, IDM_AND};
+
+// Case folding for the exact search: ASCII and the Latin-1 letters, which
+// covers the command words and the inputs people type; other scripts
+// compare exactly.
+char16_t foldCase(char16_t c) {
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+        return static_cast<char16_t>(c + 0x20);
+    }
+    return c;
+}
+
+bool equalIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void fillInputBox(UserInterface& ui) {
+    for (const char16_t* text : COMMAND_ITEM_TEXTS) {
+        ui.insertInputItem(ui.inputItemCount(), text);
+    }
+    ui.insertInputItem(ui.inputItemCount(), u"");
+    for (const char16_t* text : SAMPLE_INPUTS) {
+        ui.insertInputItem(ui.inputItemCount(), text);
+    }
+}
+
+int findInputItemExact(const UserInterface& ui, int start, const std::u16string& text) {
+    const int count = ui.inputItemCount();
+    if (count <= 0) {
+        return -1;
+    }
+    const int first = start < 0 || start >= count ? 0 : start + 1;
+    for (int step = 0; step < count; ++step) {
+        const int index = (first + step) % count;
+        if (equalIgnoringCase(ui.inputItemText(index), text)) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+int commandBoxSelectionChange(AppState& state, UserInterface& ui, int index,
+                              const std::u16string& typedText) {
+    if (index >= EMPTY_ITEM_INDEX) {
+        return 0;
+    }
+    std::u16string text = typedText;
+    if (text.size() > INPUT_TEXT_CAPACITY) {
+        text.resize(INPUT_TEXT_CAPACITY);
+    }
+    int selected = EMPTY_ITEM_INDEX;
+    if (!text.empty()) {
+        const int found = findInputItemExact(ui, EMPTY_ITEM_INDEX, text);
+        if (found > EMPTY_ITEM_INDEX) {
+            ui.deleteInputItem(found);
+        }
+        ui.insertInputItem(HISTORY_START_INDEX, text);
+        selected = HISTORY_START_INDEX;
+    }
+    ui.selectInputItem(selected);
+    if (index < 0) {
+        return 1;
+    }
+    return dispatchCommand(state, ui, COMMAND_ITEM_IDS[static_cast<std::size_t>(index)]);
+}
+
+} // namespace tav

@@ -1,0 +1,89 @@
+#include "shell/command_line.h"
+
+#include "shell/batch.h"
+#include "shell/version.h"
+
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+namespace tav {
+
+namespace {
+
+constexpr int USAGE_ERROR = 2;
+constexpr std::size_t MAX_FILES = 2;
+
+void printUsage(std::ostream& out) {
+    out << "Usage: tav [--] [FILE [FILE2]]\n"
+           "       tav --batch SCRIPT [FILE [FILE2]]\n"
+           "\n"
+           "Tav is a two-pane hex editor and process-memory patcher. FILE opens in the\n"
+           "upper pane, FILE2 in the lower one.\n"
+           "\n"
+           "Options:\n"
+           "  --batch SCRIPT  run the commands of SCRIPT (\"-\" for the standard input)\n"
+           "                  without a display, one command a line\n"
+           "  --help          show this text\n"
+           "  --version       show the version\n"
+           "  --              end of the options: what follows is a FILE\n"
+           "\n"
+           "Batch commands: upper, lower, open PATH, process PID [ADDRESS], new,\n"
+           "save [PATH], undo, undo all, copy, paste, select all, select ADDRESS [LENGTH],\n"
+           "goto INPUT, find INPUT, fill INPUT, write INPUT, xor INPUT, and INPUT, next,\n"
+           "start, bookmark, bookmark N, bookmark reset, status, print [LENGTH],\n"
+           "explore [PATH]. Blank lines and lines starting with # are skipped.\n";
+}
+
+int usageError(const std::string& message) {
+    std::cerr << "tav: " << message << "\nTry 'tav --help' for more information.\n";
+    return USAGE_ERROR;
+}
+
+} // namespace
+
+int runCommandLine(int argc, char** argv, GuiEntry gui) {
+    std::vector<std::string> files;
+    std::optional<std::string> script;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!optionsEnded && argument.starts_with("--")) {
+            if (argument == "--") {
+                optionsEnded = true;
+            } else if (argument == "--help") {
+                printUsage(std::cout);
+                return 0;
+            } else if (argument == "--version") {
+                std::cout << PROGRAM_NAME << ' ' << PROGRAM_VERSION << '\n';
+                return 0;
+            } else if (argument == "--batch") {
+                if (script) {
+                    return usageError("--batch given twice");
+                }
+                if (i + 1 >= argc) {
+                    return usageError("--batch needs a SCRIPT (a file, or - for the standard input)");
+                }
+                script = argv[++i];
+            } else {
+                return usageError("unknown option '" + std::string(argument) + "'");
+            }
+            continue;
+        }
+        if (files.size() == MAX_FILES) {
+            return usageError("at most two files can be opened (one per pane)");
+        }
+        files.emplace_back(argument);
+    }
+    if (script) {
+        return runBatchFile(*script, files);
+    }
+    if (gui == nullptr) {
+        std::cerr << "tav: this build has no user interface; use tav --batch SCRIPT [FILE [FILE2]]\n"
+                     "(see tav --help)\n";
+        return 1;
+    }
+    return gui(argc, argv, files);
+}
+
+} // namespace tav

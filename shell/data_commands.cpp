@@ -1,0 +1,243 @@
+#include "shell/data_commands.h"
+
+#include "input/input_parser.h"
+#include "input/search.h"
+#include "shell/command_ids.h"
+#include "shell/dispatch.h"
+#include "shell/memory_limit.h"
+#include "shell/status.h"
+
+#include <optional>
+#include <string>
+
+namespace tav {
+
+namespace {
+
+// The input box's text is read with room for 255 characters.
+constexpr std::size_t INPUT_TEXT_CAPACITY = 255;
+
+// The pattern of the input box's text, or none when the text is empty or
+// parses to nothing. The pattern is zero-filled past its bytes, so its
+// leading bytes read as a value however short it is.
+std::optional<InputPattern> readPattern(const UserInterface& ui) {
+    std::u16string text = ui.inputEditText();
+    if (text.size() > INPUT_TEXT_CAPACITY) {
+        text.resize(INPUT_TEXT_CAPACITY);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    InputPattern pattern = parseInput(text);
+    if (pattern.empty()) {
+        return std::nullopt;
+    }
+    return pattern;
+}
+
+int undoOnce(AppState& state, UserInterface& ui) {
+    state.activePane->undo();
+    return refreshStatus(state, ui);
+}
+
+int undoAll(AppState& state, UserInterface& ui) {
+    const MessageAnswer answer =
+        ui.showMessage({"Are you sure you want to do it?", "", MessageButtons::YesNo, MessageIcon::Question});
+    if (answer != MessageAnswer::Yes) {
+        return 0;
+    }
+    while (state.activePane->undo()) {
+    }
+    return refreshStatus(state, ui);
+}
+
+// Copy does not refresh: nothing visible changes.
+int copySelection(AppState& state, UserInterface& ui) {
+    state.clipboardBytes.reset();
+    const BufferPane& pane = *state.activePane;
+    auto bytes = tryAllocateBytes(pane.selectionLength());
+    if (!bytes) {
+        ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
+        return 1;
+    }
+    const Size count = pane.read(pane.selectionStart, bytes->size(), bytes->data());
+    bytes->resize(static_cast<std::size_t>(count));
+    state.clipboardBytes = std::move(bytes);
+    return 1;
+}
+
+int paste(AppState& state, UserInterface& ui) {
+    if (state.clipboardBytes && !state.clipboardBytes->empty()) {
+        state.activePane->addPatch(state.activePane->selectionStart, state.clipboardBytes->size(),
+                                   state.clipboardBytes->data());
+    }
+    return refreshStatus(state, ui);
+}
+
+int selectAll(AppState& state, UserInterface& ui) {
+    BufferPane& pane = *state.activePane;
+    pane.setSelection(pane.baseAddress, pane.size);
+    return refreshStatus(state, ui);
+}
+
+// The difference search is asked for by a pattern starting with "DIFF".
+bool asksForDifference(const InputPattern& pattern) {
+    return pattern.bytes[0] == 0x44 && pattern.bytes[1] == 0x49 && pattern.bytes[2] == 0x46 &&
+           pattern.bytes[3] == 0x46;
+}
+
+int findNext(AppState& state, UserInterface& ui) {
+    const auto pattern = readPattern(ui);
+    if (!pattern) {
+        return refreshStatus(state, ui);
+    }
+    BufferPane& pane = *state.activePane;
+    // One past the selection start, so a repeated Find next moves on from
+    // the current match (and finds overlapping matches one by one).
+    const Address start = pane.selectionStart + 1;
+    Address result = NOT_FOUND;
+    Size matchLength = 0;
+    {
+        const WaitCursor waiting(ui);
+        if (asksForDifference(*pattern)) {
+            result = findDifference(state.upperPane, state.lowerPane, start);
+            matchLength = 1;
+        } else {
+            result = findPattern(pane, start, pattern->bytes.data(), pattern->count);
+            matchLength = pattern->count;
+        }
+    }
+    if (result == NOT_FOUND) {
+        ui.showMessage(
+            {"End of file/block has been reached.", "", MessageButtons::Ok, MessageIcon::Information});
+    } else {
+        const Size bytesPerRow = state.bytesPerRow == 0 ? 1 : state.bytesPerRow;
+        pane.setSelection(result, matchLength);
+        pane.setTop(result / bytesPerRow * bytesPerRow);
+    }
+    return refreshStatus(state, ui);
+}
+
+int find(AppState& state, UserInterface& ui) {
+    state.settings.showInput = 1;
+    ui.layoutMainWindow();
+    ui.focusInputBox();
+    return dispatchCommand(state, ui, IDM_FIND_NEXT);
+}
+
+// Fill, Write, XOR and AND: one patch at the selection start. Write copies
+// the pattern once; the others cover the selection, repeating the pattern.
+int combine(AppState& state, UserInterface& ui, int id) {
+    const auto pattern = readPattern(ui);
+    if (!pattern) {
+        return refreshStatus(state, ui);
+    }
+    BufferPane& pane = *state.activePane;
+    const Size workLength = id == IDM_WRITE ? pattern->count : pane.selectionLength();
+    auto work = tryAllocateBytes(workLength);
+    if (!work) {
+        return refreshStatus(state, ui);
+    }
+    if (id == IDM_XOR || id == IDM_AND) {
+        // Past the end of the data the read leaves the zeros in place: XOR
+        // writes the pattern there and AND writes zeros.
+        static_cast<void>(pane.read(pane.selectionStart, workLength, work->data()));
+    }
+    const Size patternLength = pattern->count;
+    for (Size i = 0; i < workLength; ++i) {
+        const Byte p = pattern->bytes[i % patternLength];
+        Byte& w = (*work)[static_cast<std::size_t>(i)];
+        if (id == IDM_XOR) {
+            w = static_cast<Byte>(w ^ p);
+        } else if (id == IDM_AND) {
+            w = static_cast<Byte>(w & p);
+        } else {
+            w = p;
+        }
+    }
+    pane.addPatch(pane.selectionStart, workLength, work->data());
+    return refreshStatus(state, ui);
+}
+
+// Clear history keeps the command items, the empty item and the edit text;
+// it does not refresh.
+int clearHistory(UserInterface& ui) {
+    while (ui.deleteInputItem(8)) {
+    }
+    return 1;
+}
+
+int goTo(AppState& state, UserInterface& ui) {
+    if (const auto pattern = readPattern(ui)) {
+        state.activePane->setTop(pattern->leadingValue(8));
+    }
+    return refreshStatus(state, ui);
+}
+
+int insertBookmark(AppState& state, UserInterface& ui) {
+    BufferPane& pane = *state.activePane;
+    pane.insertBookmark(pane.selectionStart, pane.selectionLength());
+    return refreshStatus(state, ui);
+}
+
+int jumpToBookmark(AppState& state, UserInterface& ui, int n) {
+    BufferPane& pane = *state.activePane;
+    pane.setTop(pane.bookmarkAt(n));
+    return refreshStatus(state, ui);
+}
+
+int resetBookmarks(AppState& state, UserInterface& ui) {
+    state.activePane->resetBookmarks();
+    return refreshStatus(state, ui);
+}
+
+} // namespace
+
+bool isDataCommand(int id) {
+    return (id >= IDM_UNDO && id <= IDM_CLEAR_HISTORY) || id == IDM_GO_TO ||
+           (id >= IDM_BOOKMARK_INSERT && id <= IDM_BOOKMARK_LAST) || id == IDM_BOOKMARK_RESET;
+}
+
+int runDataCommand(AppState& state, UserInterface& ui, int id) {
+    switch (id) {
+    case IDM_UNDO:
+        return undoOnce(state, ui);
+    case IDM_UNDO_ALL:
+        return undoAll(state, ui);
+    case IDM_COPY:
+        return copySelection(state, ui);
+    case IDM_PASTE:
+        return paste(state, ui);
+    case IDM_SELECT_ALL:
+        return selectAll(state, ui);
+    case IDM_FIND:
+        return find(state, ui);
+    case IDM_FIND_NEXT:
+        return findNext(state, ui);
+    case IDM_FILL:
+    case IDM_WRITE:
+    case IDM_XOR:
+    case IDM_AND:
+        return combine(state, ui, id);
+    case IDM_CLEAR_HISTORY:
+        return clearHistory(ui);
+    case IDM_GO_TO:
+        return goTo(state, ui);
+    case IDM_BOOKMARK_INSERT:
+        return insertBookmark(state, ui);
+    case IDM_BOOKMARK_RESET:
+        return resetBookmarks(state, ui);
+    default:
+        if (id >= IDM_BOOKMARK_FIRST && id <= IDM_BOOKMARK_LAST) {
+            return jumpToBookmark(state, ui, id - IDM_BOOKMARK_FIRST);
+        }
+        return 0;
+    }
+}
+
+int backToStart(AppState& state, UserInterface& ui) {
+    state.activePane->setRange(true, 0, 0);
+    return refreshStatus(state, ui);
+}
+
+} // namespace tav

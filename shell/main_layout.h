@@ -1,0 +1,53 @@
+#pragma once
+// Where every control of the main window goes, from the client size and the
+// thicknesses measured on the created controls. Pure arithmetic: the window
+// applies the rectangles; nothing here knows a widget.
+
+namespace tav {
+
+struct LayoutRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const LayoutRect&, const LayoutRect&) = default;
+};
+
+// Thicknesses read from the controls once they exist; the layout never
+// changes them.
+struct MainThicknesses {
+    int lineHeight = 0;  // h: the accent line under the titles (1014)
+    int titleHeight = 0; // t: a pane title (1001)
+    int lineWidth = 0;   // v: the vertical line left of a pane (1012)
+    int fieldHeight = 0; // f: a status field (1003)
+    int inputHeight = 0; // b: the input box (1018)
+};
+
+struct MainLayout {
+    LayoutRect topLineLeft;   // 1010
+    LayoutRect topLineRight;  // 1011
+    LayoutRect upperTitle;    // 1001
+    LayoutRect lowerTitle;    // 1002
+    LayoutRect primaryLine;   // 1012, left of the primary pane
+    LayoutRect accentLine;    // 1014, under the titles
+    LayoutRect primaryPane;   // whichever pane window is primary
+    LayoutRect statusLine;    // 1016, above the status row
+    LayoutRect positionField; // 1003
+    LayoutRect valueField;    // 1005, the middle half
+    LayoutRect sizeField;     // 1004
+    LayoutRect secondaryLine; // 1013, left of the secondary pane
+    LayoutRect secondaryPane;
+    LayoutRect inputLine; // 1015, above the input box
+    LayoutRect inputBox;  // 1018
+    bool inputVisible = false;
+};
+
+// viewMode 1 gives the primary pane all the height above the status row;
+// every other value (0, or anything a hand-edited settings file holds) puts
+// the status row in the middle of the client height. A client too small for
+// the thicknesses yields zero heights rather than negative ones.
+[[nodiscard]] MainLayout layoutMainRectangles(int width, int height, const MainThicknesses& thickness,
+                                              bool showInput, int viewMode);
+
+} // namespace tav

@@ -1,0 +1,37 @@
+#include "shell/memory_limit.h"
+
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tav {
+
+namespace {
+
+// Physical memory: a larger request could only be met by swapping the
+// machine to a standstill, and a sanitizer build aborts on it outright.
+Size physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return Size{1} << 32;
+    }
+    return static_cast<Size>(pages) * static_cast<Size>(pageSize);
+}
+
+} // namespace
+
+std::optional<std::vector<Byte>> tryAllocateBytes(Size length) {
+    if (length > physicalMemory()) {
+        return std::nullopt;
+    }
+    try {
+        return std::vector<Byte>(static_cast<std::size_t>(length), 0);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace tav

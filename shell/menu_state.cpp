@@ -1,0 +1,55 @@
+#include "shell/menu_state.h"
+
+#include "shell/command_ids.h"
+
+namespace tav {
+
+bool MenuState::checked(int id) const {
+    if (id == IDM_ROTATE_SCREEN) {
+        return rotateScreen;
+    }
+    if (id == IDM_EXIT_ON_CLOSE) {
+        return exitOnClose;
+    }
+    if (id >= IDM_SHOW_OFFSET && id <= IDM_ZOOM_IN) {
+        return viewFlags[static_cast<std::size_t>(id - IDM_SHOW_OFFSET)];
+    }
+    return false;
+}
+
+bool MenuState::enabled(int id) const {
+    switch (id) {
+    case IDM_ROTATE_SCREEN:
+        return rotateEnabled;
+    case IDM_UNDO:
+    case IDM_UNDO_ALL:
+        return undoEnabled;
+    case IDM_COPY:
+        return copyEnabled;
+    case IDM_PASTE:
+        return pasteEnabled;
+    default:
+        return true;
+    }
+}
+
+MenuState updateMenuState(AppState& state, const UserInterface& ui) {
+    Settings& settings = state.settings;
+    settings.rotateScreen = ui.displayOrientation() != 0 ? 1 : 0;
+
+    MenuState menu;
+    menu.rotateScreen = settings.rotateScreen != 0;
+    menu.exitOnClose = settings.exitOnClose != 0;
+    for (int index = 0; index < VIEW_FLAG_COUNT; ++index) {
+        menu.viewFlags[static_cast<std::size_t>(index)] = settings.viewFlag(index) != 0;
+    }
+    const BufferPane& active = *state.activePane;
+    menu.rotateEnabled = ui.canRotateDisplay();
+    menu.undoEnabled = active.hasPatches();
+    // A selection length of 0 is one that wrapped round (end just before start).
+    menu.copyEnabled = active.selectionLength() != 0;
+    menu.pasteEnabled = state.clipboardBytes.has_value();
+    return menu;
+}
+
+} // namespace tav

@@ -1,0 +1,53 @@
+#include "shell/pane_operations.h"
+
+#include "shell/status.h"
+
+namespace tav {
+
+std::string fileNamePart(const std::string& name) {
+    const auto slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool resetActivePane(AppState& state, UserInterface& ui, const std::string& title) {
+    BufferPane& pane = *state.activePane;
+    pane.close();
+    pane.setRange(true, 0, 0);
+    ui.setPaneTitle(state.slotOf(pane), title);
+    return refreshStatus(state, ui);
+}
+
+bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path) {
+    BufferPane& pane = *state.activePane;
+    if (!pane.openFile(path)) {
+        return false;
+    }
+    pane.setRange(true, 0, 0);
+    ui.setPaneTitle(state.slotOf(pane), fileNamePart(pane.displayName(true)));
+    return refreshStatus(state, ui);
+}
+
+bool saveActivePane(AppState& state, UserInterface& ui, const std::string& path) {
+    BufferPane& pane = *state.activePane;
+    if (!pane.saveToFile(path)) {
+        return false;
+    }
+    pane.setRange(false, 0, 0);
+    ui.setPaneTitle(state.slotOf(pane), fileNamePart(pane.displayName(true)));
+    return refreshStatus(state, ui);
+}
+
+bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::string& name,
+                             std::int64_t processId, Address memoryBase, Address goToAddress) {
+    BufferPane& pane = *state.activePane;
+    if (!pane.openProcess(name, processId)) {
+        return false;
+    }
+    const Address base = memoryBase + PROCESS_CODE_OFFSET;
+    pane.setRange(true, base, 0);
+    pane.setTop(goToAddress != 0 ? goToAddress : base);
+    ui.setPaneTitle(state.slotOf(pane), fileNamePart(name));
+    return refreshStatus(state, ui);
+}
+
+} // namespace tav

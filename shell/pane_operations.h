@@ -1,0 +1,31 @@
+#pragma once
+// The four operations that put a new source into the active pane and title
+// it. A failed open or save changes nothing: the buffer, its patches and the
+// title stay as they were, and the buffer's lastError() says why.
+
+#include "core/types.h"
+#include "shell/app_state.h"
+#include "shell/user_interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tav {
+
+// Drops the active buffer's source and patches, moves selection and top to
+// address 0 and titles the pane title (the buffer's name stays empty).
+bool resetActivePane(AppState& state, UserInterface& ui, const std::string& title);
+// Opens path; title = the file-name part.
+bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path);
+// Saves to path, which becomes the buffer's name; selection and top stay.
+bool saveActivePane(AppState& state, UserInterface& ui, const std::string& path);
+// Opens the process; base = memoryBase + PROCESS_CODE_OFFSET; selection goes
+// to base and the top to goToAddress, or to base when goToAddress is 0.
+bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::string& name,
+                             std::int64_t processId, Address memoryBase, Address goToAddress);
+
+// The title text of a buffer's name: the text after the last '/', or the
+// whole name when it has none.
+[[nodiscard]] std::string fileNamePart(const std::string& name);
+
+} // namespace tav

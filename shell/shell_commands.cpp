@@ -1,0 +1,240 @@
+#include "shell/shell_commands.h"
+
+#include "shell/command_ids.h"
+#include "shell/dispatch.h"
+#include "shell/pane_operations.h"
+#include "shell/status.h"
+
+#include <cstdint>
+
+namespace tav {
+
+namespace {
+
+void showError(UserInterface& ui, const std::string& text, const std::string& reason) {
+    ui.showMessage({text, reason, MessageButtons::Ok, MessageIcon::Error});
+}
+
+std::int32_t toggled(std::int32_t value) {
+    return value == 0 ? 1 : 0;
+}
+
+// Runs fn with pane as the active buffer, then restores the active buffer.
+template <typename Function> auto withActive(AppState& state, BufferPane& pane, Function fn) {
+    BufferPane* previous = state.activePane;
+    state.activePane = &pane;
+    auto result = fn();
+    state.activePane = previous;
+    return result;
+}
+
+} // namespace
+
+SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
+    BufferPane& pane = *state.activePane;
+    if (pane.isProcess()) {
+        const bool patched = pane.patchProcess();
+        refreshStatus(state, ui);
+        if (patched) {
+            return SaveOutcome::Saved;
+        }
+        showError(ui, "Cannot patch the process!", pane.lastError());
+        return SaveOutcome::Failed;
+    }
+    const std::string ownName = pane.displayName(true);
+    if (!ownName.empty()) {
+        state.lastFilePath = ownName;
+    }
+    while (true) {
+        if (!ui.runFileChooser(state.lastFilePath, FileChooserPurpose::Save)) {
+            return SaveOutcome::Cancelled;
+        }
+        if (saveActivePane(state, ui, state.lastFilePath)) {
+            return SaveOutcome::Saved;
+        }
+        showError(ui, "Cannot save the file!", pane.lastError());
+    }
+}
+
+bool settleUnsavedChanges(AppState& state, UserInterface& ui, BufferPane& pane) {
+    if (!pane.hasPatches()) {
+        return true;
+    }
+    const MessageAnswer answer = ui.showMessage(
+        {"Do you want to save changes?", "", MessageButtons::YesNoCancel, MessageIcon::Question});
+    if (answer == MessageAnswer::No) {
+        return true;
+    }
+    if (answer != MessageAnswer::Yes) {
+        return false;
+    }
+    return withActive(state, pane, [&] { return saveActiveBuffer(state, ui); }) == SaveOutcome::Saved;
+}
+
+int closeCommand(AppState& state, UserInterface& ui) {
+    if (state.settings.exitOnClose != 0) {
+        return dispatchCommand(state, ui, IDM_EXIT, 0);
+    }
+    ui.hideWindows();
+    return 1;
+}
+
+// Every buffer with patches is asked about, the active one first, before
+// anything is dropped: a Cancel (or a save that did not happen) at any
+// question keeps the program running with all its unsaved patches.
+int exitCommand(AppState& state, UserInterface& ui) {
+    BufferPane& active = *state.activePane;
+    if (!settleUnsavedChanges(state, ui, active)) {
+        return 0;
+    }
+    if (!settleUnsavedChanges(state, ui, state.otherPane(active))) {
+        return 0;
+    }
+    resetActivePane(state, ui, "noname");
+    ui.endMainLoop(EXIT_CODE);
+    return 1;
+}
+
+// A Yes whose save did not happen (chooser cancelled, failed commit) stops
+// New as a Cancel would: the patches the user asked to keep are not dropped.
+int newCommand(AppState& state, UserInterface& ui) {
+    if (!settleUnsavedChanges(state, ui, *state.activePane)) {
+        return 0;
+    }
+    return resetActivePane(state, ui, "noname");
+}
+
+// The save question comes before the chooser, so that patches the user
+// wants kept are saved before the open drops them.
+int openFileCommand(AppState& state, UserInterface& ui) {
+    if (!settleUnsavedChanges(state, ui, *state.activePane)) {
+        return 1;
+    }
+    while (true) {
+        if (!ui.runFileChooser(state.lastFilePath, FileChooserPurpose::Open)) {
+            return 1;
+        }
+        if (openFileInActivePane(state, ui, state.lastFilePath)) {
+            return 1;
+        }
+        showError(ui, "Cannot open the file!", state.activePane->lastError());
+    }
+}
+
+int openProcessCommand(AppState& state, UserInterface& ui) {
+    if (!settleUnsavedChanges(state, ui, *state.activePane)) {
+        return 1;
+    }
+    state.processPick = {};
+    while (true) {
+        if (!ui.runProcessExplorer(state.processPick)) {
+            return 1;
+        }
+        const ProcessPick& pick = state.processPick;
+        if (openProcessInActivePane(state, ui, pick.processName, pick.processId, pick.memoryBase,
+                                    pick.goToAddress)) {
+            return 1;
+        }
+        showError(ui, "Cannot open the process!", state.activePane->lastError());
+    }
+}
+
+int saveCommand(AppState& state, UserInterface& ui) {
+    return saveActiveBuffer(state, ui) == SaveOutcome::Failed ? 0 : 1;
+}
+
+// A rotated display goes back to 0 degrees, an unrotated one to 270.
+// rotateScreen holds what the last menu opening read from the display.
+int rotateScreenCommand(AppState& state, UserInterface& ui) {
+    if (ui.canRotateDisplay()) {
+        ui.setDisplayOrientation(state.settings.rotateScreen != 0 ? 0 : 270);
+    }
+    return 1;
+}
+
+int viewSwitchCommand(AppState& state, UserInterface& ui, int id) {
+    Settings& settings = state.settings;
+    switch (id) {
+    case IDM_SHOW_OFFSET:
+        settings.showOffset = toggled(settings.showOffset);
+        break;
+    // At least one of the hex and character columns stays on: switching
+    // one off switches the other on.
+    case IDM_SHOW_BYTES:
+        if (settings.showBytes != 0) {
+            settings.showBytes = 0;
+            settings.showChars = 1;
+        } else {
+            settings.showBytes = 1;
+        }
+        break;
+    case IDM_SHOW_CHARS:
+        if (settings.showChars != 0) {
+            settings.showChars = 0;
+            settings.showBytes = 1;
+        } else {
+            settings.showChars = 1;
+        }
+        break;
+    case IDM_SHOW_DIFFS:
+        settings.showDiffs = toggled(settings.showDiffs);
+        break;
+    case IDM_SHOW_INPUT:
+        settings.showInput = toggled(settings.showInput);
+        ui.layoutMainWindow();
+        return 0;
+    case IDM_ZOOM_IN:
+        settings.zoomIn = toggled(settings.zoomIn);
+        break;
+    default:
+        return 0;
+    }
+    return refreshStatus(state, ui);
+}
+
+int controlClick(AppState& state, UserInterface& ui, int id) {
+    Settings& settings = state.settings;
+    switch (id) {
+    case ID_UPPER_TITLE:
+    case ID_LOWER_TITLE: {
+        const bool upper = id == ID_UPPER_TITLE;
+        state.primaryPane = upper ? PaneSlot::Upper : PaneSlot::Lower;
+        state.secondaryPane = upper ? PaneSlot::Lower : PaneSlot::Upper;
+        ui.layoutMainWindow();
+        // The focus makes the pane active in the window; setting it here as
+        // well keeps the active buffer right when the window is hidden and
+        // no focus event arrives.
+        state.activePane = &state.pane(state.primaryPane);
+        ui.focusPane(state.primaryPane);
+        return refreshStatus(state, ui);
+    }
+    case ID_POSITION_FIELD:
+        settings.viewMode = settings.viewMode != 0 ? 0 : 1;
+        ui.layoutMainWindow();
+        return 0;
+    case ID_SIZE_FIELD:
+        settings.wordSize =
+            static_cast<std::int32_t>(2U * static_cast<std::uint32_t>(settings.wordSize) % 7U);
+        return refreshStatus(state, ui);
+    case ID_VALUE_FIELD:
+        switch (settings.baseNumber) {
+        case 16:
+            settings.baseNumber = 10;
+            break;
+        case 10:
+            settings.baseNumber = 8;
+            break;
+        case 8:
+            settings.baseNumber = 2;
+            break;
+        default:
+            settings.baseNumber = 16;
+            break;
+        }
+        return refreshStatus(state, ui);
+    default:
+        return 0;
+    }
+}
+
+} // namespace tav

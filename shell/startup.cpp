@@ -1,0 +1,64 @@
+#include "shell/startup.h"
+
+#include "shell/command_box.h"
+#include "shell/pane_operations.h"
+#include "shell/status.h"
+
+namespace tav {
+
+namespace {
+
+void openAtStart(AppState& state, UserInterface& ui, BufferPane& pane, const std::string& path,
+                 std::vector<OpenFailure>* failures) {
+    state.activePane = &pane;
+    if (!openFileInActivePane(state, ui, path) && failures != nullptr) {
+        failures->push_back({path, pane.lastError()});
+    }
+}
+
+} // namespace
+
+std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
+                                       const std::vector<std::string>& files, const StartupPlaces& places) {
+    applySettingsDefaults(state.settings, osMajorVersion());
+    state.primaryPane = PaneSlot::Upper;
+    state.secondaryPane = PaneSlot::Lower;
+    state.activePane = &state.upperPane;
+    ui.setPaneTitle(PaneSlot::Upper, "noname");
+    ui.setPaneTitle(PaneSlot::Lower, "noname");
+
+    fillInputBox(ui);
+    // The stored input and path replace the current ones only where the
+    // file has their lines.
+    SettingsTexts texts{ui.inputEditText(), state.lastFilePath};
+    state.settingsFromConfigFolder = loadSettings(state.settings, texts, places.settings);
+    ui.setInputEditText(texts.lastInput);
+    state.lastFilePath = texts.lastFilePath;
+
+    std::vector<OpenFailure> failures;
+    if (files.size() >= 2) {
+        openAtStart(state, ui, state.lowerPane, files[1], &failures);
+    } else if (places.noname) {
+        openAtStart(state, ui, state.lowerPane, *places.noname, nullptr);
+    }
+    state.activePane = &state.upperPane;
+    if (!files.empty()) {
+        openAtStart(state, ui, state.upperPane, files[0], &failures);
+    }
+    state.activePane = &state.upperPane;
+
+    showStatusLegends(ui);
+    ui.layoutMainWindow();
+    return failures;
+}
+
+void shutdownApp(AppState& state, UserInterface& ui, const SettingsPlaces& places) {
+    std::u16string input = ui.inputEditText();
+    if (input.size() > LAST_INPUT_CAPACITY) {
+        input.resize(LAST_INPUT_CAPACITY);
+    }
+    saveSettings(state.settings, {input, state.lastFilePath}, state.settingsFromConfigFolder, places);
+    state.clipboardBytes.reset();
+}
+
+} // namespace tav

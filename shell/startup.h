@@ -1,0 +1,41 @@
+#pragma once
+// What the main window does when it starts and when it ends, without the
+// window: the Qt main window calls these around its event loop. The batch
+// mode calls neither (it never reads or writes settings, never opens "noname").
+
+#include "settings/settings.h"
+#include "shell/app_state.h"
+#include "shell/user_interface.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tav {
+
+struct StartupPlaces {
+    SettingsPlaces settings = defaultSettingsPlaces();
+    // The file opened into the lower pane when no second path is given.
+    std::optional<std::string> noname = pathBesideProgram("noname");
+};
+
+struct OpenFailure {
+    std::string path;
+    std::string reason;
+};
+
+// Applies the settings defaults, fills the input box's items, loads the
+// settings file (edit text, lastFilePath), opens "noname" (or files[1]) into
+// the lower pane and files[0] into the upper one, shows the status legends
+// and lays out the window; the upper pane is active afterwards. An open that
+// fails leaves its pane empty and titled "noname"; the failures are returned
+// so a caller may mention them, nothing is shown.
+std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
+                                       const std::vector<std::string>& files,
+                                       const StartupPlaces& places = {});
+
+// Saves the settings file with the input box's edit text and lastFilePath,
+// then drops the clipboard. The panes close with the AppState.
+void shutdownApp(AppState& state, UserInterface& ui, const SettingsPlaces& places = defaultSettingsPlaces());
+
+} // namespace tav

@@ -1,0 +1,18 @@
+#pragma once
+// The step that ends nearly every event: rewrite the three status fields for
+// the active buffer and have both panes repaint.
+
+#include "shell/app_state.h"
+#include "shell/user_interface.h"
+
+namespace tav {
+
+// Recomputes settings.offsetSize from the larger buffer size, writes the
+// position, size and value texts, and asks both panes to repaint. Always
+// true, so callers can return it as their result.
+bool refreshStatus(AppState& state, UserInterface& ui);
+
+// The legends the fields show from start-up until the first refresh.
+void showStatusLegends(UserInterface& ui);
+
+} // namespace tav

@@ -1,0 +1,107 @@
+#pragma once
+// Everything the commands need from the screen, behind one small interface:
+// the Qt main window implements it, the batch mode answers it from a script
+// and the tests replace it with a fake that scripts answers and records
+// calls. The command logic never sees a widget.
+
+#include "shell/pane_slot.h"
+
+#include <string>
+
+namespace tav {
+
+struct ProcessPick;
+
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageIcon { Information, Question, Error };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+// One message box. The caption is always "Tav". The detail text, when not
+// empty, is the system's reason for a failure (shown as the box's details).
+struct MessageRequest {
+    std::string text;
+    std::string detail;
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::Information;
+};
+
+enum class FileChooserPurpose { Open, Save };
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // The input box: the edit field and the list of items under it.
+    [[nodiscard]] virtual std::u16string inputEditText() const = 0;
+    virtual void setInputEditText(const std::u16string& text) = 0;
+    // Inserts before index; an index at or past the count appends.
+    virtual void insertInputItem(int index, const std::u16string& text) = 0;
+    // False when there is no item at index (nothing changes then).
+    virtual bool deleteInputItem(int index) = 0;
+    [[nodiscard]] virtual int inputItemCount() const = 0;
+    // Empty for an index without an item.
+    [[nodiscard]] virtual std::u16string inputItemText(int index) const = 0;
+    // Makes index the current item: its text goes into the edit field. This
+    // must not report a selection change back to the command box.
+    virtual void selectInputItem(int index) = 0;
+    virtual void focusInputBox() = 0;
+
+    // A modal message box owned by the main window; the answer is the button
+    // pressed (Cancel, or No for Yes/No, when the box is closed otherwise).
+    virtual MessageAnswer showMessage(const MessageRequest& message) = 0;
+
+    // The file chooser, opened on path and leaving the chosen path there.
+    // True for OK; Cancel may still have changed path (the chooser keeps its
+    // folder and typed name for the next run).
+    virtual bool runFileChooser(std::string& path, FileChooserPurpose purpose) = 0;
+    // The process explorer, which fills pick. True for OK.
+    virtual bool runProcessExplorer(ProcessPick& pick) = 0;
+    virtual void showAbout() = 0;
+
+    // Places every control anew from the settings (viewMode, showInput) and
+    // primaryPane; also redraws the titles so the primary one stands out.
+    virtual void layoutMainWindow() = 0;
+    // A pane's title (UTF-8: a file or process name).
+    virtual void setPaneTitle(PaneSlot pane, const std::string& text) = 0;
+    // The three status fields, left to right in meaning: position, size, value.
+    // UTF-8 texts, plain ASCII in practice.
+    virtual void setStatusTexts(const std::string& position, const std::string& size,
+                                const std::string& value) = 0;
+    // Asks both panes to repaint (soon, not necessarily at once).
+    virtual void repaintPanes() = 0;
+    // Gives the keyboard focus to a pane window; its focus handling makes its
+    // buffer the active one.
+    virtual void focusPane(PaneSlot pane) = 0;
+
+    // The wait cursor while a long search runs; calls nest in pairs.
+    virtual void beginWaitCursor() = 0;
+    virtual void endWaitCursor() = 0;
+
+    // Close without exitOnClose: minimise and hide the main window, its menu
+    // bar and the up-down control. The show request brings them back and to
+    // the front.
+    virtual void hideWindows() = 0;
+    virtual void showWindows() = 0;
+    // Ends the main loop after the current command with the code given.
+    virtual void endMainLoop(int code) = 0;
+
+    // The display orientation in degrees (0, 90, 180, 270); 0 where the
+    // platform cannot report it.
+    [[nodiscard]] virtual int displayOrientation() const = 0;
+    [[nodiscard]] virtual bool canRotateDisplay() const = 0;
+    virtual void setDisplayOrientation(int degrees) = 0;
+};
+
+// Shows the wait cursor for the lifetime of the guard.
+class WaitCursor {
+public:
+    explicit WaitCursor(UserInterface& ui) : ui_(ui) { ui_.beginWaitCursor(); }
+    ~WaitCursor() { ui_.endWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    UserInterface& ui_;
+};
+
+} // namespace tav

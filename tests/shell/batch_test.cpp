@@ -1,0 +1,236 @@
+// The batch mode in-process (runBatch on string streams) on real files and
+// a real child process: saved bytes, output, and the exit status rules.
+
+#include "dialogs/process_explorer.h"
+#include "shell/batch.h"
+#include "tests/support/memory_layout.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <unistd.h>
+
+namespace tav::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+struct BatchRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+BatchRun runScript(const std::string& script, const std::vector<std::string>& files = {}) {
+    std::istringstream input(script);
+    std::ostringstream out;
+    std::ostringstream err;
+    BatchRun run;
+    run.status = runBatch(input, files, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+};
+
+TEST_F(BatchTest, FillWriteXorAndSaveGiveTheExpectedFile) {
+    const std::string source = folder.writeFile("in.bin", countingBytes(16));
+    const std::string target = folder.pathOf("out.bin");
+    const BatchRun run = runScript("# patch a copy\n"
+                                   "\n"
+                                   "select 2 5\n"
+                                   "fill 0xAA 0xBB\n"
+                                   "select 10\n"
+                                   "write \"hi\"\n"
+                                   "select 0x0C 4\n"
+                                   "xor 0xFF\n"
+                                   "select 0 2\n"
+                                   "and 0x0F\n"
+                                   "save " +
+                                       target + "\n",
+                                   {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, IsEmpty());
+    EXPECT_THAT(folder.readFile("out.bin"), ElementsAre(0x00, 0x01, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0x07, 0x08,
+                                                        0x09, 'h', 'i', 0xF3, 0xF2, 0xF1, 0xF0));
+    EXPECT_EQ(folder.readFile("in.bin"), countingBytes(16)) << "the source is left alone";
+}
+
+TEST_F(BatchTest, SaveWithoutPathWritesTheBufferBackAndLowerSwitchesPanes) {
+    const std::string upper = folder.writeFile("upper.bin", std::vector<std::uint8_t>{1, 2, 3});
+    const std::string lower = folder.writeFile("lower.bin", std::vector<std::uint8_t>{4, 5, 6});
+    const BatchRun run = runScript("lower\nwrite 0x99\nsave\n", {upper, lower});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(folder.readFile("lower.bin"), ElementsAre(0x99, 5, 6));
+    EXPECT_THAT(folder.readFile("upper.bin"), ElementsAre(1, 2, 3));
+}
+
+TEST_F(BatchTest, CopyPasteUndoAndUndoAll) {
+    const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3, 4});
+    const BatchRun run = runScript("select 0 2\ncopy\nselect 3\npaste\nstatus\nundo\nstatus\n"
+                                   "write 9\nwrite 8\nundo all\nsave\n",
+                                   {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // After the paste the buffer has grown to 5 bytes; the undo takes it back to 4.
+    EXPECT_EQ(run.out, "0003\t5 B\t1h\n0003\t4 B\t4h\n");
+    EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(1, 2, 3, 4));
+}
+
+TEST_F(BatchTest, FindAndNextMoveThroughMatchesAndTheEndIsReportedOnTheOutput) {
+    const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{0, 7, 0, 7, 0});
+    const BatchRun run = runScript("find 7\nstatus\nnext\nstatus\nnext\nstatus\nstart\nstatus\n", {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0001\t5 B\t7h\n"
+                       "0003\t5 B\t7h\n"
+                       "End of file/block has been reached.\n"
+                       "0003\t5 B\t7h\n"
+                       "0000\t5 B\t0h\n");
+}
+
+TEST_F(BatchTest, GotoAndBookmarksDoNotMoveTheSelection) {
+    const std::string source = folder.writeFile("in.bin", countingBytes(0x40));
+    const BatchRun run =
+        runScript("select 0x20 2\nbookmark\ngoto 0x10\nselect 5\nbookmark 7\nbookmark reset\n"
+                  "status\n",
+                  {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0005\t64 B\t5h\n");
+}
+
+TEST_F(BatchTest, PrintShowsRowsLikeThePane) {
+    std::vector<std::uint8_t> bytes = countingBytes(20, 0x30);
+    bytes[1] = 0x20;
+    bytes[2] = 0x7F;
+    const std::string source = folder.writeFile("in.bin", bytes);
+    const BatchRun run = runScript("select 0 18\nprint\nselect 16\nprint 100\n", {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0000 30 20 7F 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F 0 .3456789:;<=>?\n"
+                       "0010 40 41                                           @A\n"
+                       "0010 40 41 42 43                                     @ABC\n");
+}
+
+TEST_F(BatchTest, UnknownCommandsAndBadArgumentsNameTheirLine) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"status\n\n# fine\nfrobnicate\nstatus\n", "line 4: unknown command 'frobnicate'"},
+        {"select\n", "line 1: select needs ADDRESS"},
+        {"select 1 2 3\n", "line 1: select needs ADDRESS"},
+        {"bookmark 8\n", "line 1: bookmark takes"},
+        {"process abc\n", "line 1: process needs a PID"},
+        {"open\n", "line 1: open needs a PATH"},
+        {"undo twice\n", "line 1: undo takes no argument"},
+    };
+    const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const BatchRun run = runScript(c.script, {source});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
+}
+
+TEST_F(BatchTest, AFailureStopsTheScriptWithItsReason) {
+    const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2});
+    const BatchRun run = runScript("write 5\nopen " + folder.pathOf("missing.bin") + "\nsave\n", {source});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("line 2: Cannot open the file! ("));
+    EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(1, 2)) << "the lines after the failure do not run";
+}
+
+TEST_F(BatchTest, SavingANewBufferNeedsAPath) {
+    const BatchRun noPath = runScript("write 1 2 3\nsave\n");
+    EXPECT_EQ(noPath.status, 1);
+    EXPECT_THAT(noPath.err, HasSubstr("Cannot save the file!"));
+
+    const BatchRun withPath = runScript("write 1 2 3\nsave " + folder.pathOf("new.bin") + "\n");
+    EXPECT_EQ(withPath.status, 0) << withPath.err;
+    EXPECT_THAT(folder.readFile("new.bin"), ElementsAre(1, 2, 3));
+}
+
+TEST_F(BatchTest, NewAndOpenDropUnsavedPatchesWithoutAsking) {
+    const std::string first = folder.writeFile("first.bin", std::vector<std::uint8_t>{1});
+    const std::string second = folder.writeFile("second.bin", std::vector<std::uint8_t>{2, 2});
+    const BatchRun run = runScript("write 9\nopen " + second + "\nstatus\nwrite 8\nnew\nstatus\n", {first});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0000\t2 B\t2h\n0000\t0 B\t\n");
+    EXPECT_THAT(folder.readFile("first.bin"), ElementsAre(1));
+    EXPECT_THAT(folder.readFile("second.bin"), ElementsAre(2, 2));
+}
+
+TEST_F(BatchTest, StartFilesThatDoNotOpenFailTheRun) {
+    const BatchRun run = runScript("status\n", {folder.pathOf("missing.bin")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("Cannot open the file!"));
+    EXPECT_THAT(run.out, IsEmpty());
+}
+
+TEST_F(BatchTest, ExploreListsTheProcessesWithThisOne) {
+    const BatchRun run = runScript("explore\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("\t" + hexColumnText(static_cast<std::uint64_t>(::getpid())) + "\t"));
+
+    const BatchRun missing = runScript("explore no-such-process-name/\n");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.err, HasSubstr("no-such-process-name"));
+}
+
+TEST_F(BatchTest, ExploreEntersAProcessLevel) {
+    std::ostringstream path;
+    const BatchRun list = runScript("explore\n");
+    // The row of this process names it; entering it lists the object kinds.
+    std::istringstream rows(list.out);
+    std::string row;
+    std::string name;
+    const std::string idText = hexColumnText(static_cast<std::uint64_t>(::getpid()));
+    while (std::getline(rows, row)) {
+        if (row.find("\t" + idText + "\t") != std::string::npos) {
+            name = row.substr(0, row.find('\t'));
+        }
+    }
+    ASSERT_FALSE(name.empty());
+    const BatchRun objects = runScript("explore " + name + "/\n");
+    EXPECT_EQ(objects.status, 0) << objects.err;
+    EXPECT_THAT(objects.out, HasSubstr("..\t"));
+    EXPECT_THAT(objects.out, HasSubstr("Modules\t"));
+    EXPECT_THAT(objects.out, HasSubstr("Heaps\t"));
+}
+
+TEST_F(BatchTest, PatchesAChildProcess) {
+    LayoutChild child = startLayoutChild();
+    ASSERT_TRUE(child.process->started());
+    std::ostringstream script;
+    script << "process " << child.process->pid() << " 0x" << std::hex << (child.readWrite() + 8) << "\n"
+           << "write 0xDE 0xAD 0xBE 0xEF\n"
+           << "status\n"
+           << "save\n";
+    const BatchRun run = runScript(script.str());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(child.process->memoryInChild(child.readWrite() + 6, 8),
+                ::testing::Optional(ElementsAre(6, 7, 0xDE, 0xAD, 0xBE, 0xEF, 12, 13)));
+}
+
+TEST_F(BatchTest, AProcessThatRefusesAWriteFailsTheSave) {
+    LayoutChild child = startLayoutChild();
+    ASSERT_TRUE(child.process->started());
+    std::ostringstream script;
+    script << "process " << child.process->pid() << " 0x" << std::hex << child.unmapped() << "\n"
+           << "write 1\n"
+           << "save\n";
+    const BatchRun run = runScript(script.str());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("line 3: Cannot patch the process!"));
+}
+
+} // namespace
+} // namespace tav::test

@@ -1,0 +1,200 @@
+// The command line: options, the batch entry and what reaches the editor,
+// in-process and through the real tav program.
+
+#include "shell/command_line.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace tav::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::vector<std::string> guiFiles;
+int guiCalls = 0;
+
+int fakeGui(int, char**, const std::vector<std::string>& files) {
+    ++guiCalls;
+    guiFiles = files;
+    return 7;
+}
+
+struct Result {
+    int status = -1;
+    std::string err;
+};
+
+Result runInProcess(std::vector<std::string> arguments, GuiEntry gui) {
+    arguments.insert(arguments.begin(), "tav");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::ostringstream err;
+    std::streambuf* previous = std::cerr.rdbuf(err.rdbuf());
+    Result result;
+    result.status = runCommandLine(static_cast<int>(arguments.size()), argv.data(), gui);
+    std::cerr.rdbuf(previous);
+    result.err = err.str();
+    return result;
+}
+
+TEST(CommandLineTest, FilesReachTheEditor) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one", {"a.bin"}, {"a.bin"}},
+        {"two", {"a.bin", "b.bin"}, {"a.bin", "b.bin"}},
+        {"taken whole", {"a file with spaces"}, {"a file with spaces"}},
+        {"single dash is a path", {"-x"}, {"-x"}},
+        {"after the end of the options", {"--", "--help", "b"}, {"--help", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        guiCalls = 0;
+        const Result result = runInProcess(c.arguments, fakeGui);
+        EXPECT_EQ(result.status, 7);
+        EXPECT_EQ(guiCalls, 1);
+        EXPECT_EQ(guiFiles, c.files);
+    }
+}
+
+TEST(CommandLineTest, UsageErrorsExitWithTwo) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown option", {"--frobnicate"}, "unknown option '--frobnicate'"},
+        {"three files", {"a", "b", "c"}, "at most two files"},
+        {"batch without script", {"--batch"}, "--batch needs a SCRIPT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        guiCalls = 0;
+        const Result result = runInProcess(c.arguments, fakeGui);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+        EXPECT_EQ(guiCalls, 0);
+    }
+}
+
+TEST(CommandLineTest, WithoutAUserInterfaceItPointsAtTheBatchMode) {
+    const Result result = runInProcess({"a.bin"}, nullptr);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("--batch"));
+}
+
+// The real program, for what only a separate process shows: its output
+// streams, the standard input as script, the exit status.
+class TavProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        binary_ = tavBinary();
+        if (binary_.empty()) {
+            GTEST_SKIP() << "no tav program: TAV_BINARY is not set and the build made none";
+        }
+    }
+
+    static std::string tavBinary() {
+        const std::string binary = test::tavBinary();
+        std::error_code error;
+        return !binary.empty() && std::filesystem::exists(binary, error) ? binary : std::string();
+    }
+
+    static std::string quoted(const std::string& text) {
+        std::string result = "'";
+        for (const char c : text) {
+            result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return result + "'";
+    }
+
+    // Runs tav with arguments (each quoted), the standard input from input.
+    Result run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        const std::string in = folder.writeFile("stdin.txt", input);
+        std::string command = quoted(binary_);
+        for (const std::string& argument : arguments) {
+            command += " " + quoted(argument);
+        }
+        command += " <" + quoted(in) + " >" + quoted(folder.pathOf("stdout.txt")) + " 2>" +
+                   quoted(folder.pathOf("stderr.txt"));
+        // The program must not reach a display: the batch runs never need one.
+        const std::string environment = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ";
+        const int status = std::system((environment + command).c_str());
+        Result result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = text("stderr.txt");
+        out = text("stdout.txt");
+        return result;
+    }
+
+    std::string text(const std::string& name) const {
+        std::ifstream file(folder.pathOf(name));
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }
+
+    TemporaryFolder folder;
+    std::string binary_;
+    std::string out;
+};
+
+TEST_F(TavProgramTest, VersionAndHelp) {
+    EXPECT_EQ(run({"--version"}).status, 0);
+    EXPECT_EQ(out, "tav 1.4\n");
+    EXPECT_EQ(run({"--help"}).status, 0);
+    EXPECT_THAT(out, HasSubstr("--batch SCRIPT"));
+}
+
+TEST_F(TavProgramTest, AnUnknownOptionExitsWithTwo) {
+    const Result result = run({"--bogus"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.err, HasSubstr("--bogus"));
+}
+
+TEST_F(TavProgramTest, BatchScriptFromAFile) {
+    const std::string data = folder.writeFile("data.bin", std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5});
+    const std::string script = folder.writeFile("script.txt", "select 1 4\nfill 0xEE\nstatus\nsave\n");
+    const Result result = run({"--batch", script, data});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(out, "0001\t4 B\tEEEEEEEEh\n");
+    EXPECT_THAT(folder.readFile("data.bin"), ElementsAre(0, 0xEE, 0xEE, 0xEE, 0xEE, 5));
+}
+
+TEST_F(TavProgramTest, BatchScriptFromTheStandardInputWithTwoFiles) {
+    const std::string first = folder.writeFile("first.bin", std::vector<std::uint8_t>{1, 2, 3});
+    const std::string second = folder.writeFile("second.bin", std::vector<std::uint8_t>{1, 9, 3});
+    const Result result = run({"--batch", "-", first, second}, "find DIFF\nstatus\nlower\nstatus\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(out, "0001\t3 B\t2h\n0000\t3 B\t1h\n");
+}
+
+TEST_F(TavProgramTest, BatchFailuresGiveTheirStatus) {
+    EXPECT_EQ(run({"--batch", folder.pathOf("no-script.txt")}).status, 1);
+    const Result unknown = run({"--batch", "-"}, "status\nwibble\n");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_THAT(unknown.err, HasSubstr("line 2"));
+}
+
+} // namespace
+} // namespace tav::test

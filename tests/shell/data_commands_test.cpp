@@ -1,0 +1,294 @@
+// The data commands through the dispatch, on real files: searches, the
+// pattern commands, the clipboard, Go to and bookmarks.
+
+#include "shell/command_ids.h"
+#include "shell/data_commands.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace tav::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+using DataCommandsTest = ShellTest;
+
+TEST_F(DataCommandsTest, FindNextFindsOverlappingMatchesOneByOne) {
+    openBytes(state.upperPane, {0x41, 0x41, 0x41, 0x41});
+    ui.editText = u"0x41 0x41";
+    EXPECT_NE(run(IDM_FIND_NEXT), 0);
+    EXPECT_EQ(state.upperPane.selectionStart, 1u);
+    EXPECT_EQ(state.upperPane.selectionEnd, 2u);
+    EXPECT_NE(run(IDM_FIND_NEXT), 0);
+    EXPECT_EQ(state.upperPane.selectionStart, 2u);
+    // The next start (3) leaves room for one byte only: the end is reported
+    // and the selection stays.
+    run(IDM_FIND_NEXT);
+    EXPECT_EQ(state.upperPane.selectionStart, 2u);
+    EXPECT_EQ(state.upperPane.selectionEnd, 3u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "End of file/block has been reached.");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(ui.waitDepth, 0);
+}
+
+TEST_F(DataCommandsTest, FindNextPutsTheMatchingRowAtTheTop) {
+    std::vector<std::uint8_t> bytes(100, 0);
+    bytes[57] = 0x99;
+    openBytes(state.upperPane, bytes);
+    state.bytesPerRow = 10;
+    ui.editText = u"0x99";
+    run(IDM_FIND_NEXT);
+    EXPECT_EQ(state.upperPane.selectionStart, 57u);
+    EXPECT_EQ(state.upperPane.topAddress, 50u);
+}
+
+TEST_F(DataCommandsTest, FindNextWithEmptyOrNothingParsingDoesNotSearch) {
+    for (const std::u16string text : {u"", u"   ", u"\"\""}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        openBytes(state.upperPane, {1, 2, 3});
+        ui.editText = text;
+        const int refreshes = ui.refreshCount;
+        EXPECT_NE(run(IDM_FIND_NEXT), 0);
+        EXPECT_EQ(state.upperPane.selectionStart, 0u);
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(ui.refreshCount, refreshes + 1);
+    }
+}
+
+TEST_F(DataCommandsTest, DiffInputsRunTheDifferenceSearchOnBothPanes) {
+    for (const std::u16string text : {u"0x46464944", u"DIFFERENCE", u"\"DIFF\""}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        openBytes(state.upperPane, {1, 2, 3, 4, 5, 6}, "upper.bin");
+        openBytes(state.lowerPane, {1, 2, 3, 4, 9, 6}, "lower.bin");
+        // The lower pane is active: the search still compares upper with
+        // lower and moves the active selection.
+        state.activePane = &state.lowerPane;
+        ui.editText = text;
+        run(IDM_FIND_NEXT);
+        EXPECT_EQ(state.lowerPane.selectionStart, 4u);
+        EXPECT_EQ(state.lowerPane.selectionEnd, 4u);
+        EXPECT_EQ(state.upperPane.selectionStart, 0u);
+    }
+}
+
+TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
+    openBytes(state.upperPane, {1, 2, 3}, "upper.bin");
+    openBytes(state.lowerPane, {1, 2, 3, 4, 5}, "lower.bin");
+    ui.editText = u"DIFF";
+    run(IDM_FIND_NEXT);
+    EXPECT_EQ(state.upperPane.selectionStart, 3u);
+    run(IDM_FIND_NEXT);
+    EXPECT_EQ(state.upperPane.selectionStart, 4u);
+    run(IDM_FIND_NEXT);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre("End of file/block has been reached."));
+}
+
+TEST_F(DataCommandsTest, WriteChangesThePatternLengthAndFillTheSelection) {
+    struct Case {
+        const char* name;
+        int command;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"write", IDM_WRITE, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},
+        {"fill", IDM_FILL, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},
+    };
+    const std::vector<std::uint8_t> original(12, 0xEE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBytes(state.upperPane, original);
+        state.upperPane.setSelection(1, 10);
+        ui.editText = u"0xA 0xB 0xC";
+        run(c.command);
+        std::vector<std::uint8_t> expected = original;
+        if (c.command == IDM_WRITE) {
+            expected[1] = 0xA;
+            expected[2] = 0xB;
+            expected[3] = 0xC;
+        } else {
+            const std::uint8_t pattern[] = {0xA, 0xB, 0xC};
+            for (int i = 0; i < 10; ++i) {
+                expected[static_cast<std::size_t>(1 + i)] = pattern[i % 3];
+            }
+        }
+        EXPECT_EQ(shown(state.upperPane, 0, 12), expected);
+        ASSERT_EQ(state.upperPane.patches().count(), 1u);
+        EXPECT_EQ(state.upperPane.patches().newest().length, c.command == IDM_WRITE ? 3u : 10u);
+    }
+}
+
+TEST_F(DataCommandsTest, XorAndAndCombineTheSelectionWithThePattern) {
+    struct Case {
+        const char* name;
+        int command;
+        std::u16string input;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"xor 0xFF inverts", IDM_XOR, u"0xFF", {0xED, 0xCB, 0xA9, 0x87}},
+        {"and 0x0F 0xF0 alternates the nibble", IDM_AND, u"0x0F 0xF0", {0x02, 0x30, 0x06, 0x70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBytes(state.upperPane, {0x12, 0x34, 0x56, 0x78, 0x9A});
+        state.upperPane.setSelection(0, 4);
+        ui.editText = c.input;
+        run(c.command);
+        std::vector<std::uint8_t> expected = c.expected;
+        expected.push_back(0x9A);
+        EXPECT_EQ(shown(state.upperPane, 0, 5), expected);
+    }
+}
+
+TEST_F(DataCommandsTest, XorPastTheEndOfTheDataCombinesWithZeros) {
+    openBytes(state.upperPane, {0x0F, 0x0F});
+    state.upperPane.setSelection(1, 3);
+    ui.editText = u"0xF0";
+    run(IDM_XOR);
+    EXPECT_THAT(shown(state.upperPane, 0, 4), ElementsAre(0x0F, 0xFF, 0xF0, 0xF0));
+}
+
+TEST_F(DataCommandsTest, PasteWritesTheWholeClipboardAndUndoRestoresTheSize) {
+    openBytes(state.upperPane, {1, 2, 3, 4, 5, 6});
+    state.upperPane.setSelection(1, 3);
+    run(IDM_COPY);
+    ASSERT_TRUE(state.clipboardBytes.has_value());
+    EXPECT_THAT(*state.clipboardBytes, ElementsAre(2, 3, 4));
+    // Into a one-byte selection near the end: the patch grows the buffer.
+    state.upperPane.setSelection(5, 1);
+    run(IDM_PASTE);
+    EXPECT_EQ(state.upperPane.size, 8u);
+    EXPECT_THAT(shown(state.upperPane, 0, 8), ElementsAre(1, 2, 3, 4, 5, 2, 3, 4));
+    run(IDM_UNDO);
+    EXPECT_EQ(state.upperPane.size, 6u);
+    EXPECT_THAT(shown(state.upperPane, 0, 8), ElementsAre(1, 2, 3, 4, 5, 6));
+}
+
+TEST_F(DataCommandsTest, CopyAtTheEndOfTheDataHoldsWhatWasThere) {
+    openBytes(state.upperPane, {1, 2, 3});
+    state.upperPane.setSelection(1, 10);
+    const int refreshes = ui.refreshCount;
+    run(IDM_COPY);
+    ASSERT_TRUE(state.clipboardBytes.has_value());
+    EXPECT_THAT(*state.clipboardBytes, ElementsAre(2, 3));
+    EXPECT_EQ(ui.refreshCount, refreshes) << "Copy changes nothing visible";
+}
+
+TEST_F(DataCommandsTest, CopyOfAnImpossibleLengthSaysSoAndLeavesNoClipboard) {
+    openBytes(state.upperPane, {1, 2, 3});
+    state.upperPane.setSelection(0, 2);
+    run(IDM_COPY);
+    ASSERT_TRUE(state.clipboardBytes.has_value());
+    // A selection whose end lies before its start has a length near 2^64.
+    state.upperPane.selectionStart = 2;
+    state.upperPane.selectionEnd = 0;
+    run(IDM_COPY);
+    EXPECT_FALSE(state.clipboardBytes.has_value());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Cannot copy the data!");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+    // Paste without a clipboard changes nothing.
+    run(IDM_PASTE);
+    EXPECT_FALSE(state.upperPane.hasPatches());
+}
+
+TEST_F(DataCommandsTest, GoToTakesTheFirstEightBytesAsALittleEndianAddress) {
+    struct Case {
+        std::u16string input;
+        Address expected;
+    };
+    const Case cases[] = {
+        {u"0x10 0x20", 0x2010},
+        {u"4096", 0x1000},
+        {u"0x7FFE12345678", 0x7FFE12345678},
+        {u"1 2 3 4 5 6 7 8 9", 0x0807060504030201},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input.begin(), c.input.end()));
+        openBytes(state.upperPane, {1, 2, 3});
+        ui.editText = c.input;
+        run(IDM_GO_TO);
+        EXPECT_EQ(state.upperPane.topAddress, c.expected);
+        EXPECT_EQ(state.upperPane.selectionStart, 0u) << "the selection does not move";
+    }
+}
+
+TEST_F(DataCommandsTest, UndoAllAsksFirst) {
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        int result;
+        std::size_t patchesLeft;
+    };
+    const Case cases[] = {{"yes", MessageAnswer::Yes, 1, 0}, {"no", MessageAnswer::No, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBytes(state.upperPane, {1, 2, 3});
+        ui.editText = u"0xFF";
+        run(IDM_WRITE);
+        run(IDM_WRITE);
+        ui.messages.clear();
+        ui.messageAnswers = {c.answer};
+        const int refreshes = ui.refreshCount;
+        EXPECT_EQ(run(IDM_UNDO_ALL) != 0, c.result != 0);
+        EXPECT_EQ(state.upperPane.patches().count(), c.patchesLeft);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "Are you sure you want to do it?");
+        EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(ui.refreshCount, refreshes + (c.result != 0 ? 1 : 0));
+    }
+}
+
+TEST_F(DataCommandsTest, SelectAllAndBackToStart) {
+    openBytes(state.upperPane, {1, 2, 3, 4, 5});
+    run(IDM_SELECT_ALL);
+    EXPECT_EQ(state.upperPane.selectionStart, 0u);
+    EXPECT_EQ(state.upperPane.selectionEnd, 4u);
+    state.upperPane.setTop(3);
+    EXPECT_NE(upDownChange(state, ui, -1), 0);
+    EXPECT_EQ(state.upperPane.selectionStart, 0u);
+    EXPECT_EQ(state.upperPane.selectionEnd, 0u);
+    EXPECT_EQ(state.upperPane.topAddress, 0u);
+}
+
+TEST_F(DataCommandsTest, BookmarkCommandsInsertJumpAndReset) {
+    openBytes(state.upperPane, std::vector<std::uint8_t>(64, 0));
+    state.upperPane.setSelection(0x10, 4);
+    run(IDM_BOOKMARK_INSERT);
+    state.upperPane.setSelection(0x30, 1);
+    run(IDM_BOOKMARK_INSERT);
+    run(IDM_BOOKMARK_FIRST + 6);
+    EXPECT_EQ(state.upperPane.topAddress, 0x10u);
+    EXPECT_EQ(state.upperPane.selectionStart, 0x30u) << "the selection does not move";
+    run(IDM_BOOKMARK_FIRST + 7);
+    EXPECT_EQ(state.upperPane.topAddress, 0x30u);
+    run(IDM_BOOKMARK_RESET);
+    Size length = 1;
+    EXPECT_EQ(state.upperPane.bookmarkAt(7, &length), 0u);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST_F(DataCommandsTest, UpDownDownArrowRunsFindNext) {
+    openBytes(state.upperPane, {0, 7, 0, 7});
+    ui.editText = u"7";
+    upDownChange(state, ui, 1);
+    EXPECT_EQ(state.upperPane.selectionStart, 1u);
+    upDownChange(state, ui, 1);
+    EXPECT_EQ(state.upperPane.selectionStart, 3u);
+}
+
+TEST_F(DataCommandsTest, FindShowsTheInputBoxThenSearches) {
+    openBytes(state.upperPane, {0, 7});
+    state.settings.showInput = 0;
+    ui.editText = u"7";
+    run(IDM_FIND);
+    EXPECT_EQ(state.settings.showInput, 1);
+    EXPECT_THAT(ui.calls, ElementsAre("layout", "focus input"));
+    EXPECT_EQ(state.upperPane.selectionStart, 1u);
+}
+
+} // namespace
+} // namespace tav::test

@@ -1,0 +1,149 @@
+#pragma once
+// A UserInterface for the command tests: answers come from scripts the test
+// sets up (message answers, chooser results), and every call that shows
+// something is recorded, in order, as a short text.
+
+#include "dialogs/process_pick.h"
+#include "shell/user_interface.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tav::test {
+
+class FakeUserInterface final : public UserInterface {
+public:
+    // Scripts. An exhausted script answers Cancel (messages with buttons
+    // other than OK, and both choosers) so a loop that should end does.
+    std::deque<MessageAnswer> messageAnswers;
+    // Each entry is one chooser run: a path is OK with that path, none is Cancel.
+    std::deque<std::optional<std::string>> fileChooserAnswers;
+    std::deque<std::optional<ProcessPick>> explorerAnswers;
+
+    // Records.
+    std::vector<MessageRequest> messages;
+    std::vector<std::string> chooserPaths; // the path each file chooser run was opened on
+    std::vector<FileChooserPurpose> chooserPurposes;
+    std::vector<std::string> calls;
+    std::string upperTitle = "noname";
+    std::string lowerTitle = "noname";
+    std::string position, size, value;
+    int refreshCount = 0; // repaint requests, one per status refresh
+    int waitDepth = 0;
+    int orientation = 0;
+    bool rotatable = true;
+
+    // The input box.
+    std::u16string editText;
+    std::vector<std::u16string> items;
+
+    [[nodiscard]] std::vector<std::string> messageTexts() const {
+        std::vector<std::string> texts;
+        for (const MessageRequest& message : messages) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    [[nodiscard]] std::u16string inputEditText() const override { return editText; }
+    void setInputEditText(const std::u16string& text) override { editText = text; }
+    void insertInputItem(int index, const std::u16string& text) override {
+        if (index < 0 || index >= inputItemCount()) {
+            items.push_back(text);
+        } else {
+            items.insert(items.begin() + index, text);
+        }
+    }
+    bool deleteInputItem(int index) override {
+        if (index < 0 || index >= inputItemCount()) {
+            return false;
+        }
+        items.erase(items.begin() + index);
+        return true;
+    }
+    [[nodiscard]] int inputItemCount() const override { return static_cast<int>(items.size()); }
+    [[nodiscard]] std::u16string inputItemText(int index) const override {
+        return index < 0 || index >= inputItemCount() ? std::u16string()
+                                                      : items[static_cast<std::size_t>(index)];
+    }
+    void selectInputItem(int index) override {
+        calls.push_back("select item " + std::to_string(index));
+        editText = inputItemText(index);
+    }
+    void focusInputBox() override { calls.push_back("focus input"); }
+
+    MessageAnswer showMessage(const MessageRequest& message) override {
+        messages.push_back(message);
+        calls.push_back("message " + message.text);
+        if (message.buttons == MessageButtons::Ok) {
+            return MessageAnswer::Ok;
+        }
+        if (messageAnswers.empty()) {
+            return MessageAnswer::Cancel;
+        }
+        const MessageAnswer answer = messageAnswers.front();
+        messageAnswers.pop_front();
+        return answer;
+    }
+
+    bool runFileChooser(std::string& path, FileChooserPurpose purpose) override {
+        calls.push_back(purpose == FileChooserPurpose::Open ? "open chooser" : "save chooser");
+        chooserPaths.push_back(path);
+        chooserPurposes.push_back(purpose);
+        if (fileChooserAnswers.empty()) {
+            return false;
+        }
+        const auto answer = fileChooserAnswers.front();
+        fileChooserAnswers.pop_front();
+        if (!answer) {
+            return false;
+        }
+        path = *answer;
+        return true;
+    }
+
+    bool runProcessExplorer(ProcessPick& pick) override {
+        calls.push_back("explorer");
+        if (explorerAnswers.empty()) {
+            return false;
+        }
+        const auto answer = explorerAnswers.front();
+        explorerAnswers.pop_front();
+        if (!answer) {
+            return false;
+        }
+        pick = *answer;
+        return true;
+    }
+
+    void showAbout() override { calls.push_back("about"); }
+    void layoutMainWindow() override { calls.push_back("layout"); }
+    void setPaneTitle(PaneSlot pane, const std::string& text) override {
+        (pane == PaneSlot::Upper ? upperTitle : lowerTitle) = text;
+    }
+    void setStatusTexts(const std::string& newPosition, const std::string& newSize,
+                        const std::string& newValue) override {
+        position = newPosition;
+        size = newSize;
+        value = newValue;
+    }
+    void repaintPanes() override { ++refreshCount; }
+    void focusPane(PaneSlot pane) override {
+        calls.push_back(pane == PaneSlot::Upper ? "focus upper" : "focus lower");
+    }
+    void beginWaitCursor() override { ++waitDepth; }
+    void endWaitCursor() override { --waitDepth; }
+    void hideWindows() override { calls.push_back("hide"); }
+    void showWindows() override { calls.push_back("show"); }
+    void endMainLoop(int code) override { calls.push_back("end " + std::to_string(code)); }
+    [[nodiscard]] int displayOrientation() const override { return orientation; }
+    [[nodiscard]] bool canRotateDisplay() const override { return rotatable; }
+    void setDisplayOrientation(int degrees) override {
+        calls.push_back("orientation " + std::to_string(degrees));
+        orientation = degrees;
+    }
+};
+
+} // namespace tav::test

@@ -1,0 +1,516 @@
+// The shell commands through the dispatch: New, Exit, Close, Open File, Open
+// Process, Save with every answer, the view switches, the title and field
+// clicks, the menu state and the context menu.
+
+#include "shell/command_ids.h"
+#include "shell/context_menu.h"
+#include "shell/menu_state.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/memory_layout.h"
+
+#include <gmock/gmock.h>
+
+namespace tav::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using ShellCommandsTest = ShellTest;
+
+const std::string SAVE_QUESTION = "Do you want to save changes?";
+
+// Opens a file in the pane and lays one patch over its first byte.
+void patchFirstByte(EditBuffer& pane) {
+    const Byte byte = 0xAA;
+    pane.addPatch(0, 1, &byte);
+}
+
+// --- New ---------------------------------------------------------------
+
+TEST_F(ShellCommandsTest, NewWithoutPatchesAsksNothingAndLeavesTheOtherPane) {
+    openBytes(state.upperPane, {1, 2, 3}, "upper.bin");
+    openBytes(state.lowerPane, {4, 5}, "lower.bin");
+    ui.upperTitle = "upper.bin";
+    ui.lowerTitle = "lower.bin";
+    EXPECT_NE(run(IDM_NEW), 0);
+    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_EQ(ui.upperTitle, "noname");
+    EXPECT_FALSE(state.upperPane.hasSource());
+    EXPECT_EQ(state.upperPane.name, "");
+    EXPECT_EQ(ui.lowerTitle, "lower.bin");
+    EXPECT_TRUE(state.lowerPane.hasSource());
+}
+
+TEST_F(ShellCommandsTest, NewWithPatchesFollowsTheAnswer) {
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        std::optional<std::string> chooser; // the save chooser's answer (for Yes)
+        bool proceeds;
+        bool savedCopy;
+    };
+    const Case cases[] = {
+        {"cancel keeps everything", MessageAnswer::Cancel, std::nullopt, false, false},
+        {"no drops the patches", MessageAnswer::No, std::nullopt, true, false},
+        {"yes saves, then resets", MessageAnswer::Yes, "saved.bin", true, true},
+        // The save did not happen: the patches the user wanted kept stay.
+        {"yes with the chooser cancelled stops", MessageAnswer::Yes, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBytes(state.upperPane, {1, 2, 3});
+        patchFirstByte(state.upperPane);
+        ui.messageAnswers = {c.answer};
+        ui.fileChooserAnswers = {c.chooser ? std::optional(folder.pathOf(*c.chooser)) : std::nullopt};
+        ui.messages.clear();
+        const int result = run(IDM_NEW);
+        EXPECT_EQ(result != 0, c.proceeds);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, SAVE_QUESTION);
+        EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(ui.messages[0].icon, MessageIcon::Question);
+        EXPECT_EQ(state.upperPane.hasSource(), !c.proceeds);
+        EXPECT_EQ(state.upperPane.hasPatches(), !c.proceeds);
+        if (c.savedCopy) {
+            EXPECT_THAT(folder.readFile("saved.bin"), ElementsAre(0xAA, 2, 3));
+        }
+    }
+}
+
+TEST_F(ShellCommandsTest, NewOnAProcessWhoseCommitFailsKeepsThePatches) {
+    LayoutChild child = startLayoutChild();
+    ASSERT_TRUE(child.process->started());
+    ASSERT_TRUE(state.upperPane.openProcess("child", child.process->pid())) << state.upperPane.lastError();
+    const Byte byte = 1;
+    state.upperPane.addPatch(child.unmapped(), 1, &byte);
+    ui.messageAnswers = {MessageAnswer::Yes};
+    EXPECT_EQ(run(IDM_NEW), 0);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION, "Cannot patch the process!"));
+    EXPECT_FALSE(ui.messages[1].detail.empty()) << "the system's reason is given";
+    EXPECT_TRUE(state.upperPane.hasPatches());
+    EXPECT_TRUE(state.upperPane.isProcess());
+}
+
+// --- Exit and Close ----------------------------------------------------
+
+TEST_F(ShellCommandsTest, ExitWithPatchesFollowsTheAnswer) {
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        bool ends;
+    };
+    const Case cases[] = {{"cancel keeps running", MessageAnswer::Cancel, false},
+                          {"no ends without saving", MessageAnswer::No, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBytes(state.upperPane, {1, 2, 3});
+        patchFirstByte(state.upperPane);
+        ui.messageAnswers = {c.answer};
+        ui.calls.clear();
+        EXPECT_EQ(run(IDM_EXIT) != 0, c.ends);
+        EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "end 40000"), c.ends ? 1 : 0);
+        EXPECT_EQ(state.upperPane.hasPatches(), !c.ends);
+    }
+    EXPECT_THAT(folder.readFile("data.bin"), ElementsAre(1, 2, 3)) << "nothing was saved";
+}
+
+TEST_F(ShellCommandsTest, ExitAsksAboutTheOtherBufferToo) {
+    openBytes(state.upperPane, {1, 2, 3}, "upper.bin");
+    openBytes(state.lowerPane, {4, 5, 6}, "lower.bin");
+    patchFirstByte(state.lowerPane);
+    ui.messageAnswers = {MessageAnswer::Cancel};
+    EXPECT_EQ(run(IDM_EXIT), 0);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION));
+    EXPECT_TRUE(state.lowerPane.hasPatches());
+    EXPECT_THAT(ui.calls, ::testing::Not(::testing::Contains("end 40000")));
+}
+
+TEST_F(ShellCommandsTest, ExitAsksAboutTheActiveBufferFirstAndSavesWhatIsAnsweredYes) {
+    openBytes(state.upperPane, {1, 2, 3}, "upper.bin");
+    openBytes(state.lowerPane, {4, 5, 6}, "lower.bin");
+    patchFirstByte(state.upperPane);
+    patchFirstByte(state.lowerPane);
+    state.activePane = &state.lowerPane;
+    // Lower (active): Yes, saved under its own name; upper: No.
+    ui.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
+    ui.fileChooserAnswers = {folder.pathOf("lower.bin")};
+    EXPECT_NE(run(IDM_EXIT), 0);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION, SAVE_QUESTION));
+    EXPECT_THAT(ui.chooserPaths, ElementsAre(folder.pathOf("lower.bin")));
+    EXPECT_THAT(folder.readFile("lower.bin"), ElementsAre(0xAA, 5, 6));
+    EXPECT_THAT(folder.readFile("upper.bin"), ElementsAre(1, 2, 3));
+    EXPECT_THAT(ui.calls, ::testing::Contains("end 40000"));
+}
+
+TEST_F(ShellCommandsTest, CloseHidesOrExitsByExitOnClose) {
+    state.settings.exitOnClose = 0;
+    for (const int id : {IDOK, IDCANCEL}) {
+        ui.calls.clear();
+        EXPECT_EQ(run(id), 1);
+        EXPECT_THAT(ui.calls, ElementsAre("hide"));
+    }
+    state.settings.exitOnClose = 1;
+    ui.calls.clear();
+    EXPECT_NE(run(IDOK), 0);
+    EXPECT_THAT(ui.calls, ElementsAre("end 40000"));
+}
+
+TEST_F(ShellCommandsTest, TheShowRequestShowsTheWindows) {
+    EXPECT_EQ(userNotify(ui, SHOW_REQUEST), 1);
+    EXPECT_EQ(userNotify(ui, 512), 1);
+    EXPECT_THAT(ui.calls, ElementsAre("show"));
+}
+
+// --- Open File, Save --------------------------------------------------
+
+TEST_F(ShellCommandsTest, OpenFileOpensTheChosenFileAndTitlesThePane) {
+    const std::string path = folder.writeFile("picked.bin", std::vector<std::uint8_t>{9, 8, 7});
+    state.lastFilePath = folder.pathOf("");
+    ui.fileChooserAnswers = {path};
+    EXPECT_EQ(run(IDM_OPEN_FILE), 1);
+    EXPECT_EQ(ui.upperTitle, "picked.bin");
+    EXPECT_EQ(state.upperPane.size, 3u);
+    EXPECT_EQ(state.lastFilePath, path);
+    EXPECT_EQ(ui.chooserPurposes, std::vector{FileChooserPurpose::Open});
+}
+
+TEST_F(ShellCommandsTest, AFailedOpenSaysWhyAndOpensTheChooserAgain) {
+    openBytes(state.upperPane, {1, 2, 3});
+    const std::string missing = folder.pathOf("missing.bin");
+    ui.fileChooserAnswers = {missing};
+    EXPECT_EQ(run(IDM_OPEN_FILE), 1);
+    ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot open the file!"));
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(ui.messages[0].detail.empty());
+    EXPECT_THAT(ui.chooserPaths, ElementsAre("", missing)) << "the chooser opens again on the same path";
+    EXPECT_EQ(state.upperPane.size, 3u) << "the buffer stays as it was";
+}
+
+TEST_F(ShellCommandsTest, OpenFileAsksAboutPatchesBeforeTheChooser) {
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        std::deque<std::optional<std::string>> choosers;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"cancel", MessageAnswer::Cancel, {}, false},
+        {"no", MessageAnswer::No, {"other.bin"}, true},
+        {"yes, save chooser cancelled", MessageAnswer::Yes, {std::nullopt, "other.bin"}, false},
+        {"yes, saved", MessageAnswer::Yes, {"saved.bin", "other.bin"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeFile("other.bin", std::vector<std::uint8_t>{7});
+        openBytes(state.upperPane, {1, 2, 3});
+        patchFirstByte(state.upperPane);
+        ui.messageAnswers = {c.answer};
+        ui.fileChooserAnswers.clear();
+        for (const auto& answer : c.choosers) {
+            ui.fileChooserAnswers.push_back(answer ? std::optional(folder.pathOf(*answer)) : std::nullopt);
+        }
+        EXPECT_EQ(run(IDM_OPEN_FILE), 1);
+        EXPECT_EQ(state.upperPane.size == 1, c.opened);
+        EXPECT_EQ(state.upperPane.hasPatches(), !c.opened);
+        EXPECT_TRUE(ui.fileChooserAnswers.empty() || !c.opened);
+    }
+    EXPECT_THAT(folder.readFile("saved.bin"), ElementsAre(0xAA, 2, 3));
+}
+
+TEST_F(ShellCommandsTest, SaveProposesTheBuffersOwnNameAndRetriesAfterAFailure) {
+    const std::string path = openBytes(state.upperPane, {1, 2, 3});
+    patchFirstByte(state.upperPane);
+    const std::string unwritable = folder.pathOf("no-such-folder/x.bin");
+    ui.fileChooserAnswers = {unwritable, folder.pathOf("copy.bin")};
+    EXPECT_EQ(run(IDM_SAVE), 1);
+    EXPECT_THAT(ui.chooserPaths, ElementsAre(path, unwritable));
+    ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot save the file!"));
+    EXPECT_FALSE(ui.messages[0].detail.empty());
+    EXPECT_THAT(folder.readFile("copy.bin"), ElementsAre(0xAA, 2, 3));
+    EXPECT_THAT(folder.readFile("data.bin"), ElementsAre(1, 2, 3));
+    EXPECT_EQ(ui.upperTitle, "copy.bin");
+    EXPECT_FALSE(state.upperPane.hasPatches());
+}
+
+TEST_F(ShellCommandsTest, SaveCancelledKeepsThePatches) {
+    openBytes(state.upperPane, {1, 2, 3});
+    patchFirstByte(state.upperPane);
+    EXPECT_EQ(run(IDM_SAVE), 1);
+    EXPECT_TRUE(state.upperPane.hasPatches());
+}
+
+// --- Open Process -----------------------------------------------------
+
+TEST_F(ShellCommandsTest, OpenProcessPlacesBaseAndTop) {
+    LayoutChild child = startLayoutChild();
+    ASSERT_TRUE(child.process->started());
+    struct Case {
+        const char* name;
+        Address goTo;
+        Address top;
+    };
+    const Case cases[] = {{"no go-to address", 0, 0x04001000}, {"a go-to address", 0x04012345, 0x04012345}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessPick pick;
+        pick.processName = "layout-child";
+        pick.processId = child.process->pid();
+        pick.memoryBase = 0x04000000;
+        pick.goToAddress = c.goTo;
+        ui.explorerAnswers = {pick};
+        EXPECT_EQ(run(IDM_OPEN_PROCESS), 1);
+        EXPECT_THAT(ui.messages, IsEmpty());
+        EXPECT_EQ(state.upperPane.baseAddress, 0x04001000u);
+        EXPECT_EQ(state.upperPane.topAddress, c.top);
+        EXPECT_EQ(state.upperPane.selectionStart, 0x04001000u);
+        EXPECT_EQ(state.upperPane.selectionEnd, 0x04001000u);
+        EXPECT_EQ(state.upperPane.size, PROCESS_SPAN);
+        EXPECT_EQ(ui.upperTitle, "layout-child");
+    }
+}
+
+TEST_F(ShellCommandsTest, AFailedProcessOpenSaysWhyAndKeepsThePick) {
+    pid_t gone = 0;
+    {
+        LayoutChild child = startLayoutChild();
+        ASSERT_TRUE(child.process->started());
+        gone = child.process->pid();
+        child.process->stop();
+    }
+    ProcessPick pick;
+    pick.processName = "gone";
+    pick.processId = gone;
+    pick.memoryBase = 0x1234000;
+    ui.explorerAnswers = {pick};
+    EXPECT_EQ(run(IDM_OPEN_PROCESS), 1);
+    ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot open the process!"));
+    EXPECT_FALSE(ui.messages[0].detail.empty());
+    EXPECT_THAT(ui.calls, ::testing::Contains("explorer").Times(2));
+    EXPECT_EQ(state.processPick.processId, gone) << "the record is kept for the next explorer run";
+    EXPECT_FALSE(state.upperPane.hasSource());
+}
+
+TEST_F(ShellCommandsTest, OpenProcessAsksAboutPatchesFirst) {
+    openBytes(state.upperPane, {1, 2, 3});
+    patchFirstByte(state.upperPane);
+    ui.messageAnswers = {MessageAnswer::Cancel};
+    EXPECT_EQ(run(IDM_OPEN_PROCESS), 1);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION));
+    EXPECT_THAT(ui.calls, ::testing::Not(::testing::Contains("explorer")));
+    EXPECT_TRUE(state.upperPane.hasPatches());
+}
+
+TEST_F(ShellCommandsTest, SaveIntoAProcessThatRefusesReturnsZero) {
+    LayoutChild child = startLayoutChild();
+    ASSERT_TRUE(child.process->started());
+    ASSERT_TRUE(state.upperPane.openProcess("child", child.process->pid()));
+    const Byte good = 0x5A;
+    const Byte bad = 0x5B;
+    state.upperPane.addPatch(child.readWrite(), 1, &good);
+    EXPECT_EQ(run(IDM_SAVE), 1);
+    EXPECT_THAT(child.process->memoryInChild(child.readWrite(), 1), ::testing::Optional(ElementsAre(0x5A)));
+    state.upperPane.addPatch(child.unmapped(), 1, &bad);
+    EXPECT_EQ(run(IDM_SAVE), 0);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre("Cannot patch the process!"));
+    EXPECT_TRUE(state.upperPane.hasPatches());
+}
+
+// --- View switches, clicks ---------------------------------------------
+
+TEST_F(ShellCommandsTest, ViewSwitchesKeepOneByteColumn) {
+    struct Case {
+        const char* name;
+        int command;
+        int bytesBefore, charsBefore;
+        int bytesAfter, charsAfter;
+    };
+    const Case cases[] = {
+        {"bytes off turns chars on", IDM_SHOW_BYTES, 1, 0, 0, 1},
+        {"bytes on", IDM_SHOW_BYTES, 0, 1, 1, 1},
+        {"chars off of both", IDM_SHOW_CHARS, 1, 1, 1, 0},
+        {"chars off turns bytes on", IDM_SHOW_CHARS, 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.settings.showBytes = c.bytesBefore;
+        state.settings.showChars = c.charsBefore;
+        EXPECT_NE(run(c.command), 0);
+        EXPECT_EQ(state.settings.showBytes, c.bytesAfter);
+        EXPECT_EQ(state.settings.showChars, c.charsAfter);
+    }
+}
+
+TEST_F(ShellCommandsTest, TogglesFlipTheirFlagAndRefresh) {
+    struct Case {
+        int command;
+        std::int32_t Settings::*flag;
+    };
+    const Case cases[] = {{IDM_SHOW_OFFSET, &Settings::showOffset},
+                          {IDM_SHOW_DIFFS, &Settings::showDiffs},
+                          {IDM_ZOOM_IN, &Settings::zoomIn},
+                          {IDM_EXIT_ON_CLOSE, &Settings::exitOnClose}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::int32_t before = state.settings.*c.flag;
+        EXPECT_EQ(run(c.command), 1);
+        EXPECT_EQ(state.settings.*c.flag, before == 0 ? 1 : 0);
+        run(c.command);
+        EXPECT_EQ(state.settings.*c.flag, before == 0 ? 0 : 1);
+    }
+}
+
+TEST_F(ShellCommandsTest, InputSwitchLaysOutWithoutRefreshing) {
+    state.settings.showInput = 0;
+    EXPECT_EQ(run(IDM_SHOW_INPUT), 0);
+    EXPECT_EQ(state.settings.showInput, 1);
+    EXPECT_EQ(run(IDM_SHOW_INPUT), 0);
+    EXPECT_EQ(state.settings.showInput, 0);
+    EXPECT_THAT(ui.calls, ElementsAre("layout", "layout"));
+    EXPECT_EQ(ui.refreshCount, 0);
+}
+
+TEST_F(ShellCommandsTest, TitleClickMakesThatPanePrimaryAndActive) {
+    openBytes(state.upperPane, {1}, "upper.bin");
+    openBytes(state.lowerPane, {2, 3}, "lower.bin");
+    ui.upperTitle = "upper.bin";
+    ui.lowerTitle = "lower.bin";
+    EXPECT_NE(run(ID_LOWER_TITLE), 0);
+    EXPECT_EQ(state.primaryPane, PaneSlot::Lower);
+    EXPECT_EQ(state.secondaryPane, PaneSlot::Upper);
+    EXPECT_EQ(state.activePane, &state.lowerPane);
+    EXPECT_THAT(ui.calls, ElementsAre("layout", "focus lower"));
+    EXPECT_EQ(ui.size, "2 B") << "the status describes the newly active buffer";
+    EXPECT_EQ(ui.upperTitle, "upper.bin");
+    EXPECT_EQ(ui.lowerTitle, "lower.bin");
+    run(ID_UPPER_TITLE);
+    EXPECT_EQ(state.primaryPane, PaneSlot::Upper);
+    EXPECT_EQ(state.activePane, &state.upperPane);
+}
+
+TEST_F(ShellCommandsTest, FieldClicksCycleTheirSettings) {
+    std::vector<std::int32_t> wordSizes;
+    for (int i = 0; i < 3; ++i) {
+        run(ID_SIZE_FIELD);
+        wordSizes.push_back(state.settings.wordSize);
+    }
+    EXPECT_THAT(wordSizes, ElementsAre(2, 4, 1));
+
+    std::vector<std::int32_t> bases;
+    for (int i = 0; i < 4; ++i) {
+        run(ID_VALUE_FIELD);
+        bases.push_back(state.settings.baseNumber);
+    }
+    EXPECT_THAT(bases, ElementsAre(10, 8, 2, 16));
+    state.settings.baseNumber = 5;
+    run(ID_VALUE_FIELD);
+    EXPECT_EQ(state.settings.baseNumber, 16);
+
+    state.settings.viewMode = 1;
+    EXPECT_EQ(run(ID_POSITION_FIELD), 0);
+    EXPECT_EQ(state.settings.viewMode, 0);
+    run(ID_POSITION_FIELD);
+    EXPECT_EQ(state.settings.viewMode, 1);
+    state.settings.viewMode = 7;
+    run(ID_POSITION_FIELD);
+    EXPECT_EQ(state.settings.viewMode, 0);
+}
+
+TEST_F(ShellCommandsTest, RotateScreenTurnsTheDisplayTheOtherWay) {
+    updateMenuState(state, ui);
+    EXPECT_EQ(run(IDM_ROTATE_SCREEN), 1);
+    EXPECT_EQ(ui.orientation, 270);
+    EXPECT_TRUE(updateMenuState(state, ui).rotateScreen);
+    run(IDM_ROTATE_SCREEN);
+    EXPECT_EQ(ui.orientation, 0);
+
+    ui.rotatable = false;
+    ui.calls.clear();
+    EXPECT_FALSE(updateMenuState(state, ui).enabled(IDM_ROTATE_SCREEN));
+    EXPECT_EQ(run(IDM_ROTATE_SCREEN), 1);
+    EXPECT_THAT(ui.calls, IsEmpty());
+}
+
+TEST_F(ShellCommandsTest, UnknownIdsAreNotHandled) {
+    for (const int id : {0, 40002, 40009, 40030, 40038, 40048, 40050, ID_INPUT_BOX}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(run(id), 0);
+    }
+    EXPECT_THAT(ui.calls, IsEmpty());
+}
+
+// --- Menus ---------------------------------------------------------------
+
+TEST_F(ShellCommandsTest, MenuStateFollowsTheActiveBufferAndTheClipboard) {
+    openBytes(state.upperPane, {1, 2, 3});
+    MenuState menu = updateMenuState(state, ui);
+    EXPECT_FALSE(menu.enabled(IDM_UNDO));
+    EXPECT_FALSE(menu.enabled(IDM_UNDO_ALL));
+    EXPECT_TRUE(menu.enabled(IDM_COPY));
+    EXPECT_FALSE(menu.enabled(IDM_PASTE));
+    EXPECT_TRUE(menu.enabled(IDM_SAVE));
+
+    patchFirstByte(state.upperPane);
+    run(IDM_COPY);
+    menu = updateMenuState(state, ui);
+    EXPECT_TRUE(menu.enabled(IDM_UNDO));
+    EXPECT_TRUE(menu.enabled(IDM_PASTE));
+
+    state.upperPane.selectionStart = 5;
+    state.upperPane.selectionEnd = 4;
+    EXPECT_FALSE(updateMenuState(state, ui).enabled(IDM_COPY)) << "a wrapped-round selection is empty";
+}
+
+TEST_F(ShellCommandsTest, MenuChecksFollowTheSettings) {
+    state.settings.showOffset = 1;
+    state.settings.showBytes = 0;
+    state.settings.showChars = 1;
+    state.settings.showDiffs = 1;
+    state.settings.showInput = 0;
+    state.settings.zoomIn = 1;
+    state.settings.exitOnClose = 0;
+    ui.orientation = 90;
+    const MenuState menu = updateMenuState(state, ui);
+    std::vector<bool> checks;
+    for (int id = IDM_SHOW_OFFSET; id <= IDM_ZOOM_IN; ++id) {
+        checks.push_back(menu.checked(id));
+    }
+    EXPECT_THAT(checks, ElementsAre(true, false, true, true, false, true));
+    EXPECT_FALSE(menu.checked(IDM_EXIT_ON_CLOSE));
+    EXPECT_TRUE(menu.checked(IDM_ROTATE_SCREEN));
+    EXPECT_EQ(state.settings.rotateScreen, 1) << "the setting follows the display";
+}
+
+TEST_F(ShellCommandsTest, BookmarkSubmenuAfterThreeInsertions) {
+    state.upperPane.insertBookmark(0x00001000, 1);
+    state.upperPane.insertBookmark(0x00012345, 16);
+    state.upperPane.insertBookmark(0x7FFF0000, 2);
+    const std::vector<MenuEntry> entries = contextMenuEntries(state);
+    std::vector<std::string> texts;
+    for (const MenuEntry& entry : entries) {
+        texts.push_back(entry.isSeparator() ? "-" : entry.text);
+    }
+    EXPECT_THAT(texts, ElementsAre("Undo", "-", "Copy", "Paste", "Select All", "-", "Bookmark ", "-",
+                                   "Offsets", "Bytes", "Characters"));
+    const MenuEntry& bookmarks = entries[6];
+    ASSERT_TRUE(bookmarks.isSubmenu());
+    std::vector<std::string> items;
+    std::vector<int> ids;
+    for (const MenuEntry& entry : bookmarks.submenu) {
+        items.push_back(entry.isSeparator() ? "-" : entry.text);
+        ids.push_back(entry.id);
+    }
+    EXPECT_THAT(items, ElementsAre("Insert", "-", "7FFF:0000 [2]", "0001:2345 [16]", "0000:1000 [1]",
+                                   "0000:0000 [0]", "0000:0000 [0]", "0000:0000 [0]", "0000:0000 [0]",
+                                   "0000:0000 [0]", "-", "Reset All"));
+    EXPECT_THAT(ids, ElementsAre(IDM_BOOKMARK_INSERT, 0, 40047, 40046, 40045, 40044, 40043, 40042, 40041,
+                                 40040, 0, IDM_BOOKMARK_RESET));
+}
+
+TEST_F(ShellCommandsTest, BookmarkTextsOfAddressesAbove4GiB) {
+    EXPECT_EQ(bookmarkMenuText(0x7FFE12345678, 4096), "7FFE1234:5678 [4096]");
+    EXPECT_EQ(bookmarkMenuText(0xFFFFFFFFFFFFFFFF, 1), "FFFFFFFFFFFF:FFFF [1]");
+}
+
+} // namespace
+} // namespace tav::test

@@ -1,0 +1,112 @@
+// Start-up and shutdown of the main window without the window: settings,
+// the files opened into the two panes, and the settings written at the end.
+
+#include "settings/utf_text.h"
+#include "shell/startup.h"
+#include "tests/shell/fake_user_interface.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace tav::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupPlaces places() const {
+        StartupPlaces result;
+        result.settings.configFolderFile = folder.pathOf("config/tav");
+        result.settings.besideProgramFile = folder.pathOf("config.txt");
+        result.noname = folder.pathOf("noname");
+        return result;
+    }
+
+    std::string readText(const std::string& name) const {
+        std::ifstream file(folder.pathOf(name));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    TemporaryFolder folder;
+    AppState state;
+    FakeUserInterface ui;
+};
+
+TEST_F(StartupTest, WithoutFilesBothPanesStayEmptyAndTheLegendsShow) {
+    const auto failures = initialiseApp(state, ui, {}, places());
+    EXPECT_THAT(failures, IsEmpty());
+    EXPECT_FALSE(state.upperPane.hasSource());
+    EXPECT_FALSE(state.lowerPane.hasSource());
+    EXPECT_EQ(ui.upperTitle, "noname");
+    EXPECT_EQ(ui.lowerTitle, "noname");
+    EXPECT_EQ(ui.position, "UP");
+    EXPECT_EQ(ui.size, "1  2  4");
+    EXPECT_EQ(ui.value, "HEX  DEC  OCT  BIN");
+    EXPECT_EQ(ui.items.size(), 12u);
+    EXPECT_EQ(state.activePane, &state.upperPane);
+    EXPECT_EQ(state.settings.baseNumber, 16) << "the defaults are applied";
+    EXPECT_EQ(ui.calls.back(), "layout");
+}
+
+TEST_F(StartupTest, NonameOpensBelowAndTheFirstArgumentAbove) {
+    folder.writeFile("noname", std::vector<std::uint8_t>{1, 2});
+    const std::string first = folder.writeFile("first.bin", std::vector<std::uint8_t>{3, 4, 5});
+    initialiseApp(state, ui, {first}, places());
+    EXPECT_EQ(state.lowerPane.size, 2u);
+    EXPECT_EQ(ui.lowerTitle, "noname");
+    EXPECT_EQ(state.upperPane.size, 3u);
+    EXPECT_EQ(ui.upperTitle, "first.bin");
+    EXPECT_EQ(state.activePane, &state.upperPane);
+}
+
+TEST_F(StartupTest, ASecondArgumentOpensInPlaceOfNoname) {
+    folder.writeFile("noname", std::vector<std::uint8_t>{1, 2});
+    const std::string first = folder.writeFile("first.bin", std::vector<std::uint8_t>{3});
+    const std::string second = folder.writeFile("second.bin", std::vector<std::uint8_t>{4, 5, 6, 7});
+    initialiseApp(state, ui, {first, second}, places());
+    EXPECT_EQ(state.lowerPane.size, 4u);
+    EXPECT_EQ(ui.lowerTitle, "second.bin");
+}
+
+TEST_F(StartupTest, FilesThatDoNotOpenAreReportedNotShown) {
+    const std::string missing = folder.pathOf("missing.bin");
+    const auto failures = initialiseApp(state, ui, {missing}, places());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, missing);
+    EXPECT_FALSE(failures[0].reason.empty());
+    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_EQ(ui.upperTitle, "noname");
+}
+
+TEST_F(StartupTest, SettingsTravelFromOneRunToTheNext) {
+    {
+        initialiseApp(state, ui, {}, places());
+        ui.editText = u"0x90 0x90";
+        state.lastFilePath = "/tmp/last.bin";
+        state.settings.baseNumber = 8;
+        shutdownApp(state, ui, places().settings);
+    }
+    const std::string written = readText("config.txt");
+    EXPECT_THAT(written, HasSubstr("Last Input       = 0x90 0x90\n"));
+    EXPECT_THAT(written, HasSubstr("Last File        = /tmp/last.bin\n"));
+    EXPECT_THAT(written, HasSubstr("Total Runs       = 1\n"));
+
+    AppState next;
+    FakeUserInterface nextUi;
+    initialiseApp(next, nextUi, {}, places());
+    EXPECT_EQ(nextUi.editText, u"0x90 0x90");
+    EXPECT_EQ(next.lastFilePath, "/tmp/last.bin");
+    EXPECT_EQ(next.settings.baseNumber, 8);
+}
+
+} // namespace
+} // namespace tav::test
