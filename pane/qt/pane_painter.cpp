@@ -1,0 +1,153 @@
+#include "pane/qt/pane_painter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tav {
+
+namespace {
+
+// The icon stands this far in from the right and the bottom edge.
+constexpr int EMPTY_ICON_INSET = 36;
+constexpr int EMPTY_ICON_SIZE = 32;
+
+[[nodiscard]] bool isCharacterColumn(RunKind kind) {
+    return kind == RunKind::CharCell || kind == RunKind::CharFiller;
+}
+
+} // namespace
+
+QColor colorFromRef(ColorRef color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+CellRect PanePainter::measureCell(const QFont& font) {
+    prepareFont(font);
+    return cell_;
+}
+
+void PanePainter::prepareFont(const QFont& font) {
+    if (fontReady_ && font == font_) {
+        return;
+    }
+    font_ = font;
+    fontReady_ = true;
+    const QFontMetricsF metrics(font);
+    cell_ = CellRect{0, 0,
+                     std::max(1, static_cast<int>(std::lround(metrics.horizontalAdvance(QLatin1Char('0'))))),
+                     std::max(1, static_cast<int>(std::ceil(metrics.height())))};
+    ascent_ = metrics.ascent();
+    rawFont_ = QRawFont::fromFont(font);
+    glyphOf_.fill(0);
+    if (rawFont_.isValid()) {
+        QString printable;
+        for (char16_t character = 0x20; character < 0x7F; ++character) {
+            printable.append(QChar(character));
+        }
+        const QList<quint32> glyphs = rawFont_.glyphIndexesForString(printable);
+        for (qsizetype i = 0; i < glyphs.size() && i < printable.size(); ++i) {
+            glyphOf_[0x20 + static_cast<std::size_t>(i)] = glyphs[i];
+        }
+        glyphRun_.setRawFont(rawFont_);
+    }
+}
+
+void PanePainter::prepareColors(const ColorTable& colors) {
+    for (int slot = 0; slot < COLOR_SLOT_COUNT; ++slot) {
+        backColors_[static_cast<std::size_t>(slot)] =
+            colorFromRef(colors.backColors[static_cast<std::size_t>(slot)]);
+        textColors_[static_cast<std::size_t>(slot)] =
+            colorFromRef(colors.textColors[static_cast<std::size_t>(slot)]);
+    }
+}
+
+void PanePainter::flush(Segment& segment, QPainter& painter, int y) {
+    if (segment.slot < 0 || segment.text.empty()) {
+        segment.slot = -1;
+        segment.text.clear();
+        return;
+    }
+    const auto slot = static_cast<std::size_t>(segment.slot);
+    const int cells = static_cast<int>(segment.text.size());
+    painter.fillRect(QRect(segment.x, y, cells * cell_.width, cell_.height), backColors_[slot]);
+
+    glyphIndexes_.clear();
+    glyphPositions_.clear();
+    bool everyGlyphKnown = rawFont_.isValid();
+    for (int i = 0; i < cells && everyGlyphKnown; ++i) {
+        const char16_t character = segment.text[static_cast<std::size_t>(i)];
+        if (character == u' ') {
+            continue;
+        }
+        const quint32 glyph = character < glyphOf_.size() ? glyphOf_[character] : 0;
+        everyGlyphKnown = glyph != 0;
+        glyphIndexes_.append(glyph);
+        glyphPositions_.append(QPointF(segment.x + i * cell_.width, y + ascent_));
+    }
+    painter.setPen(textColors_[slot]);
+    if (everyGlyphKnown) {
+        if (!glyphIndexes_.isEmpty()) {
+            glyphRun_.setGlyphIndexes(glyphIndexes_);
+            glyphRun_.setPositions(glyphPositions_);
+            painter.drawGlyphRun(QPointF(0, 0), glyphRun_);
+        }
+    } else {
+        // A font without the glyphs (or none at all): let the painter find
+        // them, cell by cell.
+        painter.setFont(font_);
+        for (int i = 0; i < cells; ++i) {
+            const QChar character(segment.text[static_cast<std::size_t>(i)]);
+            if (character != QLatin1Char(' ')) {
+                painter.drawText(QPointF(segment.x + i * cell_.width, y + ascent_), QString(character));
+            }
+        }
+    }
+    segment.slot = -1;
+    segment.text.clear();
+}
+
+void PanePainter::addRun(Segment& segment, const RowRun& run, std::u16string_view text, QPainter& painter,
+                         int y) {
+    const bool continues =
+        segment.slot == run.slot && segment.x + static_cast<int>(segment.text.size()) * cell_.width == run.x;
+    if (!continues) {
+        flush(segment, painter, y);
+        segment.x = run.x;
+        segment.slot = run.slot;
+    }
+    segment.text.append(text);
+}
+
+PaneGeometry PanePainter::paint(QPainter& painter, const PanePaintRequest& request) {
+    prepareFont(request.font);
+    prepareColors(*request.colors);
+    const int width = request.clientSize.width();
+    const int height = request.clientSize.height();
+    const PaneGeometry geometry = computeMetrics(cell_, width, request.layout);
+    const int rows = rowsInView(height, cell_.height);
+    const EditBuffer& buffer = *request.buffer;
+    window_.fill(buffer, request.other, buffer.topAddress, paintWindowCells(rows, geometry.bytesPerRow));
+
+    RowCursor cursor{buffer.topAddress, 0, {}};
+    for (int y = 0; y < height; y += cell_.height) {
+        composeRow(buffer, window_, geometry, cursor, row_);
+        for (const RowRun& run : row_.runs) {
+            Segment& segment = isCharacterColumn(run.kind) ? charSegment_ : hexSegment_;
+            addRun(segment, run, row_.textOf(run), painter, y);
+        }
+        flush(hexSegment_, painter, y);
+        flush(charSegment_, painter, y);
+    }
+    if (buffer.size == 0 && !request.emptyIcon.isNull()) {
+        painter.drawPixmap(
+            QRect(width - EMPTY_ICON_INSET, height - EMPTY_ICON_INSET, EMPTY_ICON_SIZE, EMPTY_ICON_SIZE),
+            request.emptyIcon);
+    }
+    return geometry;
+}
+
+} // namespace tav

@@ -1,0 +1,86 @@
+#pragma once
+// Draws a pane's rows with a painter: the rows come from composeRow, and
+// each run of equal colours is filled with its slot's background and drawn
+// as one glyph run, every glyph on its own cell, so the picture lines up
+// with the hit test whatever the font's fractional advances are.
+
+#include "core/edit_buffer.h"
+#include "pane/paint_window.h"
+#include "pane/pane_metrics.h"
+#include "pane/row_composer.h"
+#include "settings/settings.h"
+
+#include <QColor>
+#include <QFont>
+#include <QGlyphRun>
+#include <QList>
+#include <QPixmap>
+#include <QPointF>
+#include <QRawFont>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class QPainter;
+
+namespace tav {
+
+// A colour reference (0x00BBGGRR) as a colour; the top byte is not looked at.
+[[nodiscard]] QColor colorFromRef(ColorRef color);
+
+struct PanePaintRequest {
+    const EditBuffer* buffer = nullptr;
+    // The buffer compared with, or null when the difference view is off.
+    const EditBuffer* other = nullptr;
+    const ColorTable* colors = nullptr;
+    PaneLayout layout;
+    QFont font;
+    QSize clientSize;
+    // Drawn 36 pixels in from the bottom right corner while the buffer is empty.
+    QPixmap emptyIcon;
+};
+
+class PanePainter {
+public:
+    // The character cell of font: the advance of "0", rounded to whole
+    // pixels, and the font's height.
+    [[nodiscard]] CellRect measureCell(const QFont& font);
+
+    // Covers every pixel of the client area and returns the geometry the rows
+    // were laid out with (what the hit test and the scroll arithmetic read).
+    PaneGeometry paint(QPainter& painter, const PanePaintRequest& request);
+
+private:
+    // One stretch of a row in one colour slot, cell after cell.
+    struct Segment {
+        int x = 0;
+        int slot = -1;
+        std::u16string text;
+    };
+
+    void prepareFont(const QFont& font);
+    void prepareColors(const ColorTable& colors);
+    void addRun(Segment& segment, const RowRun& run, std::u16string_view text, QPainter& painter, int y);
+    void flush(Segment& segment, QPainter& painter, int y);
+
+    QFont font_;
+    bool fontReady_ = false;
+    QRawFont rawFont_;
+    std::array<quint32, 128> glyphOf_{};
+    CellRect cell_;
+    qreal ascent_ = 0;
+    std::array<QColor, COLOR_SLOT_COUNT> backColors_;
+    std::array<QColor, COLOR_SLOT_COUNT> textColors_;
+
+    PaintWindow window_;
+    ComposedRow row_;
+    Segment hexSegment_;
+    Segment charSegment_;
+    QList<quint32> glyphIndexes_;
+    QList<QPointF> glyphPositions_;
+    QGlyphRun glyphRun_;
+};
+
+} // namespace tav

@@ -1,0 +1,312 @@
+#include "pane/qt/pane_widget.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTapAndHoldGesture>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace tav {
+
+namespace {
+
+// One notch of a mouse wheel.
+constexpr int WHEEL_NOTCH = 120;
+// The scroll bar counts in units of this many bytes.
+constexpr Size SCROLL_UNIT = 16;
+
+[[nodiscard]] bool isTypingModifier(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+}
+
+[[nodiscard]] std::string firstLocalFile(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile().toStdString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+PaneWidget::PaneWidget(AppState& state, BufferPane& pane, PaneWidgetHost& host, PaneLook look,
+                       QWidget* parent)
+    : QWidget(parent), state_(state), pane_(pane), host_(host), look_(std::move(look)),
+      scrollBar_(new QScrollBar(Qt::Vertical, this)) {
+    // A click must not move the focus by itself: a right click leaves it
+    // where it is, and a left press asks for it through the input logic.
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+    grabGesture(Qt::TapAndHoldGesture);
+    scrollBar_->setFocusPolicy(Qt::NoFocus);
+    scrollBar_->setRange(0, 0);
+    scrollBar_->installEventFilter(this);
+    connect(scrollBar_, &QScrollBar::actionTriggered, this, &PaneWidget::scrollBarAction);
+    connect(scrollBar_, &QScrollBar::sliderReleased, this,
+            [this] { scrollBarAction(QAbstractSlider::SliderNoAction); });
+    pane_.paneView = this;
+}
+
+PaneWidget::~PaneWidget() {
+    if (pane_.paneView == this) {
+        pane_.paneView = nullptr;
+    }
+}
+
+QSize PaneWidget::clientSize() const {
+    const int barWidth = scrollBar_->isVisible() || !isVisible() ? scrollBar_->sizeHint().width() : 0;
+    return QSize(std::max(0, width() - barWidth), height());
+}
+
+const QFont& PaneWidget::currentFont() const {
+    return state_.settings.zoomIn != 0 ? look_.zoomFont : look_.normalFont;
+}
+
+Size PaneWidget::rowStep() const {
+    return geometry_.bytesPerRow;
+}
+
+QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
+    const PaneMetrics& metrics = geometry_.metrics;
+    const int cellWidth = metrics.cellRect.width;
+    const int cellHeight = metrics.cellRect.height;
+    const Size bytesPerRow = std::max<Size>(geometry_.bytesPerRow, 1);
+    const bool before = address < pane_.topAddress;
+    const Size distance = before ? pane_.topAddress - address : address - pane_.topAddress;
+    const auto rowsAway = static_cast<int>((distance + (before ? bytesPerRow - 1 : 0)) / bytesPerRow);
+    const int row = before ? -rowsAway : rowsAway;
+    const auto column = static_cast<int>(before ? (bytesPerRow - distance % bytesPerRow) % bytesPerRow
+                                                : distance % bytesPerRow);
+    const int y = row * cellHeight + cellHeight / 2;
+    if (!inHexColumn) {
+        return QPoint(metrics.charColumnX + column * cellWidth + cellWidth / 2, y);
+    }
+    // The cells of a word are shared evenly among its bytes.
+    const int wordSize = std::max(geometry_.layout.wordSize, 1);
+    const int wordWidth = (2 * wordSize + 1) * cellWidth;
+    const int share = wordWidth / wordSize;
+    const int x =
+        metrics.hexColumnX + (column / wordSize) * wordWidth + (column % wordSize) * share + share / 2;
+    return QPoint(x, y);
+}
+
+int PaneWidget::clientWidthFor(int bytesPerRow) const {
+    const CellRect cell = const_cast<PanePainter&>(painter_).measureCell(currentFont());
+    const PaneLayout layout = normalisedLayout(paneLayoutFrom(state_.settings));
+    const int offsetWidth = layout.showOffset ? cell.width * (2 * layout.offsetSize + 1) : 0;
+    const int words = (bytesPerRow + layout.wordSize - 1) / layout.wordSize;
+    return offsetWidth + static_cast<int>(cellsPerWord(layout)) * cell.width * words;
+}
+
+int PaneWidget::rowHeight() const {
+    return const_cast<PanePainter&>(painter_).measureCell(currentFont()).height;
+}
+
+void PaneWidget::setScrollRange(std::uint64_t maximum) {
+    scale_ = ScrollScale(maximum);
+    scrollBar_->setRange(0, scale_.barMaximum());
+}
+
+void PaneWidget::setScrollPosition(std::uint64_t position) {
+    scrollBar_->setValue(scale_.toBar(position));
+}
+
+void PaneWidget::repaint() {
+    update();
+}
+
+void PaneWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QSize client = clientSize();
+    painter.setClipRect(QRect(QPoint(0, 0), client));
+    PanePaintRequest request;
+    request.buffer = &pane_;
+    request.other = state_.settings.showDiffs != 0 ? &state_.otherPane(pane_) : nullptr;
+    request.colors = &state_.settings;
+    request.layout = paneLayoutFrom(state_.settings);
+    request.font = currentFont();
+    request.clientSize = client;
+    request.emptyIcon = look_.emptyIcon;
+    geometry_ = painter_.paint(painter, request);
+    storeMetrics(pane_, geometry_.metrics);
+    state_.bytesPerRow = static_cast<int>(std::max<Size>(geometry_.bytesPerRow, 1));
+    // Eight rows a page; the thumb's length only.
+    const Size pageUnits =
+        ROWS_PER_PAGE * geometry_.bytesPerRow / SCROLL_UNIT / std::max<Size>(scale_.unitsPerStep(), 1);
+    scrollBar_->setPageStep(static_cast<int>(std::clamp<Size>(pageUnits, 1, 1 << 20)));
+}
+
+void PaneWidget::resizeEvent(QResizeEvent* event) {
+    const int barWidth = scrollBar_->sizeHint().width();
+    scrollBar_->setGeometry(std::max(0, width() - barWidth), 0, barWidth, height());
+    QWidget::resizeEvent(event);
+}
+
+void PaneWidget::focusInEvent(QFocusEvent* event) {
+    focusPane(pane_, host_);
+    QWidget::focusInEvent(event);
+}
+
+void PaneWidget::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    // Keys with Ctrl, Alt or Meta are commands, never typed bytes; keys
+    // without text (cursor keys and the like) do nothing in a pane.
+    if (text.isEmpty() || !isTypingModifier(event->modifiers())) {
+        if (!isTypingModifier(event->modifiers())) {
+            event->ignore();
+        }
+        return;
+    }
+    for (const char32_t character : text.toStdU32String()) {
+        if (!typeCharacter(pane_, character, host_)) {
+            event->ignore();
+            return;
+        }
+    }
+}
+
+void PaneWidget::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const PointerButton button =
+        event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
+    // While the button is down every pointer event comes to this pane, also
+    // outside it (the toolkit's implicit grab), until the release.
+    pressPointer(pane_, geometry_, button, point.x(), point.y(), state_.dragging, host_);
+}
+
+void PaneWidget::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) == 0) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    movePointer(pane_, geometry_, point.x(), point.y(), state_.dragging, host_);
+}
+
+void PaneWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const PointerButton button =
+        event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
+    releasePointer(pane_, geometry_, button, point.x(), point.y(), state_.dragging, host_);
+}
+
+void PaneWidget::wheelEvent(QWheelEvent* event) {
+    scrollByWheel(event->angleDelta().y());
+    event->accept();
+}
+
+void PaneWidget::scrollByWheel(int angleDelta) {
+    wheelRemainder_ += angleDelta;
+    const int notches = wheelRemainder_ / WHEEL_NOTCH;
+    if (notches == 0) {
+        return;
+    }
+    wheelRemainder_ -= notches * WHEEL_NOTCH;
+    // Turning the wheel away from the user (a positive delta) moves up.
+    const std::int64_t lines = -static_cast<std::int64_t>(notches) * QApplication::wheelScrollLines();
+    scrollPaneByLines(pane_, lines, rowStep());
+    update();
+}
+
+void PaneWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // A menu opened in the middle of a drag would swallow its release.
+    if (!state_.dragging) {
+        host_.showPaneContextMenu(event->globalPos());
+    }
+    event->accept();
+}
+
+bool PaneWidget::event(QEvent* event) {
+    if (event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* hold = static_cast<QTapAndHoldGesture*>(gestures->gesture(Qt::TapAndHoldGesture));
+            hold != nullptr && hold->state() == Qt::GestureFinished) {
+            // The menu takes the pointer: the release of the touch that made
+            // the press never reaches the pane.
+            state_.dragging = false;
+            host_.showPaneContextMenu(hold->position().toPoint());
+            gestures->accept(hold);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool PaneWidget::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over the scroll bar scrolls by lines like the wheel over the rows.
+    if (watched == scrollBar_ && event->type() == QEvent::Wheel) {
+        scrollByWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PaneWidget::scrollBarAction(int action) {
+    ScrollCode code = ScrollCode::EndScroll;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        code = ScrollCode::LineUp;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = ScrollCode::LineDown;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = ScrollCode::PageUp;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = ScrollCode::PageDown;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = ScrollCode::ThumbTrack;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = ScrollCode::Top;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = ScrollCode::Bottom;
+        break;
+    case QAbstractSlider::SliderNoAction:
+        // The thumb let go: its final place.
+        code = ScrollCode::ThumbPosition;
+        break;
+    default:
+        return;
+    }
+    // The slider has already moved for the action; the position it reports
+    // is the thumb's track position, and setTop puts it where the rows went.
+    scrollPane(pane_, code, scale_.fromBar(scrollBar_->sliderPosition()), rowStep());
+    update();
+}
+
+void PaneWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (!firstLocalFile(event->mimeData()).empty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void PaneWidget::dropEvent(QDropEvent* event) {
+    const std::string path = firstLocalFile(event->mimeData());
+    if (path.empty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    host_.openDroppedFile(pane_, path);
+}
+
+} // namespace tav

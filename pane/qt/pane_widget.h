@@ -1,0 +1,102 @@
+#pragma once
+// The window that shows and edits one buffer: it paints the rows, keeps its
+// own vertical scroll bar in step with the buffer (as the buffer's
+// PaneView), and turns focus, keys, pointer, wheel and scroll-bar actions
+// into the platform-free pane input calls. It adds no editing rules of its own.
+
+#include "core/buffer_pane.h"
+#include "core/pane_view.h"
+#include "pane/pane_input.h"
+#include "pane/pane_metrics.h"
+#include "pane/qt/pane_painter.h"
+#include "pane/scroll_scale.h"
+#include "shell/app_state.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QPoint>
+#include <QWidget>
+
+#include <string>
+
+class QScrollBar;
+
+namespace tav {
+
+// What the pane needs from the window around it besides the input host.
+class PaneWidgetHost : public PaneInputHost {
+public:
+    // A right click or a long touch press: the context menu at a screen point.
+    // Neither the focus nor the selection has changed.
+    virtual void showPaneContextMenu(const QPoint& globalPosition) = 0;
+    // A file dropped on the pane, to be opened there as Open File does.
+    virtual void openDroppedFile(BufferPane& pane, const std::string& path) = 0;
+};
+
+struct PaneLook {
+    QFont normalFont;
+    QFont zoomFont;
+    QPixmap emptyIcon;
+};
+
+class PaneWidget : public QWidget, public PaneView {
+    Q_OBJECT
+public:
+    PaneWidget(AppState& state, BufferPane& pane, PaneWidgetHost& host, PaneLook look,
+               QWidget* parent = nullptr);
+    ~PaneWidget() override;
+
+    [[nodiscard]] BufferPane& buffer() { return pane_; }
+    // The geometry of the last paint: what the pointer and the scroll bar use.
+    [[nodiscard]] const PaneGeometry& geometry() const { return geometry_; }
+    // The part of the widget the rows are drawn in (left of the scroll bar).
+    [[nodiscard]] QSize clientSize() const;
+    [[nodiscard]] QScrollBar* scrollBar() const { return scrollBar_; }
+    // A point inside the part of the hex column (or, with inHexColumn false,
+    // the character cell) that belongs to address, in the rows of the last
+    // paint; an address before the top gives a point above the pane.
+    [[nodiscard]] QPoint pointOf(Address address, bool inHexColumn) const;
+    // The width a client area needs for bytesPerRow bytes in each row with
+    // the current settings and font (the scroll bar not counted).
+    [[nodiscard]] int clientWidthFor(int bytesPerRow) const;
+    // The height of one row in the current font.
+    [[nodiscard]] int rowHeight() const;
+
+    // PaneView: positions and ranges in units of 16 bytes.
+    void setScrollRange(std::uint64_t maximum) override;
+    void setScrollPosition(std::uint64_t position) override;
+    void repaint() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void scrollBarAction(int action);
+    void scrollByWheel(int angleDelta);
+    [[nodiscard]] const QFont& currentFont() const;
+    [[nodiscard]] Size rowStep() const;
+
+    AppState& state_;
+    BufferPane& pane_;
+    PaneWidgetHost& host_;
+    PaneLook look_;
+    PanePainter painter_;
+    PaneGeometry geometry_;
+    ScrollScale scale_;
+    QScrollBar* scrollBar_ = nullptr;
+    int wheelRemainder_ = 0;
+};
+
+} // namespace tav

@@ -1,0 +1,597 @@
+#include "shell/qt/main_window.h"
+
+#include "shell/command_box.h"
+#include "shell/command_ids.h"
+#include "shell/context_menu.h"
+#include "shell/dispatch.h"
+#include "shell/menu_state.h"
+#include "shell/pane_operations.h"
+#include "shell/qt/about_box.h"
+#include "shell/qt/display_resources.h"
+#include "shell/qt/main_menus.h"
+#include "shell/qt/static_controls.h"
+#include "shell/status.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
+#include <QToolButton>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+namespace tav {
+
+namespace {
+
+// The window's controls were laid out in dialog units of its font: a
+// quarter of the average character width across, an eighth of the font
+// height down. Their thicknesses come from there.
+struct DialogUnits {
+    int baseWidth = 0;
+    int baseHeight = 0;
+
+    [[nodiscard]] int across(int units) const { return std::max(1, (units * baseWidth + 2) / 4); }
+    [[nodiscard]] int down(int units) const { return std::max(1, (units * baseHeight + 4) / 8); }
+};
+
+DialogUnits dialogUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return DialogUnits{(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()};
+}
+
+constexpr int LINE_UNITS = 2;      // every separator line
+constexpr int TITLE_UNITS = 10;    // the pane titles
+constexpr int FIELD_UNITS = 9;     // the status fields
+constexpr int ROWS_AT_START = 16;  // rows of the primary pane when the panes share the height
+constexpr int BYTES_AT_START = 16; // bytes per row of the first window
+
+[[nodiscard]] QString toQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+[[nodiscard]] QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+[[nodiscard]] QMessageBox::StandardButtons boxButtons(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const std::vector<std::string>& files, MainWindowPlaces places, QWidget* parent)
+    : QMainWindow(parent), places_(std::move(places)) {
+    // A second start finds the running copy by its socket, but the title
+    // stays the program's name.
+    setWindowTitle(QStringLiteral("Tav"));
+    setWindowIcon(displayResources().appIcon);
+    createControls();
+    createMenus();
+    createTrayIcon();
+    const std::vector<OpenFailure> failures = initialiseApp(state_, *this, files, places_.startup);
+    for (const OpenFailure& failure : failures) {
+        std::cerr << "tav: cannot open " << failure.path << ": " << failure.reason << '\n';
+    }
+    upperPaneWidget_->setFocus(Qt::OtherFocusReason);
+    resizeToShowSixteenBytes();
+    layoutMainWindow();
+}
+
+MainWindow::~MainWindow() {
+    shutdown();
+    // The pane widgets refer to the buffers in state_, which goes before the
+    // widget tree does.
+    delete client_;
+    client_ = nullptr;
+}
+
+void MainWindow::shutdown() {
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
+    shutdownApp(state_, *this, places_.startup.settings);
+    if (trayIcon_ != nullptr) {
+        trayIcon_->hide();
+        delete trayIcon_;
+        trayIcon_ = nullptr;
+    }
+    state_.upperPane.close();
+    state_.lowerPane.close();
+}
+
+void MainWindow::createControls() {
+    client_ = new QWidget(this);
+    setCentralWidget(client_);
+    client_->installEventFilter(this);
+    const DialogUnits units = dialogUnitsOf(client_->font());
+    const DisplayResources& resources = displayResources();
+    const int iconPixels = 32;
+    const PaneLook look{resources.normalFont, resources.zoomFont,
+                        resources.appIcon.pixmap(iconPixels, iconPixels)};
+
+    auto horizontalLine = [&](int id, QColor solid = QColor()) {
+        auto* line = new SeparatorLine(id, client_, solid);
+        line->setFixedHeight(units.down(LINE_UNITS));
+        return line;
+    };
+    auto verticalLine = [&](int id) {
+        auto* line = new SeparatorLine(id, client_);
+        line->setFixedWidth(units.across(LINE_UNITS));
+        return line;
+    };
+    auto label = [&](int id, const char* text, int heightUnits) {
+        auto* field = new GradientLabel(id, QString::fromUtf8(text), client_);
+        field->setFixedHeight(units.down(heightUnits));
+        connect(field, &GradientLabel::clicked, this, [this](int controlId) { runCommand(controlId); });
+        return field;
+    };
+
+    // In the order the controls were created in the original template.
+    topLineLeft_ = horizontalLine(ID_TOP_LINE_LEFT);
+    topLineRight_ = horizontalLine(ID_TOP_LINE_RIGHT);
+    upperTitle_ = label(ID_UPPER_TITLE, "noname", TITLE_UNITS);
+    lowerTitle_ = label(ID_LOWER_TITLE, "noname", TITLE_UNITS);
+    primaryLine_ = verticalLine(ID_PRIMARY_LINE);
+    secondaryLine_ = verticalLine(ID_SECONDARY_LINE);
+    positionField_ = label(ID_POSITION_FIELD, "UP", FIELD_UNITS);
+    sizeField_ = label(ID_SIZE_FIELD, "1  2  4", FIELD_UNITS);
+    valueField_ = label(ID_VALUE_FIELD, "HEX  DEC  OCT  BIN", FIELD_UNITS);
+    upperPaneWidget_ = new PaneWidget(state_, state_.upperPane, *this, look, client_);
+    upperPaneWidget_->setObjectName(QString::number(ID_UPPER_PANE));
+    lowerPaneWidget_ = new PaneWidget(state_, state_.lowerPane, *this, look, client_);
+    lowerPaneWidget_->setObjectName(QString::number(ID_LOWER_PANE));
+    accentLine_ = horizontalLine(ID_ACCENT_LINE, resources.accentColor);
+    inputLine_ = horizontalLine(ID_INPUT_LINE);
+    statusLine_ = horizontalLine(ID_STATUS_LINE);
+    state_.activePane = &state_.upperPane;
+
+    inputBox_ = new QComboBox(client_);
+    inputBox_->setObjectName(QString::number(ID_INPUT_BOX));
+    inputBox_->setEditable(true);
+    inputBox_->setFrame(false);
+    // The list is the command box: nothing is added or completed behind the
+    // command logic's back.
+    inputBox_->setInsertPolicy(QComboBox::NoInsert);
+    inputBox_->setCompleter(nullptr);
+    inputBox_->setDuplicatesEnabled(true);
+    inputBox_->lineEdit()->setMaxLength(static_cast<int>(LAST_INPUT_CAPACITY));
+    inputBox_->setFixedHeight(inputBox_->sizeHint().height());
+    connect(inputBox_->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { typedText_ = text; });
+    connect(inputBox_, &QComboBox::activated, this, &MainWindow::inputBoxActivated);
+    setTabOrder(upperPaneWidget_, lowerPaneWidget_);
+    setTabOrder(lowerPaneWidget_, inputBox_);
+}
+
+void MainWindow::createMenus() {
+    const CommandSink sink = [this](int id) { runCommand(id); };
+    const MenuStateSource states = [this] { return updateMenuState(state_, *this); };
+    buildMenuBar(*menuBar(), sink, states);
+
+    // The up-down control at the bar's right end: down is Find next, up
+    // goes back to the start of the buffer.
+    auto* corner = new QWidget(menuBar());
+    corner->setObjectName(QString::number(ID_UP_DOWN));
+    auto* layout = new QHBoxLayout(corner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    upButton_ = new QToolButton(corner);
+    upButton_->setArrowType(Qt::UpArrow);
+    upButton_->setAutoRaise(true);
+    upButton_->setFocusPolicy(Qt::NoFocus);
+    upButton_->setToolTip(QStringLiteral("Back to the start"));
+    downButton_ = new QToolButton(corner);
+    downButton_->setArrowType(Qt::DownArrow);
+    downButton_->setAutoRaise(true);
+    downButton_->setFocusPolicy(Qt::NoFocus);
+    downButton_->setToolTip(QStringLiteral("Find next"));
+    layout->addWidget(upButton_);
+    layout->addWidget(downButton_);
+    connect(upButton_, &QToolButton::clicked, this, [this] { upDownChange(state_, *this, -1); });
+    connect(downButton_, &QToolButton::clicked, this, [this] { upDownChange(state_, *this, 1); });
+    menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
+
+    auto* findNext = new QAction(QStringLiteral("Find Next"), this);
+    findNext->setShortcut(QKeySequence(Qt::Key_F3));
+    findNext->setShortcutContext(Qt::WindowShortcut);
+    connect(findNext, &QAction::triggered, this, [this] { runCommand(IDM_FIND_NEXT); });
+    addAction(findNext);
+}
+
+void MainWindow::createTrayIcon() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    trayIcon_ = new QSystemTrayIcon(displayResources().appIcon, this);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            userNotifyRequest(SHOW_REQUEST);
+        }
+    });
+    trayIcon_->show();
+}
+
+void MainWindow::resizeToShowSixteenBytes() {
+    const MainThicknesses thickness = thicknesses();
+    const int paneWidth =
+        upperPaneWidget_->clientWidthFor(BYTES_AT_START) + upperPaneWidget_->scrollBar()->sizeHint().width();
+    const int rowHeight = upperPaneWidget_->rowHeight();
+    const int clientWidth = thickness.lineWidth + paneWidth;
+    // Room for ROWS_AT_START rows in the primary pane when the panes share
+    // the height (twice that when it takes the height).
+    const int clientHeight = 2 * (ROWS_AT_START * rowHeight + 3 * thickness.lineHeight +
+                                  thickness.titleHeight - 2 + thickness.fieldHeight / 2);
+    int width = clientWidth;
+    int height = clientHeight + menuBar()->sizeHint().height();
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        const QRect available = screen->availableGeometry();
+        width = std::min(width, available.width());
+        height = std::min(height, available.height());
+    }
+    resize(width, height);
+}
+
+QWidget* MainWindow::control(int id) const {
+    switch (id) {
+    case ID_UPPER_TITLE:
+        return upperTitle_;
+    case ID_LOWER_TITLE:
+        return lowerTitle_;
+    case ID_POSITION_FIELD:
+        return positionField_;
+    case ID_SIZE_FIELD:
+        return sizeField_;
+    case ID_VALUE_FIELD:
+        return valueField_;
+    case ID_UPPER_PANE:
+        return upperPaneWidget_;
+    case ID_LOWER_PANE:
+        return lowerPaneWidget_;
+    case ID_TOP_LINE_LEFT:
+        return topLineLeft_;
+    case ID_TOP_LINE_RIGHT:
+        return topLineRight_;
+    case ID_PRIMARY_LINE:
+        return primaryLine_;
+    case ID_SECONDARY_LINE:
+        return secondaryLine_;
+    case ID_ACCENT_LINE:
+        return accentLine_;
+    case ID_INPUT_LINE:
+        return inputLine_;
+    case ID_STATUS_LINE:
+        return statusLine_;
+    case ID_INPUT_BOX:
+        return inputBox_;
+    default:
+        return nullptr;
+    }
+}
+
+PaneWidget* MainWindow::paneWidget(PaneSlot slot) const {
+    return slot == PaneSlot::Upper ? upperPaneWidget_ : lowerPaneWidget_;
+}
+
+PaneWidget* MainWindow::paneWidgetOf(const BufferPane& pane) const {
+    return &pane == &state_.upperPane ? upperPaneWidget_ : lowerPaneWidget_;
+}
+
+GradientLabel* MainWindow::title(PaneSlot slot) const {
+    return slot == PaneSlot::Upper ? upperTitle_ : lowerTitle_;
+}
+
+MainThicknesses MainWindow::thicknesses() const {
+    return MainThicknesses{accentLine_->height(), upperTitle_->height(), primaryLine_->width(),
+                           positionField_->height(), inputBox_->height()};
+}
+
+int MainWindow::runCommand(int id, int code) {
+    return dispatchCommand(state_, *this, id, code);
+}
+
+int MainWindow::userNotifyRequest(int parameter) {
+    return userNotify(*this, parameter);
+}
+
+QMenu* MainWindow::createContextMenu() {
+    const CommandSink sink = [this](int id) { runCommand(id); };
+    const MenuStateSource states = [this] { return updateMenuState(state_, *this); };
+    return buildPopupMenu(contextMenuEntries(state_), this, sink, states);
+}
+
+void MainWindow::inputBoxActivated(int index) {
+    const QString typed = typedText_;
+    // The combo box also "picks" an item when the typed text ends up equal
+    // to one (Enter, or leaving the field): that is no pick from the list.
+    if (index >= 0 && typed.compare(inputBox_->itemText(index), Qt::CaseInsensitive) == 0) {
+        typedText_ = inputBox_->lineEdit()->text();
+        return;
+    }
+    commandBoxSelectionChange(state_, *this, index, typed.toStdU16String());
+    typedText_ = inputBox_->lineEdit()->text();
+}
+
+// The input box ---------------------------------------------------------
+
+std::u16string MainWindow::inputEditText() const {
+    return inputBox_->lineEdit()->text().toStdU16String();
+}
+
+void MainWindow::setInputEditText(const std::u16string& text) {
+    const QString value = QString::fromStdU16String(text);
+    inputBox_->lineEdit()->setText(value);
+    typedText_ = inputBox_->lineEdit()->text();
+}
+
+void MainWindow::insertInputItem(int index, const std::u16string& text) {
+    // Adding to the list never changes what the edit field shows.
+    const QString edit = inputBox_->lineEdit()->text();
+    const QSignalBlocker blocker(inputBox_);
+    inputBox_->insertItem(std::clamp(index, 0, inputBox_->count()), QString::fromStdU16String(text));
+    inputBox_->lineEdit()->setText(edit);
+}
+
+bool MainWindow::deleteInputItem(int index) {
+    if (index < 0 || index >= inputBox_->count()) {
+        return false;
+    }
+    const QString edit = inputBox_->lineEdit()->text();
+    const QSignalBlocker blocker(inputBox_);
+    inputBox_->removeItem(index);
+    inputBox_->lineEdit()->setText(edit);
+    return true;
+}
+
+int MainWindow::inputItemCount() const {
+    return inputBox_->count();
+}
+
+std::u16string MainWindow::inputItemText(int index) const {
+    if (index < 0 || index >= inputBox_->count()) {
+        return {};
+    }
+    return inputBox_->itemText(index).toStdU16String();
+}
+
+void MainWindow::selectInputItem(int index) {
+    const QSignalBlocker blocker(inputBox_);
+    inputBox_->setCurrentIndex(index);
+    if (index >= 0 && index < inputBox_->count()) {
+        inputBox_->lineEdit()->setText(inputBox_->itemText(index));
+    }
+    typedText_ = inputBox_->lineEdit()->text();
+}
+
+void MainWindow::focusInputBox() {
+    inputBox_->setFocus(Qt::OtherFocusReason);
+}
+
+// Messages and dialogs ---------------------------------------------------
+
+MessageAnswer MainWindow::showMessage(const MessageRequest& message) {
+    if (messageResponder_) {
+        return messageResponder_(message);
+    }
+    QMessageBox box(boxIcon(message.icon), QStringLiteral("Tav"), toQString(message.text),
+                    boxButtons(message.buttons), isVisible() ? this : nullptr);
+    if (!message.detail.empty()) {
+        box.setInformativeText(toQString(message.detail));
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    default:
+        break;
+    }
+    // Closed without a button: the safest answer the box offers.
+    switch (message.buttons) {
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
+    case MessageButtons::YesNoCancel:
+        return MessageAnswer::Cancel;
+    case MessageButtons::Ok:
+        break;
+    }
+    return MessageAnswer::Ok;
+}
+
+void MainWindow::showAbout() {
+    AboutBox box(this);
+    box.exec();
+}
+
+// Layout, titles and status ----------------------------------------------
+
+void MainWindow::layoutMainWindow() {
+    // A resize while the controls are still being made places nothing; the
+    // layout at the end of the start-up places everything.
+    if (client_ == nullptr || inputBox_ == nullptr || upperPaneWidget_ == nullptr ||
+        lowerPaneWidget_ == nullptr) {
+        return;
+    }
+    const MainLayout layout = layoutMainRectangles(client_->width(), client_->height(), thicknesses(),
+                                                   state_.settings.showInput != 0, state_.settings.viewMode);
+    auto place = [](QWidget* widget, const LayoutRect& rect) {
+        widget->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    };
+    place(topLineLeft_, layout.topLineLeft);
+    place(topLineRight_, layout.topLineRight);
+    place(upperTitle_, layout.upperTitle);
+    place(lowerTitle_, layout.lowerTitle);
+    place(primaryLine_, layout.primaryLine);
+    place(accentLine_, layout.accentLine);
+    place(paneWidget(state_.primaryPane), layout.primaryPane);
+    place(statusLine_, layout.statusLine);
+    place(positionField_, layout.positionField);
+    place(valueField_, layout.valueField);
+    place(sizeField_, layout.sizeField);
+    place(secondaryLine_, layout.secondaryLine);
+    place(paneWidget(state_.secondaryPane), layout.secondaryPane);
+    place(inputLine_, layout.inputLine);
+    place(inputBox_, layout.inputBox);
+    inputLine_->setVisible(layout.inputVisible);
+    inputBox_->setVisible(layout.inputVisible);
+    // The title of the pane in the main area stands out by its light text.
+    upperTitle_->setHighlightedText(state_.primaryPane == PaneSlot::Upper);
+    lowerTitle_->setHighlightedText(state_.primaryPane == PaneSlot::Lower);
+    for (QWidget* redrawn : {static_cast<QWidget*>(upperTitle_), static_cast<QWidget*>(lowerTitle_),
+                             static_cast<QWidget*>(primaryLine_), static_cast<QWidget*>(secondaryLine_)}) {
+        redrawn->update();
+    }
+}
+
+void MainWindow::setPaneTitle(PaneSlot pane, const std::string& text) {
+    title(pane)->setText(toQString(text));
+}
+
+void MainWindow::setStatusTexts(const std::string& position, const std::string& size,
+                                const std::string& value) {
+    positionField_->setText(toQString(position));
+    sizeField_->setText(toQString(size));
+    valueField_->setText(toQString(value));
+}
+
+void MainWindow::repaintPanes() {
+    upperPaneWidget_->update();
+    lowerPaneWidget_->update();
+}
+
+void MainWindow::focusPane(PaneSlot pane) {
+    takeFocus(state_.pane(pane));
+}
+
+void MainWindow::beginWaitCursor() {
+    QApplication::setOverrideCursor(displayResources().waitCursor);
+}
+
+void MainWindow::endWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+// Showing, hiding, ending -------------------------------------------------
+
+void MainWindow::hideWindows() {
+    hide();
+}
+
+void MainWindow::showWindows() {
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void MainWindow::endMainLoop(int code) {
+    static_cast<void>(code);
+    mainLoopEnded_ = true;
+    hide();
+    if (mainLoopQuitter_) {
+        mainLoopQuitter_();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The close button is Cancel: hide, or Exit when exitOnClose is set.
+    event->ignore();
+    if (!mainLoopEnded_) {
+        runCommand(IDCANCEL);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) {
+        layoutMainWindow();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Display orientation: Qt offers no way to rotate a screen, so it reads as
+// 0 degrees and the Rotate Screen item stays greyed.
+
+int MainWindow::displayOrientation() const {
+    return 0;
+}
+
+bool MainWindow::canRotateDisplay() const {
+    return false;
+}
+
+void MainWindow::setDisplayOrientation(int degrees) {
+    static_cast<void>(degrees);
+}
+
+// The panes' host ----------------------------------------------------------
+
+void MainWindow::activate(BufferPane& pane) {
+    state_.activePane = &pane;
+}
+
+void MainWindow::takeFocus(BufferPane& pane) {
+    PaneWidget* widget = paneWidgetOf(pane);
+    const bool hadFocus = widget->hasFocus();
+    widget->setFocus(Qt::MouseFocusReason);
+    // In a window that is not active the focus event comes only when it
+    // is; the pane is the one the user works in all the same.
+    if (!hadFocus && !widget->hasFocus()) {
+        state_.activePane = &pane;
+    }
+}
+
+void MainWindow::refreshStatus() {
+    tav::refreshStatus(state_, *this);
+}
+
+void MainWindow::showPaneContextMenu(const QPoint& globalPosition) {
+    const std::unique_ptr<QMenu> menu(createContextMenu());
+    menu->exec(globalPosition);
+}
+
+void MainWindow::openDroppedFile(BufferPane& pane, const std::string& path) {
+    state_.activePane = &pane;
+    if (openFileInActivePane(state_, *this, path)) {
+        state_.lastFilePath = path;
+        takeFocus(pane);
+        return;
+    }
+    showMessage(
+        MessageRequest{"Cannot open the file!", pane.lastError(), MessageButtons::Ok, MessageIcon::Error});
+}
+
+} // namespace tav

@@ -1,0 +1,154 @@
+#pragma once
+// The program's one top-level window, titled "Tav": two pane titles, the two
+// hex panes, the status row of three clickable fields, the separator lines,
+// the input box, the File and Edit menus with the up-down buttons at the
+// bar's right end, and the tray icon. It is the UserInterface of the command
+// logic and adds no editing rules of its own: every menu item, key, tap and
+// click goes to the platform-free code.
+
+#include "pane/qt/pane_widget.h"
+#include "shell/app_state.h"
+#include "shell/main_layout.h"
+#include "shell/startup.h"
+#include "shell/user_interface.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QMenu;
+class QSystemTrayIcon;
+class QToolButton;
+
+namespace tav {
+
+class GradientLabel;
+class SeparatorLine;
+
+// Where the window reads and writes its files; the defaults are the real
+// places, tests give temporary ones.
+struct MainWindowPlaces {
+    StartupPlaces startup;
+};
+
+class MainWindow : public QMainWindow, public UserInterface, public PaneWidgetHost {
+    Q_OBJECT
+public:
+    // Runs the start-up sequence: the panes, the menus, the tray icon, the
+    // settings, "noname" (or files[1]) into the lower pane and files[0] into
+    // the upper one, the status legends and the layout.
+    explicit MainWindow(const std::vector<std::string>& files, MainWindowPlaces places = {},
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The shutdown sequence: settings saved, tray icon removed, panes let go.
+    // Runs once; the destructor runs it when nobody did.
+    void shutdown();
+
+    [[nodiscard]] AppState& state() { return state_; }
+    // A control by its id (1001 .. 1018), or null.
+    [[nodiscard]] QWidget* control(int id) const;
+    [[nodiscard]] PaneWidget* paneWidget(PaneSlot slot) const;
+    [[nodiscard]] GradientLabel* title(PaneSlot slot) const;
+    [[nodiscard]] QComboBox* inputBox() const { return inputBox_; }
+    [[nodiscard]] QToolButton* upButton() const { return upButton_; }
+    [[nodiscard]] QToolButton* downButton() const { return downButton_; }
+    [[nodiscard]] QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    [[nodiscard]] bool mainLoopEnded() const { return mainLoopEnded_; }
+    [[nodiscard]] MainThicknesses thicknesses() const;
+
+    // Runs a command as if its menu item, control or button had sent it.
+    int runCommand(int id, int code = 0);
+    // The tray icon's callback and a second start's request.
+    int userNotifyRequest(int parameter);
+    // The context menu as it would open now (the caller owns it).
+    [[nodiscard]] QMenu* createContextMenu();
+
+    // What ending the main loop does: gui_main quits the application's
+    // event loop; without it (tests) the window only hides and remembers.
+    void setMainLoopQuitter(std::function<void()> quitter) { mainLoopQuitter_ = std::move(quitter); }
+
+    // Tests answer message boxes through this instead of a real box.
+    using MessageResponder = std::function<MessageAnswer(const MessageRequest&)>;
+    void setMessageResponder(MessageResponder responder) { messageResponder_ = std::move(responder); }
+
+    // UserInterface
+    [[nodiscard]] std::u16string inputEditText() const override;
+    void setInputEditText(const std::u16string& text) override;
+    void insertInputItem(int index, const std::u16string& text) override;
+    bool deleteInputItem(int index) override;
+    [[nodiscard]] int inputItemCount() const override;
+    [[nodiscard]] std::u16string inputItemText(int index) const override;
+    void selectInputItem(int index) override;
+    void focusInputBox() override;
+    MessageAnswer showMessage(const MessageRequest& message) override;
+    bool runFileChooser(std::string& path, FileChooserPurpose purpose) override;
+    bool runProcessExplorer(ProcessPick& pick) override;
+    void showAbout() override;
+    void layoutMainWindow() override;
+    void setPaneTitle(PaneSlot pane, const std::string& text) override;
+    void setStatusTexts(const std::string& position, const std::string& size,
+                        const std::string& value) override;
+    void repaintPanes() override;
+    void focusPane(PaneSlot pane) override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+    void hideWindows() override;
+    void showWindows() override;
+    void endMainLoop(int code) override;
+    [[nodiscard]] int displayOrientation() const override;
+    [[nodiscard]] bool canRotateDisplay() const override;
+    void setDisplayOrientation(int degrees) override;
+
+    // PaneInputHost and PaneWidgetHost
+    void activate(BufferPane& pane) override;
+    void takeFocus(BufferPane& pane) override;
+    void refreshStatus() override;
+    void showPaneContextMenu(const QPoint& globalPosition) override;
+    void openDroppedFile(BufferPane& pane, const std::string& path) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void createTrayIcon();
+    void resizeToShowSixteenBytes();
+    void inputBoxActivated(int index);
+    [[nodiscard]] PaneWidget* paneWidgetOf(const BufferPane& pane) const;
+
+    AppState state_;
+    MainWindowPlaces places_;
+    QWidget* client_ = nullptr;
+    SeparatorLine* topLineLeft_ = nullptr;
+    SeparatorLine* topLineRight_ = nullptr;
+    GradientLabel* upperTitle_ = nullptr;
+    GradientLabel* lowerTitle_ = nullptr;
+    SeparatorLine* primaryLine_ = nullptr;
+    SeparatorLine* secondaryLine_ = nullptr;
+    GradientLabel* positionField_ = nullptr;
+    GradientLabel* sizeField_ = nullptr;
+    GradientLabel* valueField_ = nullptr;
+    PaneWidget* upperPaneWidget_ = nullptr;
+    PaneWidget* lowerPaneWidget_ = nullptr;
+    SeparatorLine* accentLine_ = nullptr;
+    SeparatorLine* inputLine_ = nullptr;
+    SeparatorLine* statusLine_ = nullptr;
+    QComboBox* inputBox_ = nullptr;
+    QToolButton* upButton_ = nullptr;
+    QToolButton* downButton_ = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    // What the edit field held before a pick from the list replaced it.
+    QString typedText_;
+    MessageResponder messageResponder_;
+    std::function<void()> mainLoopQuitter_;
+    bool mainLoopEnded_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace tav

@@ -1,0 +1,73 @@
+#include "shell/qt/static_controls.h"
+
+#include "shell/qt/gradient.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tav {
+
+GradientLabel::GradientLabel(int controlId, const QString& text, QWidget* parent)
+    : QWidget(parent), controlId_(controlId), text_(text) {
+    setObjectName(QString::number(controlId));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GradientLabel::setText(const QString& text) {
+    if (text != text_) {
+        text_ = text;
+        update();
+    }
+}
+
+void GradientLabel::setHighlightedText(bool highlighted) {
+    if (highlighted != highlightedText_) {
+        highlightedText_ = highlighted;
+        update();
+    }
+}
+
+QColor GradientLabel::textColor() const {
+    return palette().color(highlightedText_ ? QPalette::HighlightedText : QPalette::Highlight);
+}
+
+void GradientLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& colors = palette();
+    // Gradient A: highlight at the top, button face at the bottom; where it
+    // cannot be drawn, the plain highlight colour.
+    if (!fillGradient(painter, rect(), colors.color(QPalette::Button), colors.color(QPalette::Highlight),
+                      true, colors)) {
+        painter.fillRect(rect(), colors.color(QPalette::Highlight));
+    }
+    painter.setPen(textColor());
+    painter.drawText(rect(), Qt::AlignCenter, text_);
+}
+
+void GradientLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked(controlId_);
+    }
+}
+
+SeparatorLine::SeparatorLine(int controlId, QWidget* parent, QColor solidColor)
+    : QWidget(parent), controlId_(controlId), solidColor_(solidColor) {
+    setObjectName(QString::number(controlId));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SeparatorLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (solidColor_.isValid()) {
+        painter.fillRect(rect(), solidColor_);
+        return;
+    }
+    const QPalette& colors = palette();
+    // Gradient B: button face at the top, highlight at the bottom.
+    if (!fillGradient(painter, rect(), colors.color(QPalette::Highlight), colors.color(QPalette::Button),
+                      true, colors)) {
+        painter.fillRect(rect(), colors.color(QPalette::Button));
+    }
+}
+
+} // namespace tav

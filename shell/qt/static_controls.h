@@ -1,0 +1,60 @@
+#pragma once
+// The main window's static controls: the pane titles and the status fields
+// (centred text on gradient A, reporting clicks as commands) and the thin
+// separator lines (gradient B, or the accent colour for the line under the
+// titles). Each carries its control id.
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace tav {
+
+// A centred text on the highlight-to-button-face gradient; a click is the
+// control's command.
+class GradientLabel : public QWidget {
+    Q_OBJECT
+public:
+    GradientLabel(int controlId, const QString& text, QWidget* parent = nullptr);
+
+    [[nodiscard]] int controlId() const { return controlId_; }
+    [[nodiscard]] QString text() const { return text_; }
+    void setText(const QString& text);
+    // Highlighted text (light) or highlight (the accent) colour for the text.
+    void setHighlightedText(bool highlighted);
+    [[nodiscard]] bool highlightedText() const { return highlightedText_; }
+    [[nodiscard]] QColor textColor() const;
+
+signals:
+    void clicked(int controlId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int controlId_;
+    QString text_;
+    bool highlightedText_ = true;
+};
+
+// A separator line: gradient B (button face to highlight, top to bottom),
+// or one plain colour when given.
+class SeparatorLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit SeparatorLine(int controlId, QWidget* parent = nullptr, QColor solidColor = QColor());
+
+    [[nodiscard]] int controlId() const { return controlId_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int controlId_;
+    QColor solidColor_;
+};
+
+} // namespace tav

@@ -1,0 +1,530 @@
+// The two choosers' windows on the offscreen platform: rows tapped with the
+// mouse, keys typed into them, the header, the name or path field and the
+// OK button checked as the user would see them. The file chooser walks a
+// real temporary folder tree, the process explorer the real /proc.
+#include "tests/qt/window_fixture.h"
+
+#include "dialogs/process_explorer.h"
+#include "dialogs/qt/chooser_dialogs.h"
+#include "dialogs/qt/explorer_list.h"
+#include "dialogs/qt/file_chooser_dialog.h"
+#include "dialogs/qt/process_explorer_dialog.h"
+#include "settings/settings.h"
+#include "source/proc_tool_help.h"
+#include "tests/support/temporary_folder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tav::test {
+namespace {
+
+bool showAndWait(QWidget& dialog) {
+    dialog.show();
+    return processEventsUntil(
+        [&dialog] { return dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed(); });
+}
+
+// The first column's texts, top to bottom, as the list shows them.
+std::vector<std::string> shownNames(const ExplorerList& list) {
+    std::vector<std::string> names;
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        names.push_back(list.topLevelItem(row)->text(0).toStdString());
+    return names;
+}
+
+int rowNamed(const ExplorerList& list, const QString& name) {
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        if (list.topLevelItem(row)->text(0) == name)
+            return row;
+    }
+    return -1;
+}
+
+QPoint rowCentre(ExplorerList& list, int row) {
+    QTreeWidgetItem* item = list.topLevelItem(row);
+    list.scrollToItem(item);
+    return list.visualItemRect(item).center();
+}
+
+// One tap on the row whose first column reads name; false when no row does.
+bool tapRow(ExplorerList& list, const QString& name) {
+    const int row = rowNamed(list, name);
+    if (row < 0)
+        return false;
+    clickMouse(list.viewport(), rowCentre(list, row));
+    return true;
+}
+
+QString headerText(const ExplorerList& list, int column) {
+    return list.headerItem()->text(column);
+}
+
+bool okShown(const ExplorerDialog& dialog) {
+    return dialog.okButton()->isVisibleTo(&dialog);
+}
+
+// --- File chooser ---------------------------------------------------------
+
+// folder/
+//   a.bin
+//   sub/ inner.bin, deeper/
+//   other/
+class FileChooserDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.writeFile("a.bin", "a");
+        folder.makeFolder("sub/deeper");
+        folder.writeFile("sub/inner.bin", "inner");
+        folder.makeFolder("other");
+    }
+
+    std::unique_ptr<FileChooserDialog> open(const std::string& path, const Settings& look = Settings{}) {
+        auto dialog = std::make_unique<FileChooserDialog>(path, look, ChooserPictures{});
+        EXPECT_TRUE(showAndWait(*dialog));
+        return dialog;
+    }
+
+    [[nodiscard]] std::string root() const { return folder.path() + "/"; }
+
+    TemporaryFolder folder;
+};
+
+TEST_F(FileChooserDialogTest, OpensOnTheFolderWithTheNameInTheField) {
+    auto dialog = open(root() + "a.bin");
+    EXPECT_EQ(dialog->windowTitle(), "Explorer");
+    EXPECT_EQ(headerText(*dialog->list(), 0).toStdString(), root());
+    EXPECT_EQ(dialog->box()->currentText(), "a.bin");
+    EXPECT_TRUE(okShown(*dialog));
+    // "..", the folders (in some order), then the files.
+    const std::vector<std::string> names = shownNames(*dialog->list());
+    ASSERT_EQ(names.size(), 4U);
+    EXPECT_EQ(names[0], "..");
+    EXPECT_EQ(names[3], "a.bin");
+    EXPECT_EQ(dialog->list()->topLevelItem(0)->data(0, Qt::UserRole).toInt(), ITEM_UP);
+    EXPECT_EQ(dialog->list()->topLevelItem(3)->data(0, Qt::UserRole).toInt(), ITEM_FILE);
+    EXPECT_FALSE(dialog->list()->topLevelItem(3)->icon(0).isNull());
+}
+
+TEST_F(FileChooserDialogTest, SuggestsFourNamesAndTakesAPickedOne) {
+    auto dialog = open(root());
+    ASSERT_EQ(dialog->box()->count(), 4);
+    EXPECT_EQ(dialog->box()->itemText(0), "01.bin");
+    EXPECT_EQ(dialog->box()->itemText(2), "03.bin");
+    EXPECT_TRUE(dialog->box()->itemText(3).endsWith(".bin"));
+    EXPECT_EQ(dialog->box()->currentText(), "");
+    EXPECT_FALSE(okShown(*dialog));
+
+    dialog->box()->setCurrentIndex(1);
+    EXPECT_EQ(dialog->chooser().name(), "02.bin");
+    EXPECT_TRUE(okShown(*dialog));
+}
+
+TEST_F(FileChooserDialogTest, TypingANameShowsOkAndClearingItHidesOk) {
+    auto dialog = open(root());
+    QLineEdit* field = dialog->box()->lineEdit();
+    ASSERT_NE(field, nullptr);
+    typeKey(field, Qt::Key_X, "x");
+    EXPECT_EQ(dialog->chooser().name(), "x");
+    EXPECT_TRUE(okShown(*dialog));
+    typeKey(field, Qt::Key_Backspace, "");
+    EXPECT_EQ(dialog->chooser().name(), "");
+    EXPECT_FALSE(okShown(*dialog));
+}
+
+TEST_F(FileChooserDialogTest, TapsWalkIntoAFolderAndBackUp) {
+    auto dialog = open(root() + "a.bin");
+    ASSERT_TRUE(tapRow(*dialog->list(), "sub"));
+    EXPECT_EQ(headerText(*dialog->list(), 0).toStdString(), root() + "sub/");
+    EXPECT_EQ(shownNames(*dialog->list()), (std::vector<std::string>{"..", "deeper", "inner.bin"}));
+    // Entering a folder leaves the name as it was.
+    EXPECT_EQ(dialog->box()->currentText(), "a.bin");
+
+    ASSERT_TRUE(tapRow(*dialog->list(), ".."));
+    EXPECT_EQ(headerText(*dialog->list(), 0).toStdString(), root());
+    EXPECT_EQ(rowNamed(*dialog->list(), "a.bin"), 3);
+}
+
+TEST_F(FileChooserDialogTest, TheRootHasNoUpRow) {
+    auto dialog = open("/");
+    EXPECT_EQ(headerText(*dialog->list(), 0), "/");
+    EXPECT_EQ(rowNamed(*dialog->list(), ".."), -1);
+}
+
+TEST_F(FileChooserDialogTest, PickingAFileAndOkGiveTheJoinedPath) {
+    auto dialog = open(root());
+    ASSERT_TRUE(tapRow(*dialog->list(), "sub"));
+    ASSERT_TRUE(tapRow(*dialog->list(), "inner.bin"));
+    EXPECT_EQ(dialog->box()->currentText(), "inner.bin");
+    EXPECT_TRUE(okShown(*dialog));
+    // A picked file is not entered: the list stays.
+    EXPECT_EQ(headerText(*dialog->list(), 0).toStdString(), root() + "sub/");
+
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->resultPath(), root() + "sub/inner.bin");
+}
+
+TEST_F(FileChooserDialogTest, CancelLeavesTheSamePath) {
+    auto dialog = open(root() + "sub/inner.bin");
+    dialog->cancelButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(dialog->resultPath(), root() + "sub/inner.bin");
+}
+
+TEST_F(FileChooserDialogTest, EnterEndsWithOkWhileOkIsHidden) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*(FileChooserDialog&)> target;
+    };
+    const std::vector<Case> cases = {
+        {"in the name field", [](FileChooserDialog& dialog) -> QWidget* { return dialog.box()->lineEdit(); }},
+        {"in the list", [](FileChooserDialog& dialog) -> QWidget* { return dialog.list(); }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto dialog = open(root());
+        ASSERT_FALSE(okShown(*dialog));
+        typeKey(testCase.target(*dialog), Qt::Key_Return, "\r");
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog->isVisible());
+        // With no name the folder alone is the result.
+        EXPECT_EQ(dialog->resultPath(), root());
+    }
+}
+
+TEST_F(FileChooserDialogTest, EscapeEndsWithCancel) {
+    auto dialog = open(root() + "a.bin");
+    typeKey(dialog->list(), Qt::Key_Escape, "");
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(dialog->resultPath(), root() + "a.bin");
+}
+
+TEST_F(FileChooserDialogTest, SpaceActivatesTheCurrentRow) {
+    auto dialog = open(root());
+    ExplorerList* list = dialog->list();
+    list->setCurrentItem(list->topLevelItem(rowNamed(*list, "a.bin")));
+    typeKey(list, Qt::Key_Space, " ");
+    EXPECT_EQ(dialog->chooser().name(), "a.bin");
+}
+
+TEST_F(FileChooserDialogTest, ADoubleClickEntersOneFolderOnly) {
+    auto dialog = open(root() + "sub/");
+    // The row under the pointer after entering "deeper" would be another
+    // folder if the second click counted: give "deeper" a subfolder there.
+    folder.makeFolder("sub/deeper/deepest");
+    ExplorerList* list = dialog->list();
+    const QPoint point = rowCentre(*list, rowNamed(*list, "deeper"));
+    QWidget* viewport = list->viewport();
+    pressMouse(viewport, point);
+    releaseMouse(viewport, point);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(point),
+                            viewport->mapToGlobal(QPointF(point)), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &doubleClick);
+    releaseMouse(viewport, point);
+    EXPECT_EQ(headerText(*list, 0).toStdString(), root() + "sub/deeper/");
+}
+
+TEST_F(FileChooserDialogTest, TheRefreshRequestsListNewEntries) {
+    struct Case {
+        const char* name;
+        std::function<void(FileChooserDialog&)> request;
+    };
+    const std::vector<Case> cases = {
+        {"F5", [](FileChooserDialog& dialog) { typeKey(dialog.list(), Qt::Key_F5, ""); }},
+        {"refresh event",
+         [](FileChooserDialog& dialog) {
+             QCoreApplication::postEvent(&dialog, new QEvent(ExplorerDialog::refreshRequestType()));
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto dialog = open(root());
+        const std::string added = std::string("added-") + testCase.name;
+        folder.writeFile(added, "new");
+        EXPECT_EQ(rowNamed(*dialog->list(), QString::fromStdString(added)), -1);
+        testCase.request(*dialog);
+        EXPECT_NE(rowNamed(*dialog->list(), QString::fromStdString(added)), -1);
+    }
+}
+
+TEST_F(FileChooserDialogTest, AFileNameThatIsNotUtf8KeepsItsBytes) {
+    const std::string name = "caf\xE9.bin"; // Latin-1, not valid UTF-8
+    folder.writeFile(name, "x");
+    auto dialog = open(root());
+    int row = -1;
+    for (std::size_t index = 0; index < dialog->chooser().rows().size(); ++index) {
+        if (dialog->chooser().rows()[index].columns[0] == name)
+            row = static_cast<int>(index);
+    }
+    ASSERT_GE(row, 0);
+    clickMouse(dialog->list()->viewport(), rowCentre(*dialog->list(), row));
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->resultPath(), root() + name);
+}
+
+TEST_F(FileChooserDialogTest, TheColumnFillsTheListWithoutItsScrollBar) {
+    auto dialog = open(root());
+    dialog->resize(400, 300);
+    const int scrollBar = dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dialog->list());
+    EXPECT_EQ(dialog->list()->columnWidth(0), 400 - scrollBar);
+    // List, line and name field stand one under the other, full width.
+    EXPECT_EQ(dialog->list()->geometry().bottom() + 1, dialog->line()->geometry().top());
+    EXPECT_EQ(dialog->line()->geometry().bottom() + 1, dialog->box()->geometry().top());
+    EXPECT_EQ(dialog->box()->width(), 400);
+    EXPECT_LE(dialog->box()->geometry().bottom(), dialog->okButton()->mapTo(dialog.get(), QPoint(0, 0)).y());
+}
+
+// The settings' grid lines and gradient, as drawn: a grid line under the
+// first row, and a bottom edge of the list that is not the base colour.
+TEST_F(FileChooserDialogTest, TheSettingsDrawGridAndGradient) {
+    struct Case {
+        const char* name;
+        bool grid;
+        bool gradient;
+    };
+    const std::vector<Case> cases = {
+        {"plain", false, false},
+        {"grid", true, false},
+        {"gradient", false, true},
+        {"both", true, true},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Settings look{};
+        look.showGrid = testCase.grid ? 1 : 0;
+        look.drawGradient = testCase.gradient ? 1 : 0;
+        auto dialog = open(root() + "sub/deeper/", look);
+        ExplorerList* list = dialog->list();
+        EXPECT_EQ(list->gridShown(), testCase.grid);
+        EXPECT_EQ(list->gradientDrawn(), testCase.gradient);
+
+        const QImage image = list->viewport()->grab().toImage();
+        const QRect firstRow = list->visualItemRect(list->topLevelItem(0));
+        const QColor underRow = image.pixelColor(firstRow.center().x(), firstRow.bottom());
+        EXPECT_EQ(underRow.rgb() == list->gridColor().rgb(), testCase.grid);
+        const QColor bottom = image.pixelColor(image.width() / 2, image.height() - 1);
+        EXPECT_EQ(bottom.rgb() != list->palette().color(QPalette::Base).rgb(), testCase.gradient);
+    }
+}
+
+TEST_F(FileChooserDialogTest, RunsModallyAndLeavesThePathOnBothEndings) {
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    for (const Case& testCase : {Case{"OK", true}, Case{"Cancel", false}}) {
+        SCOPED_TRACE(testCase.name);
+        std::string path = root() + "a.bin";
+        QTimer::singleShot(0, [&testCase] {
+            processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
+            auto* dialog = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "no file chooser came up";
+                if (QWidget* other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
+            EXPECT_TRUE(tapRow(*dialog->list(), "sub"));
+            EXPECT_TRUE(tapRow(*dialog->list(), "inner.bin"));
+            (testCase.ok ? dialog->okButton() : dialog->cancelButton())->click();
+        });
+        const bool accepted =
+            runFileChooserDialog(nullptr, Settings{}, ChooserPictures{}, path, FileChooserPurpose::Open);
+        EXPECT_EQ(accepted, testCase.ok);
+        EXPECT_EQ(path, root() + "sub/inner.bin");
+    }
+}
+
+// The main window runs the chooser over itself, in its own settings' look.
+using ChooserBridgeTest = WindowTest;
+
+TEST_F(ChooserBridgeTest, TheMainWindowRunsTheFileChooser) {
+    folder.writeFile("picked.bin", "p");
+    state().settings.showGrid = 1;
+    std::string path = folder.path() + "/";
+    QTimer::singleShot(0, [this] {
+        processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
+        auto* dialog = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no file chooser came up";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        EXPECT_EQ(dialog->parentWidget(), window.get());
+        EXPECT_TRUE(dialog->list()->gridShown());
+        EXPECT_TRUE(tapRow(*dialog->list(), "picked.bin"));
+        dialog->okButton()->click();
+    });
+    EXPECT_TRUE(window->runFileChooser(path, FileChooserPurpose::Save));
+    EXPECT_EQ(path, folder.path() + "/picked.bin");
+}
+
+// --- Process explorer -----------------------------------------------------
+
+std::string ownProcessName() {
+    return std::filesystem::read_symlink("/proc/self/exe").filename().string();
+}
+
+class ProcessExplorerDialogTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ProcessExplorerDialog> open() {
+        auto dialog = std::make_unique<ProcessExplorerDialog>(toolHelp, pick, Settings{}, ChooserPictures{});
+        EXPECT_TRUE(showAndWait(*dialog));
+        return dialog;
+    }
+
+    static void expectHeaders(const ExplorerList& list, const std::vector<QString>& headers) {
+        ASSERT_EQ(list.columnCount(), 3);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(headerText(list, column), headers[static_cast<std::size_t>(column)])
+                << "column " << column;
+    }
+
+    ProcToolHelp toolHelp;
+    ProcessPick pick;
+    const QString processName = QString::fromStdString(ownProcessName());
+};
+
+TEST_F(ProcessExplorerDialogTest, TheProcessListShowsThisProcess) {
+    auto dialog = open();
+    expectHeaders(*dialog->list(), {"Process", "PID", "Base"});
+    const int row = rowNamed(*dialog->list(), processName);
+    ASSERT_GE(row, 0) << "no row for " << processName.toStdString();
+    // Some other process may share the name; this one is listed by its id.
+    bool ownIdListed = false;
+    for (int index = 0; index < dialog->list()->topLevelItemCount(); ++index) {
+        QTreeWidgetItem* item = dialog->list()->topLevelItem(index);
+        ownIdListed |= item->text(0) == processName &&
+                       item->text(1).toStdString() == hexColumnText(static_cast<std::uint64_t>(::getpid()));
+    }
+    EXPECT_TRUE(ownIdListed);
+    EXPECT_EQ(rowNamed(*dialog->list(), ".."), -1);
+    EXPECT_EQ(dialog->box()->currentText(), "");
+    EXPECT_FALSE(dialog->box()->isEnabled());
+    EXPECT_FALSE(okShown(*dialog));
+}
+
+TEST_F(ProcessExplorerDialogTest, TappingThisProcessListsItsLevels) {
+    auto dialog = open();
+    ExplorerList* list = dialog->list();
+    // Tap our own row (the one with our id).
+    int ownRow = -1;
+    for (int index = 0; index < list->topLevelItemCount(); ++index) {
+        if (list->topLevelItem(index)->text(1).toStdString() ==
+            hexColumnText(static_cast<std::uint64_t>(::getpid())))
+            ownRow = index;
+    }
+    ASSERT_GE(ownRow, 0);
+    clickMouse(list->viewport(), rowCentre(*list, ownRow));
+
+    expectHeaders(*list, {"Objects", "Count", ""});
+    EXPECT_EQ(shownNames(*list), (std::vector<std::string>{"..", "Modules", "Threads", "Heaps"}));
+    EXPECT_EQ(dialog->box()->currentText(), processName + "/");
+    EXPECT_TRUE(okShown(*dialog));
+    EXPECT_EQ(pick.processId, ::getpid());
+    EXPECT_EQ(pick.processName, ownProcessName());
+    EXPECT_NE(pick.memoryBase, 0U);
+    EXPECT_GE(list->topLevelItem(rowNamed(*list, "Modules"))->text(1).toInt(), 1);
+
+    struct Level {
+        const char* word;
+        std::vector<QString> headers;
+    };
+    const std::vector<Level> levels = {
+        {"Modules", {"Module", "Address", "Size"}},
+        {"Threads", {"Thread ID", "Priority", "Access"}},
+        {"Heaps", {"Heap ID", "Blocks", "Flags"}},
+    };
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.word);
+        ASSERT_TRUE(tapRow(*list, level.word));
+        expectHeaders(*list, level.headers);
+        EXPECT_EQ(dialog->box()->currentText(), processName + "/" + level.word + "/");
+        EXPECT_EQ(shownNames(*list).front(), "..");
+        ASSERT_TRUE(tapRow(*list, ".."));
+        expectHeaders(*list, {"Objects", "Count", ""});
+    }
+}
+
+TEST_F(ProcessExplorerDialogTest, PickingAModuleShowsItAndGoingUpForgetsIt) {
+    auto dialog = open();
+    ExplorerList* list = dialog->list();
+    int ownRow = -1;
+    for (int index = 0; index < list->topLevelItemCount(); ++index) {
+        if (list->topLevelItem(index)->text(1).toStdString() ==
+            hexColumnText(static_cast<std::uint64_t>(::getpid())))
+            ownRow = index;
+    }
+    ASSERT_GE(ownRow, 0);
+    clickMouse(list->viewport(), rowCentre(*list, ownRow));
+    ASSERT_TRUE(tapRow(*list, "Modules"));
+    ASSERT_GE(list->topLevelItemCount(), 2);
+
+    QTreeWidgetItem* module = list->topLevelItem(1);
+    const QString moduleName = module->text(0);
+    const QString baseText = module->text(1);
+    const int rowsBefore = list->topLevelItemCount();
+    clickMouse(list->viewport(), rowCentre(*list, 1));
+    EXPECT_EQ(dialog->box()->currentText(), processName + "/Modules/" + moduleName);
+    EXPECT_EQ(pick.goToAddress, baseText.toULongLong(nullptr, 16) + MODULE_HEADER_SIZE);
+    EXPECT_EQ(list->topLevelItemCount(), rowsBefore) << "a picked leaf must not refill the list";
+    // The address column is wide enough for the whole 64-bit address.
+    EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(baseText));
+
+    ASSERT_TRUE(tapRow(*list, ".."));
+    EXPECT_EQ(pick.goToAddress, 0U);
+    ASSERT_TRUE(tapRow(*list, ".."));
+    expectHeaders(*list, {"Process", "PID", "Base"});
+    EXPECT_EQ(dialog->box()->currentText(), "");
+    EXPECT_FALSE(okShown(*dialog));
+    EXPECT_EQ(pick.processId, ::getpid()) << "going up keeps the picked process";
+}
+
+TEST_F(ProcessExplorerDialogTest, RunsModallyAndFillsThePick) {
+    QTimer::singleShot(0, [] {
+        processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
+        auto* dialog = qobject_cast<ProcessExplorerDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no process explorer came up";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        ExplorerList* list = dialog->list();
+        for (int index = 0; index < list->topLevelItemCount(); ++index) {
+            if (list->topLevelItem(index)->text(1).toStdString() ==
+                hexColumnText(static_cast<std::uint64_t>(::getpid()))) {
+                clickMouse(list->viewport(), rowCentre(*list, index));
+                break;
+            }
+        }
+        dialog->okButton()->click();
+    });
+    EXPECT_TRUE(runProcessExplorerDialog(nullptr, Settings{}, ChooserPictures{}, toolHelp, pick));
+    EXPECT_EQ(pick.processId, ::getpid());
+    EXPECT_EQ(pick.goToAddress, 0U);
+}
+
+} // namespace
+} // namespace tav::test

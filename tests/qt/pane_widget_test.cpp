@@ -1,0 +1,305 @@
+// The hex pane as the user meets it: clicks, drags, typing, scrolling, the
+// context menu, dropped files and the colours of what it paints.
+#include "tests/qt/window_fixture.h"
+
+#include "shell/command_ids.h"
+#include "shell/qt/static_controls.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace tav::test {
+namespace {
+
+using PaneWidgetTest = WindowTest;
+
+Byte byteAt(const EditBuffer& buffer, Address address) {
+    Byte byte = 0;
+    EXPECT_EQ(buffer.read(address, 1, &byte), 1U);
+    return byte;
+}
+
+TEST_F(PaneWidgetTest, FirstWindowShowsSixteenBytesARow) {
+    EXPECT_EQ(upper()->geometry().bytesPerRow, 16U);
+    EXPECT_EQ(lower()->geometry().bytesPerRow, 16U);
+}
+
+TEST_F(PaneWidgetTest, ClickOnAByteSelectsItAndShowsItInTheStatusRow) {
+    clickMouse(upper(), upper()->pointOf(0x25, true));
+    EXPECT_EQ(state().upperPane.selectionStart, 0x25U);
+    EXPECT_EQ(state().upperPane.selectionEnd, 0x25U);
+    EXPECT_EQ(state().activePane, &state().upperPane);
+    EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0025"));
+    EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("4096 B")); // one byte: the buffer size
+    EXPECT_EQ(controlText(ID_VALUE_FIELD), QStringLiteral("25h"));
+    EXPECT_EQ(state().upperPane.editState, EditState::HighNibble);
+}
+
+TEST_F(PaneWidgetTest, ClickInTheOtherPaneMakesItActive) {
+    clickMouse(lower(), lower()->pointOf(0x12, false));
+    EXPECT_EQ(state().activePane, &state().lowerPane);
+    EXPECT_EQ(state().lowerPane.selectionStart, 0x12U);
+    EXPECT_EQ(state().lowerPane.editState, EditState::Character);
+    EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("4000 B"));
+}
+
+TEST_F(PaneWidgetTest, DragAcrossRowsSelectsFromThePressToTheRelease) {
+    const Address end = 0x05 + 2 * 16 + 3;
+    pressMouse(upper(), upper()->pointOf(0x05, true));
+    moveMouse(upper(), upper()->pointOf(0x15, true));
+    moveMouse(upper(), upper()->pointOf(end, false));
+    releaseMouse(upper(), upper()->pointOf(end, false));
+    EXPECT_EQ(state().upperPane.selectionStart, 0x05U);
+    EXPECT_EQ(state().upperPane.selectionEnd, end);
+    EXPECT_FALSE(state().dragging);
+    EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0005"));
+    EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("36 B"));
+    EXPECT_EQ(controlText(ID_VALUE_FIELD), QStringLiteral("8070605h"));
+}
+
+TEST_F(PaneWidgetTest, DragBackwardsLetsTheStartFollowThePointer) {
+    pressMouse(upper(), upper()->pointOf(200, true));
+    moveMouse(upper(), upper()->pointOf(150, true));
+    moveMouse(upper(), upper()->pointOf(180, true));
+    releaseMouse(upper(), upper()->pointOf(180, true));
+    EXPECT_EQ(state().upperPane.selectionStart, 150U);
+    EXPECT_EQ(state().upperPane.selectionEnd, 180U);
+}
+
+TEST_F(PaneWidgetTest, DragAboveThePaneReachesRowsBeforeTheTopButNeverBelowZero) {
+    state().upperPane.setTop(0x40);
+    paintPanes();
+    pressMouse(upper(), upper()->pointOf(0x45, true));
+    moveMouse(upper(), QPoint(upper()->pointOf(0x45, true).x(), -upper()->rowHeight() * 2 + 1));
+    EXPECT_EQ(state().upperPane.selectionStart, 0x25U);
+    moveMouse(upper(), QPoint(5, -upper()->rowHeight() * 40));
+    releaseMouse(upper(), QPoint(5, -upper()->rowHeight() * 40));
+    EXPECT_EQ(state().upperPane.selectionStart, 0U);
+    EXPECT_EQ(state().upperPane.selectionEnd, 0U);
+}
+
+TEST_F(PaneWidgetTest, SecondPressBeforeTheReleaseIsIgnored) {
+    pressMouse(upper(), upper()->pointOf(0x30, true));
+    pressMouse(upper(), upper()->pointOf(0x60, true));
+    EXPECT_EQ(state().upperPane.selectionStart, 0x30U);
+    releaseMouse(upper(), upper()->pointOf(0x38, true));
+    EXPECT_EQ(state().upperPane.selectionStart, 0x30U);
+    EXPECT_EQ(state().upperPane.selectionEnd, 0x38U);
+}
+
+TEST_F(PaneWidgetTest, TypedHexDigitsPatchOneNibbleAtATime) {
+    clickMouse(upper(), upper()->pointOf(100, true));
+    typeKey(upper(), Qt::Key_4, QStringLiteral("4"));
+    EXPECT_EQ(byteAt(state().upperPane, 100), 0x44); // the high half replaced, the low half kept
+    EXPECT_EQ(state().upperPane.selectionStart, 100U);
+    typeKey(upper(), Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(byteAt(state().upperPane, 100), 0x4B);
+    EXPECT_EQ(state().upperPane.selectionStart, 101U);
+    EXPECT_EQ(state().upperPane.patches().count(), 2U);
+    EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0065"));
+}
+
+TEST_F(PaneWidgetTest, KeysThatAreNoHexDigitChangeNothingInHexEntry) {
+    clickMouse(upper(), upper()->pointOf(100, true));
+    struct Case {
+        const char* name;
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"a letter past f", Qt::Key_G, QStringLiteral("g"), Qt::NoModifier},
+        {"space", Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier},
+        {"a cursor key", Qt::Key_Right, QString(), Qt::NoModifier},
+        {"a digit with Ctrl", Qt::Key_5, QStringLiteral("5"), Qt::ControlModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        typeKey(upper(), c.key, c.text, c.modifiers);
+        EXPECT_FALSE(state().upperPane.hasPatches());
+        EXPECT_EQ(state().upperPane.selectionStart, 100U);
+    }
+}
+
+TEST_F(PaneWidgetTest, TypedCharactersReplaceBytesInTheCharacterColumn) {
+    clickMouse(upper(), upper()->pointOf(0x20, false));
+    typeKey(upper(), Qt::Key_A, QStringLiteral("A"));
+    typeKey(upper(), Qt::Key_Space, QStringLiteral(" "));
+    typeKey(upper(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(byteAt(state().upperPane, 0x20), 0x41);
+    EXPECT_EQ(byteAt(state().upperPane, 0x21), 0x20);
+    EXPECT_EQ(byteAt(state().upperPane, 0x22), 0x0D);
+    EXPECT_EQ(state().upperPane.selectionStart, 0x23U);
+    EXPECT_EQ(state().upperPane.selectionEnd, 0x23U);
+}
+
+TEST_F(PaneWidgetTest, ScrollBarActionsMoveTheTopByRowsAndPages) {
+    QScrollBar* bar = upper()->scrollBar();
+    struct Case {
+        const char* name;
+        QAbstractSlider::SliderAction action;
+        Address top;
+    };
+    const Case cases[] = {
+        {"line down", QAbstractSlider::SliderSingleStepAdd, 16},
+        {"page down", QAbstractSlider::SliderPageStepAdd, 16 + 8 * 16},
+        {"line up", QAbstractSlider::SliderSingleStepSub, 8 * 16},
+        {"page up", QAbstractSlider::SliderPageStepSub, 0},
+        {"line up at the top", QAbstractSlider::SliderSingleStepSub, 0},
+        {"to the end", QAbstractSlider::SliderToMaximum, UPPER_SIZE},
+        {"to the start", QAbstractSlider::SliderToMinimum, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->triggerAction(c.action);
+        EXPECT_EQ(state().upperPane.topAddress, c.top);
+        EXPECT_EQ(bar->value(), static_cast<int>(c.top / 16));
+    }
+    EXPECT_EQ(state().lowerPane.topAddress, 0U);
+}
+
+TEST_F(PaneWidgetTest, DraggingTheThumbLandsOnAWholeRow) {
+    upper()->scrollBar()->setSliderPosition(5); // 5 units of 16 bytes
+    EXPECT_EQ(state().upperPane.topAddress, 80U);
+    EXPECT_EQ(upper()->scrollBar()->value(), 5);
+}
+
+TEST_F(PaneWidgetTest, WheelScrollsByLines) {
+    const QPoint point = upper()->pointOf(0x10, true);
+    QWheelEvent down(QPointF(point), upper()->mapToGlobal(QPointF(point)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(upper(), &down);
+    const auto lines = static_cast<Address>(QApplication::wheelScrollLines());
+    EXPECT_EQ(state().upperPane.topAddress, lines * 16);
+    QWheelEvent up(QPointF(point), upper()->mapToGlobal(QPointF(point)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(upper(), &up);
+    EXPECT_EQ(state().upperPane.topAddress, 0U);
+}
+
+TEST_F(PaneWidgetTest, RightClickOpensTheMenuWithoutTouchingFocusOrSelection) {
+    clickMouse(upper(), upper()->pointOf(0x10, true));
+    const QPoint point = lower()->pointOf(0x40, true);
+    pressMouse(lower(), point, Qt::RightButton);
+    // The menu runs its own loop: look at it and close it from there.
+    QStringList shown;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&shown, &closer] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : popup->actions()) {
+                shown << action->text();
+            }
+            popup->close();
+            closer.stop();
+        }
+    });
+    closer.start();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, point, lower()->mapToGlobal(point));
+    QCoreApplication::sendEvent(lower(), &request);
+    releaseMouse(lower(), point, Qt::RightButton);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Select All")))
+        << shown.join(QStringLiteral(",")).toStdString();
+    EXPECT_EQ(state().activePane, &state().upperPane);
+    EXPECT_EQ(state().lowerPane.selectionStart, 0U);
+    EXPECT_EQ(state().upperPane.selectionStart, 0x10U);
+}
+
+TEST_F(PaneWidgetTest, DroppedFileOpensInThatPane) {
+    const std::string path = folder.writeFile("dropped.dat", countingBytes(300, 7));
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint point = lower()->pointOf(0, true);
+    // The toolkit delivers a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lower(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(lower(), &drop);
+    EXPECT_EQ(state().lowerPane.size, 300U);
+    EXPECT_EQ(byteAt(state().lowerPane, 0), 7);
+    EXPECT_EQ(state().activePane, &state().lowerPane);
+    EXPECT_EQ(window->title(PaneSlot::Lower)->text(), QStringLiteral("dropped.dat"));
+    delete mime;
+}
+
+// The background of a byte's hex cell: the space after its two digits.
+QColor hexCellBackground(PaneWidget* pane, const QImage& image, Address address) {
+    const PaneGeometry& geometry = pane->geometry();
+    const int cell = geometry.metrics.cellRect.width;
+    const auto row = static_cast<int>((address - pane->buffer().topAddress) / geometry.bytesPerRow);
+    const auto column = static_cast<int>((address - pane->buffer().topAddress) % geometry.bytesPerRow);
+    const int x = geometry.metrics.hexColumnX + column * 3 * cell + 2 * cell + cell / 2;
+    const int y = row * geometry.metrics.cellRect.height + geometry.metrics.cellRect.height / 2;
+    return image.pixelColor(x, y);
+}
+
+TEST_F(PaneWidgetTest, CellsTakeTheColoursOfTheirClass) {
+    state().settings.showDiffs = 1;
+    state().upperPane.setSelection(0x10, 3);
+    const Byte patched = 0x99;
+    state().upperPane.addPatch(0x22, 1, &patched);
+    state().upperPane.insertBookmark(0x40, 2);
+    const QImage image = upper()->grab().toImage();
+    const PaneGeometry& geometry = upper()->geometry();
+    struct Case {
+        const char* name;
+        QColor actual;
+        QColor expected;
+    };
+    const int cell = geometry.metrics.cellRect.width;
+    const int rowMiddle = geometry.metrics.cellRect.height / 2;
+    const Case cases[] = {
+        {"selected", hexCellBackground(upper(), image, 0x11), QColor(0x00, 0x00, 0x00)},
+        {"patched", hexCellBackground(upper(), image, 0x22), QColor(0xFF, 0xE0, 0xD0)},
+        {"bookmarked", hexCellBackground(upper(), image, 0x40), QColor(0xD0, 0xD0, 0xFF)},
+        {"differs", hexCellBackground(upper(), image, DIFFERING_ADDRESS), QColor(0xFF, 0xFF, 0xD0)},
+        {"plain", hexCellBackground(upper(), image, 0x50), QColor(0xFF, 0xFF, 0xFF)},
+        {"hex filler", image.pixelColor(geometry.metrics.charColumnX - cell / 2, rowMiddle),
+         QColor(0xFF, 0xFF, 0xFF)},
+        // The byte 0x20 shows as a space: nothing but its background.
+        {"plain character cell",
+         image.pixelColor(geometry.metrics.charColumnX + cell / 2,
+                          2 * geometry.metrics.cellRect.height + rowMiddle),
+         QColor(0xF4, 0xF4, 0xF4)},
+        {"offset column", image.pixelColor(geometry.metrics.hexColumnX - cell / 2, rowMiddle),
+         QColor(0xFF, 0xFF, 0xFF)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.actual.name(), c.expected.name());
+    }
+}
+
+TEST_F(PaneWidgetTest, DifferencesPastTheOtherBufferEndAreMarked) {
+    state().settings.showDiffs = 1;
+    state().upperPane.setTop(LOWER_SIZE - 16);
+    state().upperPane.setSelection(0, 1);
+    const QImage image = upper()->grab().toImage();
+    EXPECT_EQ(hexCellBackground(upper(), image, LOWER_SIZE - 1).name(), QColor(0xFF, 0xFF, 0xFF).name());
+    EXPECT_EQ(hexCellBackground(upper(), image, LOWER_SIZE).name(), QColor(0xFF, 0xFF, 0xD0).name());
+}
+
+TEST_F(PaneWidgetTest, EmptyBufferShowsTheProgramIcon) {
+    ASSERT_EQ(window->runCommand(IDM_NEW), 1);
+    ASSERT_EQ(state().upperPane.size, 0U);
+    const QImage image = upper()->grab().toImage();
+    const QSize client = upper()->clientSize();
+    // The icon's blue face, 36 pixels in from the bottom right corner.
+    const QColor face = image.pixelColor(client.width() - 36 + 2, client.height() - 36 + 20);
+    EXPECT_GT(face.blue(), face.red() + 60);
+    // Nothing of it outside its square.
+    EXPECT_EQ(image.pixelColor(client.width() - 40, client.height() - 20).name(),
+              QColor(0xF4, 0xF4, 0xF4).name());
+}
+
+} // namespace
+} // namespace tav::test

@@ -1,0 +1,99 @@
+#include "tests/qt/window_fixture.h"
+
+#include "shell/qt/static_controls.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWindow>
+
+namespace tav::test {
+
+bool processEventsUntil(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+namespace {
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)), button, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+void pressMouse(QWidget* widget, QPoint point, Qt::MouseButton button) {
+    sendMouse(widget, QEvent::MouseButtonPress, point, button, button);
+}
+
+void moveMouse(QWidget* widget, QPoint point) {
+    sendMouse(widget, QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
+}
+
+void releaseMouse(QWidget* widget, QPoint point, Qt::MouseButton button) {
+    sendMouse(widget, QEvent::MouseButtonRelease, point, button, Qt::NoButton);
+}
+
+void clickMouse(QWidget* widget, QPoint point) {
+    pressMouse(widget, point);
+    releaseMouse(widget, point);
+}
+
+void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void WindowTest::SetUp() {
+    std::vector<std::uint8_t> lowerBytes = countingBytes(LOWER_SIZE);
+    lowerBytes[DIFFERING_ADDRESS] = 0xEE;
+    const std::string upperPath = folder.writeFile("upper.bin", countingBytes(UPPER_SIZE));
+    const std::string lowerPath = folder.writeFile("lower.bin", lowerBytes);
+    places.startup.settings = SettingsPlaces{folder.pathOf("config/tav"), folder.pathOf("beside/config.txt")};
+    places.startup.noname = std::nullopt;
+    window = std::make_unique<MainWindow>(std::vector<std::string>{upperPath, lowerPath}, places);
+    // Both panes in view: the status row in the middle.
+    window->state().settings.viewMode = 0;
+    window->layoutMainWindow();
+    window->show();
+    ASSERT_TRUE(processEventsUntil(
+        [this] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }));
+    window->activateWindow();
+    processEventsUntil([this] { return QApplication::activeWindow() == window.get(); });
+    paintPanes();
+}
+
+void WindowTest::TearDown() {
+    if (window) {
+        window->shutdown();
+        window.reset();
+    }
+}
+
+void WindowTest::paintPanes() {
+    QCoreApplication::processEvents();
+    static_cast<void>(upper()->grab());
+    static_cast<void>(lower()->grab());
+}
+
+QString WindowTest::controlText(int id) const {
+    const auto* label = qobject_cast<const GradientLabel*>(window->control(id));
+    return label != nullptr ? label->text() : QString();
+}
+
+} // namespace tav::test

@@ -1,0 +1,51 @@
+#pragma once
+// A real main window on the offscreen platform with two files open: the
+// upper pane shows 4096 counting bytes, the lower pane a 4000-byte copy that
+// differs at 0x31, the two panes sharing the height. Settings are read from and written to a temporary
+// folder, and no "noname" is opened. Events go to the widgets as the toolkit would deliver them.
+
+#include "shell/qt/main_window.h"
+#include "tests/support/temporary_folder.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace tav::test {
+
+// Runs the event loop until done() holds or the time is up.
+bool processEventsUntil(const std::function<bool()>& done, int milliseconds = 2000);
+
+void pressMouse(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton);
+void moveMouse(QWidget* widget, QPoint point);
+void releaseMouse(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton);
+void clickMouse(QWidget* widget, QPoint point);
+// A key press with its text, as the keyboard delivers it.
+void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+inline constexpr std::size_t UPPER_SIZE = 4096;
+inline constexpr std::size_t LOWER_SIZE = 4000;
+inline constexpr Address DIFFERING_ADDRESS = 0x31;
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Paints both panes now, so their geometry is that of the current state.
+    void paintPanes();
+    [[nodiscard]] PaneWidget* upper() const { return window->paneWidget(PaneSlot::Upper); }
+    [[nodiscard]] PaneWidget* lower() const { return window->paneWidget(PaneSlot::Lower); }
+    [[nodiscard]] AppState& state() const { return window->state(); }
+    [[nodiscard]] QString controlText(int id) const;
+
+    TemporaryFolder folder;
+    MainWindowPlaces places;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace tav::test
