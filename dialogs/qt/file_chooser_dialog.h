@@ -1,0 +1,37 @@
+#pragma once
+// The file chooser's window: one column headed by the folder, one row per
+// entry, and the name field with its four suggestions. The FileChooser
+// decides everything; this shows it and passes the taps and the typing on.
+
+#include "dialogs/file_chooser.h"
+#include "dialogs/qt/explorer_dialog.h"
+
+#include <string>
+
+namespace tav {
+
+class FileChooserDialog : public ExplorerDialog {
+    Q_OBJECT
+public:
+    // path: folder and name, as the last chooser left it (or a start path).
+    FileChooserDialog(const std::string& path, const Settings& settings, const ChooserPictures& pictures,
+                      QWidget* parent = nullptr);
+
+    [[nodiscard]] const FileChooser& chooser() const { return chooser_; }
+    // What OK and Cancel alike leave in the caller's path.
+    [[nodiscard]] std::string resultPath() const { return chooser_.result(); }
+
+protected:
+    void fill() override;
+    void activateRow(int row) override;
+    void placeColumns(int width) override;
+
+private:
+    void showFolder();
+    void nameEdited(const QString& text);
+    void updateOk();
+
+    FileChooser chooser_;
+};
+
+} // namespace tav

@@ -1,0 +1,102 @@
+#include "dialogs/qt/process_explorer_dialog.h"
+
+#include "dialogs/qt/explorer_list.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+
+#include <algorithm>
+
+namespace tav {
+
+namespace {
+
+// Columns 1 and 2 are four pictures wide, or as wide as their widest text
+// (a 64-bit address needs more than eight digits), and column 0 takes the rest.
+constexpr int NUMBER_COLUMN_PICTURES = 4;
+
+} // namespace
+
+ProcessExplorerDialog::ProcessExplorerDialog(ToolHelp& toolHelp, ProcessPick& pick, const Settings& settings,
+                                             const ChooserPictures& pictures, QWidget* parent)
+    : ExplorerDialog(settings, pictures, parent), explorer_(toolHelp, pick) {
+    list()->setColumnCount(3);
+
+    QComboBox* pathBox = box();
+    pathBox->setEditable(true);
+    pathBox->setEnabled(false);
+
+    {
+        ListFillGuard guard(list());
+        explorer_.open();
+    }
+    showLevel();
+}
+
+void ProcessExplorerDialog::fill() {
+    {
+        ListFillGuard guard(list());
+        explorer_.fill();
+    }
+    showLevel();
+}
+
+void ProcessExplorerDialog::activateRow(int row) {
+    const auto& rows = explorer_.rows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+        return;
+    const auto index = static_cast<std::size_t>(row);
+    if (rows[index].kind == ITEM_FILE) {
+        explorer_.activate(index);
+        showPathText();
+        return;
+    }
+    bool moved = false;
+    {
+        ListFillGuard guard(list());
+        moved = explorer_.activate(index);
+    }
+    if (!moved) {
+        // The path would grow too long: nothing changed.
+        QApplication::beep();
+        return;
+    }
+    showLevel();
+}
+
+void ProcessExplorerDialog::placeColumns(int width) {
+    const int least = NUMBER_COLUMN_PICTURES * pictures().iconSize;
+    int numberWidths = 0;
+    for (int column = 1; column <= 2; ++column) {
+        const int needed = std::max(list()->contentWidth(column), list()->header()->sectionSizeHint(column));
+        const int columnWidth = std::max(least, needed);
+        list()->setColumnWidth(column, columnWidth);
+        numberWidths += columnWidth;
+    }
+    list()->setColumnWidth(0, std::max(least, width - numberWidths));
+}
+
+void ProcessExplorerDialog::showLevel() {
+    {
+        ListFillGuard guard(list());
+        QStringList headers;
+        for (const std::string& header : explorer_.headers())
+            headers.append(QString::fromStdString(header));
+        list()->setHeaderLabels(headers);
+        QTreeWidgetItem* headerItem = list()->headerItem();
+        headerItem->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        headerItem->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        list()->showRows(explorer_.rows(), pictures());
+    }
+    showPathText();
+    // The texts of the new level decide the number columns' widths.
+    placeControls();
+}
+
+void ProcessExplorerDialog::showPathText() {
+    box()->setEditText(QString::fromStdString(explorer_.pathText()));
+    setOkVisible(explorer_.okVisible());
+}
+
+} // namespace tav
