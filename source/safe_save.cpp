@@ -301,11 +301,21 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
         return nullptr;
     }
 
-    // A new file gets rw for everyone the umask allows; a replaced one is
-    // private until it has the target's mode.
+    // A replaced file is private until it has the target's mode. A new one
+    // is a patched copy: it keeps the original's permission bits (a patched
+    // program stays runnable) with write for the owner, less the umask; one
+    // without an original gets rw for everyone the umask allows.
+    mode_t creationMode = 0666;
+    if (targetExists) {
+        creationMode = 0600;
+    } else if (struct stat originalStatus{};
+               original != nullptr && ::fstat(original->descriptor(), &originalStatus) == 0 &&
+               S_ISREG(originalStatus.st_mode)) {
+        creationMode = (originalStatus.st_mode & 0777) | S_IWUSR;
+    }
     std::string temporaryPath;
-    const int output = createTemporary(folderOf(target), baseNameOf(target), targetExists ? 0600 : 0666,
-                                       temporaryPath, failure);
+    const int output =
+        createTemporary(folderOf(target), baseNameOf(target), creationMode, temporaryPath, failure);
     if (output < 0) {
         return nullptr;
     }

@@ -88,6 +88,14 @@ TEST_F(Save, NewFileHoldsWhatReadShowedAndBecomesTheSource) {
     expectOnlyFiles({"saved.bin", "source.bin"});
 }
 
+TEST_F(Save, NewCopyOfAProgramStaysRunnableWithoutItsSetIdBits) {
+    const ScopedUmask mask(022);
+    ASSERT_EQ(::chmod(sourcePath.c_str(), 04555), 0);
+    const std::string target = folder.pathOf("patched");
+    ASSERT_TRUE(buffer.saveToFile(target)) << buffer.lastError();
+    EXPECT_EQ(modeOf(target), 0755U) << "the source's permission bits with owner write, never set-user-id";
+}
+
 TEST_F(Save, OntoItsOwnSourceFile) {
     ASSERT_TRUE(buffer.saveToFile(sourcePath)) << buffer.lastError();
     EXPECT_EQ(folder.readFile("source.bin"), shown);
