@@ -3,12 +3,29 @@
 #include "settings/utf_text.h"
 #include "shell/status_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tav {
 
+namespace {
+
+// The highest address a pane can show: the end of its range, or its top row
+// when that lies further on (a process opened at a library far above its
+// executable). A process buffer starts at its load address, far above 4 GiB,
+// so the offset column is sized by addresses, not by sizes alone, or it
+// would show the low bytes of every address only.
+Address highestShownAddress(const EditBuffer& buffer) {
+    const Address end = buffer.baseAddress + buffer.size;
+    const Address rangeEnd = end < buffer.baseAddress ? ~Address{0} : end;
+    return std::max(rangeEnd, buffer.topAddress);
+}
+
+} // namespace
+
 bool refreshStatus(AppState& state, UserInterface& ui) {
-    state.settings.offsetSize = offsetSizeFor(state.upperPane.size, state.lowerPane.size);
+    state.settings.offsetSize =
+        offsetSizeFor(highestShownAddress(state.upperPane), highestShownAddress(state.lowerPane));
 
     const BufferPane& active = *state.activePane;
     const Size selectionLength = active.selectionLength();

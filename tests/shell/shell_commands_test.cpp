@@ -270,6 +270,26 @@ TEST_F(ShellCommandsTest, OpenProcessPlacesBaseAndTop) {
     }
 }
 
+TEST_F(ShellCommandsTest, TheOffsetColumnHoldsTheWholeAddressOfAProcessMappedHigh) {
+    LayoutChild child = startLayoutChild();
+    ASSERT_TRUE(child.process->started());
+    ProcessPick pick;
+    pick.processName = "layout-child";
+    pick.processId = child.process->pid();
+    pick.memoryBase = 0x55D0C3A4B000; // where a position-independent program is loaded
+    ui.explorerAnswers = {pick};
+    ASSERT_EQ(run(IDM_OPEN_PROCESS), 1);
+    EXPECT_EQ(state.settings.offsetSize, 6) << "six bytes for 0x55D0C3A4C000 + 32 MiB, not four for the size";
+
+    // A top far above the range (a library picked in the explorer) widens it too.
+    state.upperPane.setTop(0x7F0012345000);
+    run(IDM_SHOW_DIFFS);
+    EXPECT_EQ(state.settings.offsetSize, 6);
+    state.upperPane.setTop(0x10000000000000);
+    run(IDM_SHOW_DIFFS);
+    EXPECT_EQ(state.settings.offsetSize, 7);
+}
+
 TEST_F(ShellCommandsTest, AFailedProcessOpenSaysWhyAndKeepsThePick) {
     pid_t gone = 0;
     {
