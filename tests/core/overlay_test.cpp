@@ -14,16 +14,9 @@
 namespace tav {
 namespace {
 
+using test::bytesOf;
 using test::countingBytes;
 using test::TemporaryFolder;
-
-std::vector<Byte> bytesOf(std::initializer_list<int> values) {
-    std::vector<Byte> bytes;
-    for (int value : values) {
-        bytes.push_back(static_cast<Byte>(value));
-    }
-    return bytes;
-}
 
 // Reads into a buffer pre-filled with 0xEE and returns the valid bytes; the
 // bytes past the count must be untouched.

@@ -16,16 +16,9 @@
 namespace tav {
 namespace {
 
+using test::bytesOf;
 using test::countingBytes;
 using test::TemporaryFolder;
-
-std::vector<Byte> bytesOf(std::initializer_list<int> values) {
-    std::vector<Byte> bytes;
-    for (int value : values) {
-        bytes.push_back(static_cast<Byte>(value));
-    }
-    return bytes;
-}
 
 std::vector<Byte> readAll(const EditBuffer& buffer) {
     std::vector<Byte> bytes(buffer.size);

@@ -249,27 +249,9 @@ TEST(ExplorerTexts, HexColumnsHaveAtLeastEightDigitsAndSizesTheirUnit) {
     EXPECT_EQ(hexColumnText(0xABCDEF), "00ABCDEF");
     EXPECT_EQ(hexColumnText(0x7FFD1B6F0000), "7FFD1B6F0000");
     EXPECT_EQ(hexColumnText(~std::uint64_t{0}), "FFFFFFFFFFFFFFFF");
-    struct Case {
-        Size count;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, "0 B"},
-        {16383, "16383 B"},
-        {16384, "16.00 K"},
-        {100000, "97.66 K"},
-        {1048575, "1024.00 K"},
-        {1048576, "1.00 M"},
-        {0x2000000, "32.00 M"},
-        {0x3FFFFFFF, "1024.00 M"},
-        {0x40000000, "1.000 G"},
-        {0xFFFFFFFF, "4.000 G"},
-        {0x10000000000, "1024.000 G"}, // past 32 bits
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
-        EXPECT_EQ(sizeColumnText(c.count), c.text);
-    }
+    // The size column is the status row's size text (its units are tested there).
+    EXPECT_EQ(sizeColumnText(16383), "16383 B");
+    EXPECT_EQ(sizeColumnText(0x10000000000), "1024.000 G");
 }
 
 TEST(ProcessOpenPlace, BaseIsPastTheHeaderPageAndTopIsTheGoToAddress) {

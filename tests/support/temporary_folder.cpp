@@ -109,4 +109,12 @@ std::vector<std::uint8_t> countingBytes(std::size_t count, std::uint8_t first) {
     return bytes;
 }
 
+std::vector<std::uint8_t> bytesOf(std::initializer_list<int> values) {
+    std::vector<std::uint8_t> bytes;
+    for (int value : values) {
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return bytes;
+}
+
 } // namespace tav::test

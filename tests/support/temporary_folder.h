@@ -4,6 +4,7 @@
 // to the folder unless they start with '/'.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,8 @@ private:
 // Bytes 0, 1, 2, ... (mod 256), count of them: a pattern in which every byte
 // says where it was.
 [[nodiscard]] std::vector<std::uint8_t> countingBytes(std::size_t count, std::uint8_t first = 0);
+
+// The listed values as bytes: bytesOf({0x90, 0x90}).
+[[nodiscard]] std::vector<std::uint8_t> bytesOf(std::initializer_list<int> values);
 
 } // namespace tav::test
