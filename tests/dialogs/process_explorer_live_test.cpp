@@ -3,43 +3,25 @@
 
 #include "source/proc_tool_help.h"
 #include "tests/support/child_process.h"
+#include "tests/support/listed_child.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <thread>
 #include <unistd.h>
-
-// glibc's allocator, also under AddressSanitizer, which replaces malloc.
-extern "C" void* __libc_malloc(std::size_t size);
 
 namespace tav {
 namespace {
 
-constexpr std::size_t MAPPED_SIZE = 3 * 4096;
+constexpr std::size_t MAPPED_SIZE = test::LISTED_MAPPING_SIZE;
 
 // The explorer over the real /proc, walking into a child that has three
-// threads, a malloc(1000) block and a mapped file, as a user tapping would.
+// threads, a malloc block and a mapped file, as a user tapping would.
 class LiveExplorer : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string mappedPath = folder_.writeFile("explorer-mapped.bin", test::countingBytes(MAPPED_SIZE));
-        child_ = std::make_unique<test::ChildProcess>([mappedPath] {
-            void* block = __libc_malloc(1000);
-            std::memset(block, 0x5A, 1000);
-            int descriptor = ::open(mappedPath.c_str(), O_RDONLY);
-            void* mapped = ::mmap(nullptr, MAPPED_SIZE, PROT_READ, MAP_PRIVATE, descriptor, 0);
-            for (int index = 0; index < 2; ++index)
-                std::thread([] {
-                    for (;;)
-                        ::pause();
-                }).detach();
-            return std::vector<std::uint64_t>{reinterpret_cast<std::uint64_t>(block),
-                                              reinterpret_cast<std::uint64_t>(mapped)};
-        });
+        child_ = test::startListedChild(mappedPath);
         ASSERT_TRUE(child_->started());
         explorer_.open();
         ASSERT_TRUE(activateWhere(1, hexColumnText(static_cast<std::uint64_t>(child_->pid()))));

@@ -1,46 +1,25 @@
 #include "source/proc_tool_help.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/listed_child.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
-
-// glibc's own allocator, also under AddressSanitizer (which replaces malloc),
-// so that the child's block sits in a glibc [heap] as in a normal program.
-extern "C" void* __libc_malloc(std::size_t size);
 
 namespace tav {
 namespace {
 
-constexpr std::size_t BLOCK_REQUEST = 1000;
-constexpr std::size_t MAPPED_SIZE = 3 * 4096;
+constexpr std::size_t BLOCK_REQUEST = test::LISTED_BLOCK_SIZE;
+constexpr std::size_t MAPPED_SIZE = test::LISTED_MAPPING_SIZE;
 
-// A child with three threads, a glibc malloc block of 1000 bytes filled with
-// 0xA5 and a file of three pages mapped read-only. Reports: block address,
-// mapping address.
 std::unique_ptr<test::ChildProcess> startChild(const std::string& mappedPath) {
-    return std::make_unique<test::ChildProcess>([mappedPath] {
-        void* block = __libc_malloc(BLOCK_REQUEST);
-        std::memset(block, 0xA5, BLOCK_REQUEST);
-        int descriptor = ::open(mappedPath.c_str(), O_RDONLY);
-        void* mapped = ::mmap(nullptr, MAPPED_SIZE, PROT_READ, MAP_PRIVATE, descriptor, 0);
-        for (int index = 0; index < 2; ++index)
-            std::thread([] {
-                for (;;)
-                    ::pause();
-            }).detach();
-        return std::vector<std::uint64_t>{reinterpret_cast<std::uint64_t>(block),
-                                          reinterpret_cast<std::uint64_t>(mapped)};
-    });
+    return test::startListedChild(mappedPath);
 }
 
 class LiveProcessLists : public ::testing::Test {
