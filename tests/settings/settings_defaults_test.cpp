@@ -1,5 +1,5 @@
 #include "settings/settings.h"
-#include "tests/settings/settings_printers.h"
+#include "tests/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>
 

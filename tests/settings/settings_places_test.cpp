@@ -1,5 +1,5 @@
 #include "settings/settings.h"
-#include "tests/settings/settings_printers.h"
+#include "tests/settings/settings_test_support.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
@@ -16,17 +16,6 @@ namespace tav {
 namespace {
 
 using test::ScopedEnvironment;
-
-Settings defaultSettings() {
-    Settings settings;
-    applySettingsDefaults(settings, 6);
-    return settings;
-}
-
-std::string fileText(const test::TemporaryFolder& folder, const std::string& name) {
-    const std::vector<std::uint8_t> bytes = folder.readFile(name);
-    return {bytes.begin(), bytes.end()};
-}
 
 std::string programPath() {
     char buffer[4096];

@@ -1,5 +1,5 @@
 #include "settings/settings.h"
-#include "tests/settings/settings_printers.h"
+#include "tests/settings/settings_test_support.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,6 @@
 
 namespace tav {
 namespace {
-
-Settings defaultSettings() {
-    Settings settings;
-    applySettingsDefaults(settings, 6);
-    return settings;
-}
 
 SettingsTexts oldTexts() {
     return {u"old input", "/old/path"};

@@ -1,12 +1,27 @@
 #pragma once
-// Readable failure output for the settings record and its texts.
+// What the settings tests share: the defaults of a current kernel, a saved
+// file as text, and readable failure output for the record and its texts.
 
 #include "settings/settings.h"
+#include "tests/support/temporary_folder.h"
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tav {
+
+// The defaults as on a current kernel (major version 6).
+inline Settings defaultSettings() {
+    Settings settings;
+    applySettingsDefaults(settings, 6);
+    return settings;
+}
+
+inline std::string fileText(const test::TemporaryFolder& folder, const std::string& name) {
+    const std::vector<std::uint8_t> bytes = folder.readFile(name);
+    return {bytes.begin(), bytes.end()};
+}
 
 inline void PrintTo(const Settings& settings, std::ostream* out) {
     *out << "{rotateScreen " << settings.rotateScreen << ", drawGradient " << settings.drawGradient
