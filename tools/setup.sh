@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 TAV_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-              libbenchmark-dev fonts-liberation clang libclang-rt-dev)
+              libbenchmark-dev fonts-liberation clang libclang-rt-dev pkgconf libxcb-randr0-dev)
 
 tav_missing_packages() {
   local missing=()

@@ -8,6 +8,7 @@
 #include "shell/pane_operations.h"
 #include "shell/qt/about_box.h"
 #include "shell/qt/display_resources.h"
+#include "shell/qt/display_rotation.h"
 #include "shell/qt/main_menus.h"
 #include "shell/qt/static_controls.h"
 #include "shell/status.h"
@@ -542,19 +543,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Display orientation: Qt offers no way to rotate a screen, so it reads as
-// 0 degrees and the Rotate Screen item stays greyed.
+// Display orientation: the display that shows this window, through X
+// RandR; elsewhere it reads as 0 degrees and Rotate Screen stays greyed.
 
 int MainWindow::displayOrientation() const {
-    return 0;
+    return displayRotationOf(*this);
 }
 
 bool MainWindow::canRotateDisplay() const {
-    return false;
+    return canRotateDisplayOf(*this);
 }
 
 void MainWindow::setDisplayOrientation(int degrees) {
-    static_cast<void>(degrees);
+    // The command does not look at the outcome: the next menu opening reads
+    // the orientation the display really has.
+    static_cast<void>(rotateDisplayOf(*this, degrees));
 }
 
 // The panes' host ----------------------------------------------------------
