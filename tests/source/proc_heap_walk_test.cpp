@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace tav {
 namespace {
@@ -20,6 +21,8 @@ public:
         std::memcpy(bytes_.data() + offset + 8, &sizeField, 8);
         return offset + (sizeField & ~std::uint64_t{7});
     }
+
+    [[nodiscard]] std::vector<Byte>& bytes() { return bytes_; }
 
     [[nodiscard]] MemoryReader reader() const {
         return [this](Address address, Size length, Byte* destination) -> Size {
@@ -122,6 +125,94 @@ TEST(HeapWalk, WalksAcrossReadWindows) {
     heap.chunk(offset, (heapSize - offset) | 1);
     std::vector<HeapBlock> blocks = walkMallocChunks(HEAP_START, heap.end(), heap.reader());
     EXPECT_EQ(blocks.size(), heapSize / 0x400);
+}
+
+// Sound chunk chains with a few size words replaced by garbage (zero, tiny,
+// odd, flagged, near 2^64, past the end), heaps of random bytes, and memory
+// that reads only in part: the walk must end, read only inside the range,
+// and whatever it returns must be an unbroken chain of blocks inside it.
+TEST(HeapWalk, GarbageHeapsEndAndNeverReadOutsideTheRange) {
+    std::mt19937_64 random(0x7a5eed);
+    auto below = [&random](std::uint64_t bound) { return random() % bound; };
+    auto garbageSize = [&](Size room) -> std::uint64_t {
+        switch (below(6)) {
+        case 0:
+            return random();
+        case 1:
+            return ~std::uint64_t{0} - below(64);
+        case 2:
+            return below(48);
+        case 3:
+            return room + 16 * (1 + below(4)) + 1;
+        case 4:
+            return (16 * (2 + below(64))) | 2; // mmapped
+        default:
+            return 16 * (2 + below(64)) + 8 * below(2) + below(2);
+        }
+    };
+    int walkedChains = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Size heapSize = 16 * (2 + below(3 * 256)) + (below(8) == 0 ? 8 * below(2) + below(8) : 0);
+        HeapImage heap(heapSize);
+        if (below(5) == 0) {
+            for (Byte& byte : heap.bytes())
+                byte = static_cast<Byte>(random());
+        } else {
+            std::vector<Size> headers;
+            Size offset = 0;
+            while (heapSize - offset >= 64 && below(8) != 0) {
+                Size size = std::min<Size>(16 * (2 + below(40)), (heapSize - offset) / 16 * 16 - 32);
+                headers.push_back(offset);
+                offset = heap.chunk(offset, size | (below(4) == 0 ? 0 : 1) | (headers.size() == 1 ? 1 : 0));
+            }
+            headers.push_back(offset);
+            heap.chunk(offset, ((heapSize - offset) / 16 * 16) | 1); // the top chunk
+            for (std::uint64_t mutations = below(3); mutations > 0; --mutations) {
+                Size at = headers[below(headers.size())];
+                std::uint64_t size = garbageSize(heapSize - at);
+                std::memcpy(heap.bytes().data() + at + 8, &size, 8);
+            }
+        }
+        const Address start = HEAP_START + (below(16) == 0 ? 8 : 0);
+        const Address end = HEAP_START + heapSize;
+        // Sometimes only a prefix of the range reads, as when a process exits.
+        const Address readableEnd = below(6) == 0 ? start + below(end - start + 1) : end;
+        bool readOutside = false;
+        MemoryReader strict = [&](Address address, Size length, Byte* destination) -> Size {
+            if (address < start || address > end || length > end - address)
+                readOutside = true;
+            if (address >= readableEnd)
+                return 0;
+            return heap.reader()(address, std::min<Size>(length, readableEnd - address), destination);
+        };
+
+        std::vector<HeapBlock> blocks = walkMallocChunks(start, end, strict);
+        EXPECT_FALSE(readOutside);
+        ASSERT_LE(blocks.size(), (end - start) / 32);
+        walkedChains += blocks.size() > 1 ? 1 : 0;
+        Address expected = start + 16; // the first block's user address
+        for (const HeapBlock& block : blocks) {
+            ASSERT_EQ(block.address, expected);
+            ASSERT_GE(block.size, 16u);
+            ASSERT_LE(block.size, end - block.address);
+            expected = block.address + block.size + 8; // the user bytes of the next chunk
+        }
+        if (!blocks.empty()) {
+            EXPECT_EQ(blocks.back().flags, 0u); // the top chunk is free
+        }
+
+        std::vector<HeapBlock> listed = heapBlocksOf(start, end, strict);
+        EXPECT_FALSE(readOutside);
+        ASSERT_FALSE(listed.empty());
+        if (blocks.empty()) {
+            ASSERT_EQ(listed.size(), 1u);
+            EXPECT_EQ(listed[0].address, start);
+            EXPECT_EQ(listed[0].size, end - start);
+        }
+    }
+    // The rounds reach deep into sound chains, not only their first header.
+    EXPECT_GT(walkedChains, 100);
 }
 
 TEST(HeapWalk, EmptyOrMisalignedRangesGiveNothingToWalk) {

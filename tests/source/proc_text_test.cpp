@@ -176,6 +176,11 @@ TEST(ProcStat, RefusesTruncatedOrMalformedText) {
         "1234 prog S 1",
         "1234 (prog) S 1 1234 1234 34816 1234 4194560 1056 0 0 0 2 1 0 0 20 0 3", // stops before vsize
         "1234 (prog) S 1 1234 1234 34816 1234 flags 1056 0 0 0 2 1 0 0 20 0 3 0 884422 10784768",
+        "1234 (prog",
+        "1234 ) prog (",
+        "1234 (prog)",
+        "()",
+        "1234 (prog) SS 1 1234 1234 34816 1234 4194560 1056 0 0 0 2 1 0 0 20 0 3 0 884422 10784768",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
