@@ -241,13 +241,19 @@ private:
         return dispatch(IDM_BOOKMARK_FIRST + static_cast<int>(*n));
     }
 
+    // Without PATH a file buffer is written back to its own file. The chooser
+    // is answered with that name, never with what it would propose: after an
+    // open and a New that is the path of a file this buffer no longer holds,
+    // and a buffer without a file of its own fails to save instead.
     LineResult save(std::string_view rest) {
-        if (state_.activePane->isProcess()) {
+        BufferPane& pane = *state_.activePane;
+        if (pane.isProcess()) {
             if (!rest.empty()) {
                 return malformed("a process buffer saves into the process; save takes no PATH here");
             }
+            return dispatch(IDM_SAVE);
         }
-        ui_.answerFileChooser(std::string(rest));
+        ui_.answerFileChooser(rest.empty() ? pane.displayName(true) : std::string(rest));
         return dispatch(IDM_SAVE);
     }
 

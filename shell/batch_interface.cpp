@@ -55,9 +55,7 @@ bool BatchUserInterface::runFileChooser(std::string& path, FileChooserPurpose) {
     if (!fileAnswer_) {
         return false;
     }
-    if (!fileAnswer_->empty()) {
-        path = *fileAnswer_;
-    }
+    path = *fileAnswer_;
     fileAnswer_.reset();
     return true;
 }

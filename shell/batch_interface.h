@@ -21,9 +21,9 @@ class BatchUserInterface final : public UserInterface {
 public:
     BatchUserInterface(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
-    // The next file chooser answers OK once with path (an empty path keeps
-    // what the chooser was opened on); later ones are cancelled, so a failed
-    // open or save ends instead of asking again.
+    // The next file chooser answers OK once with path, whatever it was
+    // opened on; later ones are cancelled, so a failed open or save ends
+    // instead of asking again.
     void answerFileChooser(std::string path) { fileAnswer_ = std::move(path); }
     // The same for the process explorer.
     void answerProcessExplorer(const ProcessPick& pick) { processAnswer_ = pick; }

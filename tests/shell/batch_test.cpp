@@ -158,6 +158,27 @@ TEST_F(BatchTest, SavingANewBufferNeedsAPath) {
     EXPECT_THAT(folder.readFile("new.bin"), ElementsAre(1, 2, 3));
 }
 
+TEST_F(BatchTest, SaveWithoutPathNeverWritesAFileTheBufferDoesNotHold) {
+    // The chooser would propose the last path used; a buffer that does not
+    // hold that file must not be written over it.
+    struct Case {
+        const char* name;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"emptied by new", "new\nwrite 0x31 0x32\nsave\n"},
+        {"the other, empty pane", "lower\nwrite 0x31 0x32\nsave\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string opened = folder.writeFile("opened.bin", std::vector<std::uint8_t>{1, 2, 3});
+        const BatchRun run = runScript("open " + opened + "\n" + c.steps);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr("Cannot save the file!"));
+        EXPECT_THAT(folder.readFile("opened.bin"), ElementsAre(1, 2, 3));
+    }
+}
+
 TEST_F(BatchTest, NewAndOpenDropUnsavedPatchesWithoutAsking) {
     const std::string first = folder.writeFile("first.bin", std::vector<std::uint8_t>{1});
     const std::string second = folder.writeFile("second.bin", std::vector<std::uint8_t>{2, 2});
