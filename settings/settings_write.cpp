@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 #include "settings/utf_text.h"
+#include "source/file_paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,30 +108,14 @@ bool writeAll(int descriptor, std::string_view data) {
     return true;
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes the rename durable; a folder that cannot be synced loses nothing
-// that the rename has not already made visible.
-void syncFolder(const std::string& path) {
-    const int descriptor = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
 } // namespace
 
-bool writeSettings(const std::string& path, const Settings& settings, const SettingsTexts& texts) {
-    if (path.empty() || path.size() > PATH_CAPACITY) {
+bool writeSettings(const std::string& requestedPath, const Settings& settings, const SettingsTexts& texts) {
+    if (requestedPath.empty() || requestedPath.size() > PATH_CAPACITY) {
         return false;
     }
+    // Through a symbolic link onto the file it names, so that the link stays.
+    const std::string path = resolveLinkTarget(requestedPath);
     const std::string text = settingsFileText(settings, texts);
     std::vector<char> temporaryName(path.begin(), path.end());
     for (const char c : std::string_view(".XXXXXX")) {
@@ -155,7 +140,7 @@ bool writeSettings(const std::string& path, const Settings& settings, const Sett
         ::unlink(temporaryName.data());
         return false;
     }
-    syncFolder(path);
+    syncFolderOf(path);
     return true;
 }
 

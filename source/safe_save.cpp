@@ -1,5 +1,7 @@
 #include "source/safe_save.h"
 
+#include "source/file_paths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,19 +175,6 @@ bool writeRuns(int output, const std::vector<ByteRun>& runs, Failure failure) {
     return true;
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Creates a new file with a name of its own in folder; its mode is mode
 // less the umask.
 int createTemporary(const std::string& folder, const std::string& baseName, mode_t mode, std::string& path,
@@ -219,22 +208,6 @@ int createTemporary(const std::string& folder, const std::string& baseName, mode
     }
     failure.fail(EEXIST);
     return -1;
-}
-
-// A symbolic link is saved through: the file it names is replaced and the
-// link stays. A dangling link is replaced itself.
-std::string resolveTarget(const std::string& target) {
-    struct stat status {};
-    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-        return target;
-    }
-    char* resolved = ::realpath(target.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return target;
-    }
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
 }
 
 std::unique_ptr<FileSource> saveOntoDevice(const std::string& target, const struct stat& targetStatus,
@@ -280,7 +253,9 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
         failure.fail(ENAMETOOLONG);
         return nullptr;
     }
-    const std::string target = resolveTarget(requestedTarget);
+    // A symbolic link is saved through: the file it names is replaced and the
+    // link stays.
+    const std::string target = resolveLinkTarget(requestedTarget);
     struct stat targetStatus {};
     bool targetExists = false;
     if (::stat(target.c_str(), &targetStatus) == 0) {
@@ -380,11 +355,7 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
         return abandon();
     }
     ::close(output);
-    const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder); // makes the rename itself durable; not every file system can
-        ::close(folder);
-    }
+    syncFolderOf(target);
     return saved;
 }
 

@@ -145,6 +145,20 @@ TEST(WriteSettings, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(status.st_mode & 07777, 0600U) << "a new file is private to its owner";
 }
 
+TEST(WriteSettings, ALinkedFileIsWrittenThroughAndTheLinkStays) {
+    test::TemporaryFolder folder;
+    folder.makeFolder("dotfiles");
+    folder.writeFile("dotfiles/tav", "Show Diffs = 1\n");
+    const std::string link = folder.pathOf("tav");
+    ASSERT_EQ(::symlink("dotfiles/tav", link.c_str()), 0);
+    ASSERT_TRUE(writeSettings(link, defaultSettings(), {}));
+    struct stat status {};
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link is not replaced by a plain file";
+    EXPECT_EQ(fileText(folder, "dotfiles/tav").rfind("Program", 0), 0U);
+    EXPECT_EQ(folder.list("dotfiles"), std::vector<std::string>{"tav"});
+}
+
 TEST(WriteSettings, AFailedWriteReportsFalseAndKeepsTheOldFile) {
     test::TemporaryFolder folder;
     {

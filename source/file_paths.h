@@ -1,0 +1,21 @@
+#pragma once
+// Small path and file-system steps shared by everything that writes a file
+// through a temporary file and a rename (saving a buffer, the settings file).
+
+#include <string>
+
+namespace tav {
+
+// The folder part of path: "." without a '/', "/" for a file in the root.
+[[nodiscard]] std::string folderOf(const std::string& path);
+// The text after the last '/', or the whole path without one.
+[[nodiscard]] std::string baseNameOf(const std::string& path);
+// Where a write to path should land: the file a symbolic link names, so that
+// the link stays (a dotfile linked into a repository, say); path itself when
+// it is no link, or a dangling one, which is then replaced.
+[[nodiscard]] std::string resolveLinkTarget(const std::string& path);
+// Makes a rename in path's folder durable. Not every file system can sync a
+// folder; nothing is lost then that the rename has not made visible already.
+void syncFolderOf(const std::string& path);
+
+} // namespace tav
