@@ -15,6 +15,9 @@ namespace {
 // a screenful.
 constexpr Size LONGEST_RUN_PAST_SELECTION = 4096;
 
+// How many patch overlaps read keeps room for between calls.
+constexpr std::size_t LARGEST_KEPT_OVERLAPS = 1024;
+
 } // namespace
 
 EditBuffer::EditBuffer() = default;
@@ -64,17 +67,21 @@ bool EditBuffer::close() {
 
 Size EditBuffer::read(Address address, Size length, Byte* destination) const {
     Size count = source_ != nullptr ? std::min(source_->read(address, length, destination), length) : 0;
-    std::vector<PatchOverlap> overlaps;
-    patches_.overlapping(address, length, overlaps);
+    patches_.overlapping(address, length, overlaps_);
     Size end = count;
-    for (const PatchOverlap& overlap : overlaps) {
+    for (const PatchOverlap& overlap : overlaps_) {
         end = std::max(end, overlap.position + overlap.count);
     }
     // A gap between the source's end and a patch beyond it reads as zeros.
     std::fill(destination + count, destination + end, Byte{0});
-    for (const PatchOverlap& overlap : overlaps) {
+    for (const PatchOverlap& overlap : overlaps_) {
         const Patch& patch = patches_[overlap.index];
         std::memcpy(destination + overlap.position, patch.bytes.data() + overlap.skip, overlap.count);
+    }
+    // One read over a great many patches (a copy of a large selection) does
+    // not keep its room for good.
+    if (overlaps_.capacity() > LARGEST_KEPT_OVERLAPS) {
+        overlaps_ = {};
     }
     return end;
 }
@@ -138,27 +145,39 @@ bool EditBuffer::patchProcess() {
     }
     auto& process = static_cast<ProcessSource&>(*source_);
     // Written patches leave the list; the others stay, oldest first, with
-    // the size recomputed as if only they had been added.
-    std::vector<Patch> unwritten;
+    // the size recomputed as if only they had been added. A written patch
+    // that overlaps one that stays stays too: a failed write may have landed
+    // in part, and without the newer patch the list would show (and a second
+    // commit would write) the older bytes over the newer ones.
+    std::vector<Patch> kept;
     std::string error;
     std::string firstError;
     Size sizeBeforeAll = patches_.empty() ? size : patches_[0].sizeBefore;
+    auto overlapsKept = [&](const Patch& patch) {
+        return std::any_of(kept.begin(), kept.end(), [&](const Patch& other) {
+            return patch.length != 0 && other.length != 0 &&
+                   (patch.address - other.address < other.length ||
+                    other.address - patch.address < patch.length);
+        });
+    };
     for (const Patch& patch : patches_) {
         if (!process.write(patch.address, patch.length, patch.bytes.data(), error)) {
             if (firstError.empty()) {
                 firstError = error;
             }
-            unwritten.push_back(patch);
+            kept.push_back(patch);
+        } else if (overlapsKept(patch)) {
+            kept.push_back(patch);
         }
     }
     patches_.clear();
     size = sizeBeforeAll;
-    for (Patch& patch : unwritten) {
+    for (Patch& patch : kept) {
         patch.sizeBefore = size;
         size = std::max(size, patch.address - baseAddress + patch.length);
         patches_.append(std::move(patch));
     }
-    if (!unwritten.empty()) {
+    if (!kept.empty()) {
         lastError_ = firstError;
         return false;
     }

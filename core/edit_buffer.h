@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -99,6 +100,12 @@ protected:
     PatchList patches_;
     std::unique_ptr<DataSource> source_;
     std::string lastError_;
+
+private:
+    // Where the patches meet the range of the current read. Kept between
+    // reads so that painting and searching over patched data allocate
+    // nothing once it has grown; the program reads on one thread only.
+    mutable std::vector<PatchOverlap> overlaps_;
 };
 
 } // namespace tav

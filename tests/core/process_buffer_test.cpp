@@ -83,6 +83,33 @@ TEST_F(ProcessBuffer, OverlappingPatchesLandOldestFirst) {
     EXPECT_EQ(*inChild, (std::vector<Byte>{0xDE, 0x11, 0x22, 0xEF}));
 }
 
+// The older patch runs into the unmapped page, so its write lands only in
+// part; the newer one over its first byte is written whole. Both must stay,
+// or the list would show the older byte where the process holds the newer.
+TEST_F(ProcessBuffer, WrittenPatchOverAFailedOneStaysWithIt) {
+    const Address straddling = child.unmapped() - 2;
+    ASSERT_TRUE(buffer.addPatch(straddling, 4, PATCH.data()));
+    const Byte newer = 0x11;
+    ASSERT_TRUE(buffer.addPatch(straddling, 1, &newer));
+    ASSERT_TRUE(buffer.addPatch(child.readWrite(), 4, PATCH.data())); // apart from both: leaves the list
+
+    EXPECT_FALSE(buffer.patchProcess());
+    ASSERT_EQ(buffer.patches().count(), 2U);
+    EXPECT_EQ(buffer.patches().newest().address, straddling);
+    EXPECT_EQ(buffer.patches().newest().length, 1U);
+
+    EditBuffer fresh;
+    ASSERT_TRUE(fresh.openProcess("layout", child.process->pid())) << fresh.lastError();
+    std::vector<Byte> inProcess(2);
+    ASSERT_EQ(fresh.read(straddling, 2, inProcess.data()), 2U);
+    EXPECT_EQ(inProcess, (std::vector<Byte>{0x11, 0xAD})) << "the older write landed in part";
+    EXPECT_EQ(shown(straddling, 2), inProcess) << "the list shows what the process holds";
+
+    EXPECT_FALSE(buffer.patchProcess()) << "a second commit fails the same way";
+    ASSERT_EQ(fresh.read(straddling, 2, inProcess.data()), 2U);
+    EXPECT_EQ(inProcess, (std::vector<Byte>{0x11, 0xAD})) << "and writes the patches in their order";
+}
+
 TEST_F(ProcessBuffer, ExitedProcessReadsNothingAndTheCommitKeepsThePatches) {
     ASSERT_EQ(child.process->stop(), 0);
     EXPECT_EQ(shown(child.readWrite(), 64).size(), 0U);
