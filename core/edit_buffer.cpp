@@ -102,7 +102,15 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes) {
     } catch (const std::length_error&) {
         return false;
     }
-    size = std::max(size, address - baseAddress + length);
+    // The range grows to reach the patch's end. A patch that starts below
+    // the base (typed above a process buffer's first row) grows it only as
+    // far as its end reaches into the range: address - baseAddress would
+    // wrap to nearly 2^64 and make one typed byte claim the address space.
+    if (address >= baseAddress) {
+        size = std::max(size, address - baseAddress + length);
+    } else if (const Address end = address + length; end > baseAddress && end > address) {
+        size = std::max(size, end - baseAddress);
+    }
     return true;
 }
 

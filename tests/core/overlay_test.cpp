@@ -120,7 +120,7 @@ TEST_F(OverlayOnFile, CloseDropsSourceAndPatchesButNotThePlace) {
     EXPECT_EQ(readValid(buffer, 0, 16), bytesOf({}));
 }
 
-TEST(Overlay, SizeRuleWrapsAtTwoToTheSixtyFour) {
+TEST(Overlay, SizeRuleWrapsAtTwoToTheSixtyFourButNeverBelowTheBase) {
     struct Case {
         const char* name;
         Size sizeBefore;
@@ -136,8 +136,9 @@ TEST(Overlay, SizeRuleWrapsAtTwoToTheSixtyFour) {
         {"past four gibibytes", 0, 0, 0x140000000ULL, 16, 0x140000010ULL},
         {"above a process base", PROCESS_SPAN, 0x555555554000ULL, 0x555555554000ULL + PROCESS_SPAN, 8,
          PROCESS_SPAN + 8},
-        // Below the base the difference wraps to a huge value, as the rule says.
-        {"below a process base", PROCESS_SPAN, 0x1000, 0xFF0, 4, ~Size{0} - 11},
+        // Below the base a patch grows the range only by what reaches into it.
+        {"wholly below a process base", PROCESS_SPAN, 0x1000, 0xFF0, 4, PROCESS_SPAN},
+        {"reaching from below the base past the end", 8, 0x1000, 0xFF0, 32, 16},
         {"zero length at the end", 100, 0, 200, 0, 200},
     };
     for (const Case& c : cases) {
