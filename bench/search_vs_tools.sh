@@ -11,7 +11,7 @@
 # external tool the best of three.
 set -euo pipefail
 
-bench=${1:-build-input-rel/bench/search_bench}
+bench=${1:-build-release/bench/search_bench}
 if [[ ! -x $bench ]]; then
     echo "no benchmark program at $bench (build the search_bench target of a Release tree)" >&2
     exit 2

@@ -125,7 +125,8 @@ void PaneWidget::setScrollRange(std::uint64_t maximum) {
 }
 
 void PaneWidget::setScrollPosition(std::uint64_t position) {
-    scrollBar_->setValue(scale_.toBar(position));
+    placedBarValue_ = scale_.toBar(position);
+    scrollBar_->setValue(placedBarValue_);
 }
 
 void PaneWidget::repaint() {
@@ -282,7 +283,14 @@ void PaneWidget::scrollBarAction(int action) {
         code = ScrollCode::Bottom;
         break;
     case QAbstractSlider::SliderNoAction:
-        // The thumb let go: its final place.
+        // The thumb let go. Where it still stands where the rows put it (a
+        // click on it, or the end of a drag whose moves have already placed
+        // the rows), there is nothing to do: placing the top again would
+        // round it down once more, a row up whenever a row is not a whole
+        // number of scroll units.
+        if (scrollBar_->sliderPosition() == placedBarValue_) {
+            return;
+        }
         code = ScrollCode::ThumbPosition;
         break;
     default:

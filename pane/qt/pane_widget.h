@@ -97,6 +97,8 @@ private:
     ScrollScale scale_;
     QScrollBar* scrollBar_ = nullptr;
     int wheelRemainder_ = 0;
+    // The bar value the last setScrollPosition put the thumb at.
+    int placedBarValue_ = 0;
 };
 
 } // namespace tav

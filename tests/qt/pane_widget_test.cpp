@@ -172,6 +172,37 @@ TEST_F(PaneWidgetTest, DraggingTheThumbLandsOnAWholeRow) {
     EXPECT_EQ(upper()->scrollBar()->value(), 5);
 }
 
+TEST_F(PaneWidgetTest, LettingGoOfTheThumbKeepsTheRowsWhereTheyAre) {
+    // 14 bytes a row: most rows do not start on a whole scroll unit of 16 bytes.
+    const MainThicknesses thickness = window->thicknesses();
+    window->resize(thickness.lineWidth + upper()->clientWidthFor(14) +
+                       upper()->scrollBar()->sizeHint().width(),
+                   window->height());
+    paintPanes();
+    ASSERT_EQ(upper()->geometry().bytesPerRow, 14U);
+    QScrollBar* bar = upper()->scrollBar();
+    struct Case {
+        const char* name;
+        int dragTo; // -1: pressed and let go without a move
+        Address top;
+    };
+    const Case cases[] = {
+        {"a click on the thumb", -1, 5 * 14},
+        {"a drag to unit 5", 5, 5 * 14},       // 80 bytes: row 5 starts at 70
+        {"a drag to unit 100", 100, 114 * 14}, // 1600 bytes: row 114 starts at 1596
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().upperPane.setTop(5 * 14);
+        bar->setSliderDown(true);
+        if (c.dragTo >= 0) {
+            bar->setSliderPosition(c.dragTo);
+        }
+        bar->setSliderDown(false);
+        EXPECT_EQ(state().upperPane.topAddress, c.top);
+    }
+}
+
 TEST_F(PaneWidgetTest, WheelScrollsByLines) {
     const QPoint point = upper()->pointOf(0x10, true);
     QWheelEvent down(QPointF(point), upper()->mapToGlobal(QPointF(point)), QPoint(), QPoint(0, -120),
