@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -184,6 +185,8 @@ void PaneWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void PaneWidget::mousePressEvent(QMouseEvent* event) {
+    const QPointingDevice* device = event->pointingDevice();
+    pressedByTouch_ = device != nullptr && device->type() == QInputDevice::DeviceType::TouchScreen;
     const QPoint point = event->position().toPoint();
     const PointerButton button =
         event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
@@ -238,10 +241,15 @@ bool PaneWidget::event(QEvent* event) {
         auto* gestures = static_cast<QGestureEvent*>(event);
         if (auto* hold = static_cast<QTapAndHoldGesture*>(gestures->gesture(Qt::TapAndHoldGesture));
             hold != nullptr && hold->state() == Qt::GestureFinished) {
-            // The menu takes the pointer: the release of the touch that made
-            // the press never reaches the pane.
-            state_.dragging = false;
-            host_.showPaneContextMenu(hold->position().toPoint());
+            // The toolkit also sees a hold in a mouse button kept still: that
+            // is a slow click or the start of a drag, never a menu request
+            // (the right button is). Only a finger held on the pane opens it.
+            if (pressedByTouch_) {
+                // The menu takes the pointer: the release of the touch that
+                // made the press never reaches the pane.
+                state_.dragging = false;
+                host_.showPaneContextMenu(hold->position().toPoint());
+            }
             gestures->accept(hold);
             return true;
         }

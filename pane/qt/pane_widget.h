@@ -97,6 +97,8 @@ private:
     ScrollScale scale_;
     QScrollBar* scrollBar_ = nullptr;
     int wheelRemainder_ = 0;
+    // Whether the last press came from a touch screen (a finger, not a mouse).
+    bool pressedByTouch_ = false;
     // The bar value the last setScrollPosition put the thumb at.
     int placedBarValue_ = 0;
 };

@@ -36,7 +36,11 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
                      "Run Tav on a desktop, or script it without one: tav --batch SCRIPT [FILE [FILE2]]\n";
         return 1;
     }
-    QApplication application(argc, argv);
+    // The toolkit sees the program's name alone: every other argument is a
+    // file to open, and a file named like one of the toolkit's own options
+    // ("-platform", "-style", "-reverse") must not change how it runs.
+    int toolkitArgumentCount = argc > 0 ? 1 : 0;
+    QApplication application(toolkitArgumentCount, argv);
     QApplication::setApplicationName(QStringLiteral("tav"));
     // A hidden main window is no reason to stop: the tray icon or a second
     // start brings it back.
@@ -46,13 +50,14 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
 
     const QString socketPath = instanceSocketPath();
     if (!socketPath.isEmpty()) {
-        switch (handOverToRunningCopy(socketPath, SHOW_REQUEST)) {
-        case HandOver::Handled:
-            return 0;
-        case HandOver::NotHandled:
-            return 1;
-        case HandOver::NoRunningCopy:
-            break;
+        const HandOver handOver = handOverToRunningCopy(socketPath, SHOW_REQUEST);
+        if (handOver != HandOver::NoRunningCopy) {
+            // The request only shows the running copy; the files named here
+            // are not passed on, which the user would not guess.
+            for (const std::string& file : files) {
+                std::cerr << "tav: a copy is running already; " << file << " was not opened\n";
+            }
+            return handOver == HandOver::Handled ? 0 : 1;
         }
     }
 
@@ -61,16 +66,20 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
         window = std::make_unique<MainWindow>(files);
     } catch (const std::exception&) {
         QMessageBox::critical(nullptr, QStringLiteral("Tav"), QStringLiteral("Cannot create main window!"));
+        // The editor never ran: a failure to whatever started it.
         return 1;
     }
     // The program's exit status after Exit is 0, whatever the end code.
     window->setMainLoopQuitter([] { QCoreApplication::exit(0); });
+    // Before the socket exists: once anything can find this copy, a
+    // termination signal ends it through its shutdown (settings saved),
+    // never through the signal's default action.
+    quitEventLoopOnTermination();
     InstanceServer server([&window](int request) { return window->userNotifyRequest(request); });
     if (!socketPath.isEmpty() && !server.listen(socketPath)) {
         std::cerr << "tav: cannot listen at " << socketPath.toStdString()
                   << "; later starts will not find this one\n";
     }
-    quitEventLoopOnTermination();
     window->show();
     QApplication::exec();
     window->shutdown();

@@ -6,6 +6,7 @@
 #include "shell/dispatch.h"
 #include "shell/menu_state.h"
 #include "shell/pane_operations.h"
+#include "shell/shell_commands.h"
 #include "shell/qt/about_box.h"
 #include "shell/qt/display_resources.h"
 #include "shell/qt/display_rotation.h"
@@ -587,6 +588,11 @@ void MainWindow::showPaneContextMenu(const QPoint& globalPosition) {
 }
 
 void MainWindow::openDroppedFile(BufferPane& pane, const std::string& path) {
+    // The drop replaces the pane's buffer as Open File does, so its unsaved
+    // patches are asked about first; a Cancel keeps them and the old file.
+    if (!settleUnsavedChanges(state_, *this, pane)) {
+        return;
+    }
     state_.activePane = &pane;
     if (openFileInActivePane(state_, *this, path)) {
         state_.lastFilePath = path;

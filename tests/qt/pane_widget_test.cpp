@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointingDevice>
+#include <QTapAndHoldGesture>
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
@@ -242,6 +244,87 @@ TEST_F(PaneWidgetTest, RightClickOpensTheMenuWithoutTouchingFocusOrSelection) {
     EXPECT_EQ(state().activePane, &state().upperPane);
     EXPECT_EQ(state().lowerPane.selectionStart, 0U);
     EXPECT_EQ(state().upperPane.selectionStart, 0x10U);
+}
+
+TEST_F(PaneWidgetTest, OnlyAFingerHeldStillOpensTheMenu) {
+    const QPointingDevice finger(QStringLiteral("test touch screen"), 1001,
+                                 QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+                                 QInputDevice::Capability::Position, 1, 0);
+    struct Case {
+        const char* name;
+        const QPointingDevice* device;
+        bool opensMenu;
+    };
+    const Case cases[] = {
+        {"a mouse button held still", QPointingDevice::primaryPointingDevice(), false},
+        {"a finger held still", &finger, true},
+    };
+    const int holdTimeout = QTapAndHoldGesture::timeout();
+    QTapAndHoldGesture::setTimeout(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool menuOpened = false;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&menuOpened] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menuOpened = true;
+                popup->close();
+            }
+        });
+        closer.start();
+        const QPoint point = lower()->pointOf(0x40, true);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), lower()->mapToGlobal(QPointF(point)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, c.device);
+        QCoreApplication::sendEvent(lower(), &press);
+        // Held well past the hold time before it is let go.
+        static_cast<void>(processEventsUntil([&menuOpened] { return menuOpened; }, 500));
+        releaseMouse(lower(), point);
+        EXPECT_EQ(menuOpened, c.opensMenu);
+        EXPECT_FALSE(state().dragging);
+        if (!c.opensMenu) {
+            EXPECT_EQ(state().lowerPane.selectionStart, 0x40U);
+            EXPECT_EQ(state().lowerPane.selectionEnd, 0x40U);
+        }
+    }
+    QTapAndHoldGesture::setTimeout(holdTimeout);
+}
+
+TEST_F(PaneWidgetTest, DropOnAPaneWithUnsavedChangesAsksFirst) {
+    const std::string path = folder.writeFile("dropped.dat", countingBytes(300, 7));
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        Size sizeAfter;
+        bool patchesKept;
+    };
+    const Case cases[] = {
+        {"Cancel keeps the buffer and its patches", MessageAnswer::Cancel, LOWER_SIZE, true},
+        {"No drops the patches and opens the file", MessageAnswer::No, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->runCommand(ID_LOWER_TITLE);
+        clickMouse(lower(), lower()->pointOf(0x10, true));
+        typeKey(lower(), Qt::Key_A, QStringLiteral("a"));
+        ASSERT_TRUE(state().lowerPane.hasPatches());
+        std::vector<std::string> questions;
+        window->setMessageResponder([&questions, &c](const MessageRequest& request) {
+            questions.push_back(request.text);
+            return c.answer;
+        });
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        const QPoint point = lower()->pointOf(0, true);
+        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lower(), &enter);
+        QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lower(), &drop);
+        EXPECT_EQ(questions, std::vector<std::string>{"Do you want to save changes?"});
+        EXPECT_EQ(state().lowerPane.size, c.sizeAfter);
+        EXPECT_EQ(state().lowerPane.hasPatches(), c.patchesKept);
+        window->setMessageResponder({});
+    }
 }
 
 TEST_F(PaneWidgetTest, DroppedFileOpensInThatPane) {

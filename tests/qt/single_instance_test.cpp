@@ -136,6 +136,7 @@ TEST_F(TwoProcessTest, SecondStartHandsOverAndExitsZero) {
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("data.bin was not opened"));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // A terminated editor still ends through its shutdown: the settings are written.
@@ -148,6 +149,29 @@ TEST_F(TwoProcessTest, SecondStartHandsOverAndExitsZero) {
     EXPECT_NE(settings.find("Total Runs       = 6\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Exit on Close    = 0\n"), std::string::npos) << settings;
     EXPECT_FALSE(socketExists());
+}
+
+TEST_F(TwoProcessTest, ArgumentsThatLookLikeToolkitOptionsAreOnlyFiles) {
+    // Handed to the toolkit, "-platform nosuch" would make it look for a
+    // platform of that name and abort before any window exists.
+    folder_.writeFile("-platform", countingBytes(16));
+    folder_.writeFile("nosuch", countingBytes(16));
+    QProcess editor;
+    editor.setProcessEnvironment(environment_);
+    editor.setWorkingDirectory(QString::fromStdString(folder_.path()));
+    editor.setProgram(binary_);
+    editor.setArguments({QStringLiteral("--"), QStringLiteral("-platform"), QStringLiteral("nosuch")});
+    editor.start();
+    ASSERT_TRUE(editor.waitForStarted());
+    EXPECT_TRUE(processEventsUntil(
+        [this, &editor] { return socketExists() || editor.state() != QProcess::Running; }, 60000));
+    EXPECT_TRUE(socketExists()) << editor.readAllStandardError().toStdString();
+    if (editor.state() == QProcess::Running) {
+        kill(static_cast<pid_t>(editor.processId()), SIGTERM);
+        ASSERT_TRUE(editor.waitForFinished(60000));
+    }
+    EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(editor.exitCode(), 0);
 }
 
 TEST_F(TwoProcessTest, SecondStartExitsOneWhenTheRunningCopyRefuses) {
