@@ -100,6 +100,10 @@ bool FileChooser::activate(std::size_t index) {
 }
 
 std::string FileChooser::result() const {
+    // A name typed as a whole path stands for itself: joined to the folder
+    // it would name a file under it ("/tmp//tmp/x.bin"), not the one typed.
+    if (!name_.empty() && name_.front() == '/')
+        return name_.size() > MAX_PATH_BYTES ? folder_ : name_;
     if (name_.empty() || folder_.size() + name_.size() > MAX_PATH_BYTES)
         return folder_;
     return folder_ + name_;

@@ -48,7 +48,8 @@ public:
     [[nodiscard]] bool okVisible() const { return !name_.empty(); }
     // What OK and Cancel alike leave in the caller's path: the folder
     // followed by the name, or the folder alone when the name is empty or
-    // the two would exceed MAX_PATH_BYTES.
+    // the two would exceed MAX_PATH_BYTES. A name that starts with "/" is a
+    // whole path typed into the name field and is left as it is.
     [[nodiscard]] std::string result() const;
 
 private:

@@ -181,6 +181,10 @@ TEST_F(FileChooserTest, ResultJoinsFolderAndNameOrKeepsTheFolderAlone) {
     EXPECT_EQ(chooser.result(), root_ + "A/B/");
     FileChooser relative("a.bin");
     EXPECT_EQ(relative.result(), "a.bin");
+    chooser.setName("sub/y.bin");
+    EXPECT_EQ(chooser.result(), root_ + "A/B/sub/y.bin") << "a relative path is under the folder";
+    chooser.setName("/elsewhere/z.bin");
+    EXPECT_EQ(chooser.result(), "/elsewhere/z.bin") << "a whole path typed as the name stands for itself";
 }
 
 TEST_F(FileChooserTest, AFolderThatCannotBeReadShowsOnlyTheUpRow) {
