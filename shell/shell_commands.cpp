@@ -60,8 +60,10 @@ bool settleUnsavedChanges(AppState& state, UserInterface& ui, BufferPane& pane) 
     if (!pane.hasPatches()) {
         return true;
     }
-    const MessageAnswer answer = ui.showMessage(
-        {"Do you want to save changes?", "", MessageButtons::YesNoCancel, MessageIcon::Question});
+    // Exit may ask about a buffer that is not the active one: the detail
+    // names the file or process the question is about.
+    const MessageAnswer answer = ui.showMessage({"Do you want to save changes?", pane.displayName(true),
+                                                 MessageButtons::YesNoCancel, MessageIcon::Question});
     if (answer == MessageAnswer::No) {
         return true;
     }

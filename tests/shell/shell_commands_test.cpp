@@ -122,6 +122,7 @@ TEST_F(ShellCommandsTest, ExitAsksAboutTheOtherBufferToo) {
     ui.messageAnswers = {MessageAnswer::Cancel};
     EXPECT_EQ(run(IDM_EXIT), 0);
     EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION));
+    EXPECT_EQ(ui.messages.at(0).detail, state.lowerPane.name) << "the question names the buffer it is about";
     EXPECT_TRUE(state.lowerPane.hasPatches());
     EXPECT_THAT(ui.calls, ::testing::Not(::testing::Contains("end 40000")));
 }
