@@ -507,7 +507,13 @@ void MainWindow::endWaitCursor() {
 // Showing, hiding, ending -------------------------------------------------
 
 void MainWindow::hideWindows() {
-    hide();
+    // Without a tray icon (a desktop with no tray) a hidden window could be
+    // brought back only by starting Tav again; it goes to the task bar instead.
+    if (trayIcon_ == nullptr) {
+        showMinimized();
+    } else {
+        hide();
+    }
 }
 
 void MainWindow::showWindows() {

@@ -263,10 +263,15 @@ TEST_F(MainWindowTest, UpDownButtonsFindNextAndGoBackToTheStart) {
 TEST_F(MainWindowTest, CloseHidesUnlessExitOnCloseAndTheShowRequestBringsItBack) {
     state().settings.exitOnClose = 0;
     window->close();
-    EXPECT_FALSE(window->isVisible());
+    if (window->trayIcon() == nullptr) {
+        EXPECT_TRUE(window->isMinimized()) << "without a tray icon a hidden window could not be found again";
+    } else {
+        EXPECT_FALSE(window->isVisible());
+    }
     EXPECT_FALSE(window->mainLoopEnded());
     EXPECT_EQ(window->userNotifyRequest(SHOW_REQUEST), 1);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
     EXPECT_EQ(window->userNotifyRequest(SHOW_REQUEST + 1), 1);
     EXPECT_TRUE(window->isVisible());
 }
