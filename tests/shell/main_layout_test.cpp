@@ -12,7 +12,7 @@ void PrintTo(const LayoutRect& r, std::ostream* out) {
 
 namespace {
 
-// The thicknesses of a small handheld-sized window: h 3, t 16, v 3, f 15, b 20.
+// The thicknesses of a small window: h 3, t 16, v 3, f 15, b 20.
 constexpr MainThicknesses smallThicknesses{3, 16, 3, 15, 20};
 
 TEST(MainLayoutTest, SharedHeightWithInputPlacesEveryControl) {
