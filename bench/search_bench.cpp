@@ -10,6 +10,7 @@
 
 #include "core/edit_buffer.h"
 #include "input/search.h"
+#include "tests/support/plain_search.h"
 
 #include <benchmark/benchmark.h>
 
@@ -217,7 +218,7 @@ void MemmemLoop(benchmark::State& state) {
 }
 
 // The plain walk: one comparison per byte, back to the byte after a failed
-// attempt's start.
+// attempt's start (the reference the search tests compare with).
 void ByteByByteLoop(benchmark::State& state) {
     prepareData();
     tav::EditBuffer buffer;
@@ -225,49 +226,10 @@ void ByteByByteLoop(benchmark::State& state) {
         state.SkipWithError(buffer.lastError().c_str());
         return;
     }
-    std::vector<Byte> chunk(tav::PATTERN_CHUNK_SIZE);
-    const Byte* pattern = needleBytes();
-    const Size length = NEEDLE.size();
+    const std::vector<Byte> pattern(needleBytes(), needleBytes() + NEEDLE.size());
     Address result = 0;
     for (auto _ : state) {
-        result = tav::NOT_FOUND;
-        Address chunkAddress = 0;
-        Size previousCount = 0;
-        Size matched = 0;
-        for (bool searching = true; searching;) {
-            chunkAddress += previousCount;
-            const Size count = buffer.read(chunkAddress, chunk.size(), chunk.data());
-            if (count == 0) {
-                break;
-            }
-            previousCount = count;
-            Size cursor = 0;
-            while (cursor < count) {
-                if (matched == length) {
-                    result = chunkAddress + cursor - length;
-                    searching = false;
-                    break;
-                }
-                if (chunk[cursor] == pattern[matched]) {
-                    ++cursor;
-                    ++matched;
-                } else if (matched == 0) {
-                    ++cursor;
-                } else if (cursor + 1 < matched) {
-                    chunkAddress = chunkAddress + cursor + 1 - matched;
-                    previousCount = 0;
-                    matched = 0;
-                    break;
-                } else {
-                    cursor = cursor + 1 - matched;
-                    matched = 0;
-                }
-            }
-            if (searching && previousCount != 0 && matched == length) {
-                result = chunkAddress + count - length;
-                searching = false;
-            }
-        }
+        result = tav::test::plainFindPattern(buffer, 0, pattern);
         benchmark::DoNotOptimize(result);
     }
     finish(state, result, needleOffset());

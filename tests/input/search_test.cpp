@@ -1,6 +1,7 @@
 #include "input/search.h"
 
 #include "core/edit_buffer.h"
+#include "tests/support/plain_search.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,82 +16,13 @@
 namespace tav {
 namespace {
 
+using test::plainFindDifference;
+using test::plainFindPattern;
+
 using Bytes = std::vector<Byte>;
 
 constexpr Address K = PATTERN_CHUNK_SIZE;
 constexpr Address D = DIFFERENCE_CHUNK_SIZE;
-
-// The pattern search as a plain byte-wise walk: every start position in
-// turn, a partial match carried across chunks, and the data read again from
-// the byte after a failed attempt that began two or more bytes before the
-// current chunk.
-Address plainFindPattern(const EditBuffer& buffer, Address start, const Bytes& pattern) {
-    const Size length = pattern.size();
-    Bytes chunk(PATTERN_CHUNK_SIZE);
-    Address chunkAddress = start;
-    Size previousCount = 0;
-    Size matched = 0;
-    for (;;) {
-        chunkAddress += previousCount;
-        const Size count = buffer.read(chunkAddress, PATTERN_CHUNK_SIZE, chunk.data());
-        if (count == 0) {
-            return NOT_FOUND;
-        }
-        bool readAgain = false;
-        Size cursor = 0;
-        while (cursor < count) {
-            if (matched == length) {
-                return chunkAddress + cursor - length;
-            }
-            if (chunk[cursor] == pattern[matched]) {
-                ++cursor;
-                ++matched;
-            } else if (matched == 0) {
-                ++cursor;
-            } else if (cursor + 1 < matched) {
-                chunkAddress = chunkAddress + cursor + 1 - matched;
-                previousCount = 0;
-                matched = 0;
-                readAgain = true;
-                break;
-            } else {
-                cursor = cursor + 1 - matched;
-                matched = 0;
-            }
-        }
-        if (readAgain) {
-            continue;
-        }
-        if (matched == length) {
-            return chunkAddress + count - length;
-        }
-        previousCount = count;
-    }
-}
-
-// The difference search as a plain byte-wise comparison.
-Address plainFindDifference(const EditBuffer& upper, const EditBuffer& lower, Address start) {
-    Bytes upperChunk(DIFFERENCE_CHUNK_SIZE);
-    Bytes lowerChunk(DIFFERENCE_CHUNK_SIZE);
-    Address address = start;
-    for (;;) {
-        const Size upperCount = upper.read(address, DIFFERENCE_CHUNK_SIZE, upperChunk.data());
-        const Size lowerCount = lower.read(address, DIFFERENCE_CHUNK_SIZE, lowerChunk.data());
-        const Size common = std::min(upperCount, lowerCount);
-        for (Size index = 0; index < common; ++index) {
-            if (upperChunk[index] != lowerChunk[index]) {
-                return address;
-            }
-            ++address;
-        }
-        if (upperCount != lowerCount) {
-            return address;
-        }
-        if (common == 0) {
-            return NOT_FOUND;
-        }
-    }
-}
 
 struct Piece {
     Address address;
