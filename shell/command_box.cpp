@@ -1,14 +1,12 @@
 #include "shell/command_box.h"
 
+#include "settings/settings.h"
 #include "shell/command_ids.h"
 #include "shell/dispatch.h"
 
 namespace tav {
 
 namespace {
-
-// The history keeps what the input box's text holds: at most 255 characters.
-constexpr std::size_t INPUT_TEXT_CAPACITY = 255;
 
 constexpr std::array<int, COMMAND_ITEM_COUNT> COMMAND_ITEM_IDS{
     IDM_CLEAR_HISTORY, IDM_GO_TO, IDM_FIND, IDM_FILL, IDM_WRITE, IDM_XOR, IDM_AND};
@@ -36,6 +34,13 @@ bool equalIgnoringCase(const std::u16string& a, const std::u16string& b) {
 }
 
 } // namespace
+
+std::u16string clippedInputText(std::u16string text) {
+    if (text.size() > LAST_INPUT_CAPACITY) {
+        text.resize(LAST_INPUT_CAPACITY);
+    }
+    return text;
+}
 
 void fillInputBox(UserInterface& ui) {
     for (const char16_t* text : COMMAND_ITEM_TEXTS) {
@@ -67,10 +72,7 @@ int commandBoxSelectionChange(AppState& state, UserInterface& ui, int index,
     if (index >= EMPTY_ITEM_INDEX) {
         return 0;
     }
-    std::u16string text = typedText;
-    if (text.size() > INPUT_TEXT_CAPACITY) {
-        text.resize(INPUT_TEXT_CAPACITY);
-    }
+    const std::u16string text = clippedInputText(typedText);
     int selected = EMPTY_ITEM_INDEX;
     if (!text.empty()) {
         const int found = findInputItemExact(ui, EMPTY_ITEM_INDEX, text);

@@ -26,6 +26,10 @@ inline constexpr std::array<const char16_t*, 4> SAMPLE_INPUTS{u"0x00", u"\"ASCII
 // Appends the command items, the empty item and the samples to an empty box.
 void fillInputBox(UserInterface& ui);
 
+// The input box holds at most LAST_INPUT_CAPACITY (255) characters: a
+// longer text is cut there before it is searched, stored or parsed.
+[[nodiscard]] std::u16string clippedInputText(std::u16string text);
+
 // The box's exact search: the first item after index start (wrapping round
 // to the top) whose text equals text ignoring case, or -1.
 [[nodiscard]] int findInputItemExact(const UserInterface& ui, int start, const std::u16string& text);

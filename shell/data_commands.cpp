@@ -2,6 +2,7 @@
 
 #include "input/input_parser.h"
 #include "input/search.h"
+#include "shell/command_box.h"
 #include "shell/command_ids.h"
 #include "shell/dispatch.h"
 #include "shell/memory_limit.h"
@@ -14,17 +15,11 @@ namespace tav {
 
 namespace {
 
-// The input box's text is read with room for 255 characters.
-constexpr std::size_t INPUT_TEXT_CAPACITY = 255;
-
 // The pattern of the input box's text, or none when the text is empty or
 // parses to nothing. The pattern is zero-filled past its bytes, so its
 // leading bytes read as a value however short it is.
 std::optional<InputPattern> readPattern(const UserInterface& ui) {
-    std::u16string text = ui.inputEditText();
-    if (text.size() > INPUT_TEXT_CAPACITY) {
-        text.resize(INPUT_TEXT_CAPACITY);
-    }
+    const std::u16string text = clippedInputText(ui.inputEditText());
     if (text.empty()) {
         return std::nullopt;
     }

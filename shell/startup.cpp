@@ -53,11 +53,8 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
 }
 
 void shutdownApp(AppState& state, UserInterface& ui, const SettingsPlaces& places) {
-    std::u16string input = ui.inputEditText();
-    if (input.size() > LAST_INPUT_CAPACITY) {
-        input.resize(LAST_INPUT_CAPACITY);
-    }
-    saveSettings(state.settings, {input, state.lastFilePath}, state.settingsFromConfigFolder, places);
+    saveSettings(state.settings, {clippedInputText(ui.inputEditText()), state.lastFilePath},
+                 state.settingsFromConfigFolder, places);
     state.clipboardBytes.reset();
 }
 

@@ -45,6 +45,13 @@ TEST_F(CommandBoxTest, TheTypedTextGoesToTheTopOfTheHistoryAndBackIntoTheField) 
     EXPECT_THAT(shown(state.upperPane, 0, 3), ElementsAre(0x55, 2, 3));
 }
 
+TEST_F(CommandBoxTest, ATextLongerThanTheBoxHoldsIsCutInTheHistory) {
+    openBytes(state.upperPane, {1, 2, 3});
+    pick(GO_TO_ITEM, std::u16string(300, u'7'));
+    EXPECT_EQ(ui.items[HISTORY_START_INDEX], std::u16string(255, u'7'));
+    EXPECT_EQ(ui.editText, std::u16string(255, u'7'));
+}
+
 TEST_F(CommandBoxTest, TheSameTextTwiceLeavesOneEntry) {
     openBytes(state.upperPane, {1, 2, 3});
     pick(WRITE_ITEM, u"0x55");
