@@ -19,6 +19,17 @@ std::int32_t toggled(std::int32_t value) {
     return value == 0 ? 1 : 0;
 }
 
+// At least one of the hex and character columns stays on: switching one
+// off switches the other on.
+void switchColumn(std::int32_t& column, std::int32_t& otherColumn) {
+    if (column != 0) {
+        column = 0;
+        otherColumn = 1;
+    } else {
+        column = 1;
+    }
+}
+
 // Runs fn with pane as the active buffer, then restores the active buffer.
 template <typename Function> auto withActive(AppState& state, BufferPane& pane, Function fn) {
     BufferPane* previous = state.activePane;
@@ -160,23 +171,11 @@ int viewSwitchCommand(AppState& state, UserInterface& ui, int id) {
     case IDM_SHOW_OFFSET:
         settings.showOffset = toggled(settings.showOffset);
         break;
-    // At least one of the hex and character columns stays on: switching
-    // one off switches the other on.
     case IDM_SHOW_BYTES:
-        if (settings.showBytes != 0) {
-            settings.showBytes = 0;
-            settings.showChars = 1;
-        } else {
-            settings.showBytes = 1;
-        }
+        switchColumn(settings.showBytes, settings.showChars);
         break;
     case IDM_SHOW_CHARS:
-        if (settings.showChars != 0) {
-            settings.showChars = 0;
-            settings.showBytes = 1;
-        } else {
-            settings.showChars = 1;
-        }
+        switchColumn(settings.showChars, settings.showBytes);
         break;
     case IDM_SHOW_DIFFS:
         settings.showDiffs = toggled(settings.showDiffs);
