@@ -147,31 +147,30 @@ private:
                 return commandItem(index, rest);
             }
         }
-        if (word == "upper" || word == "lower") {
-            return withoutArgument(word, rest, word == "upper" ? ID_UPPER_TITLE : ID_LOWER_TITLE);
+        if (word == "undo" && rest == "all") {
+            return dispatch(IDM_UNDO_ALL);
         }
-        if (word == "new") {
-            return withoutArgument(word, rest, IDM_NEW);
-        }
-        if (word == "copy") {
-            return withoutArgument(word, rest, IDM_COPY);
-        }
-        if (word == "paste") {
-            return withoutArgument(word, rest, IDM_PASTE);
+        // Commands without an argument, one command id each; upper and lower
+        // are the title clicks that make their pane the active one.
+        static constexpr std::array<std::pair<std::string_view, int>, 6> plainCommands{
+            {{"upper", ID_UPPER_TITLE},
+             {"lower", ID_LOWER_TITLE},
+             {"new", IDM_NEW},
+             {"copy", IDM_COPY},
+             {"paste", IDM_PASTE},
+             {"undo", IDM_UNDO}}};
+        for (const auto& [name, id] : plainCommands) {
+            if (word == name) {
+                return rest.empty() ? dispatch(id) : takesNoArgument(word);
+            }
         }
         if (word == "next" || word == "start") {
             if (!rest.empty()) {
-                return malformed(std::string(word) + " takes no argument");
+                return takesNoArgument(word);
             }
             // The up-down control: down (+1) is Find next, up goes back to the start.
             upDownChange(state_, ui_, word == "next" ? 1 : 0);
             return LineResult::Done;
-        }
-        if (word == "undo") {
-            if (rest == "all") {
-                return dispatch(IDM_UNDO_ALL);
-            }
-            return withoutArgument(word, rest, IDM_UNDO);
         }
         if (word == "select") {
             return select(rest);
@@ -204,11 +203,8 @@ private:
         return malformed("unknown command '" + std::string(word) + "'");
     }
 
-    LineResult withoutArgument(std::string_view word, std::string_view rest, int id) {
-        if (!rest.empty()) {
-            return malformed(std::string(word) + " takes no argument");
-        }
-        return dispatch(id);
+    LineResult takesNoArgument(std::string_view word) {
+        return malformed(std::string(word) + " takes no argument");
     }
 
     LineResult select(std::string_view rest) {
@@ -296,7 +292,7 @@ private:
 
     LineResult status(std::string_view rest) {
         if (!rest.empty()) {
-            return malformed("status takes no argument");
+            return takesNoArgument("status");
         }
         refreshStatus(state_, ui_);
         out_ << ui_.positionText() << '\t' << ui_.sizeText() << '\t' << ui_.valueText() << '\n';
