@@ -92,30 +92,12 @@ public:
         calls.push_back(purpose == FileChooserPurpose::Open ? "open chooser" : "save chooser");
         chooserPaths.push_back(path);
         chooserPurposes.push_back(purpose);
-        if (fileChooserAnswers.empty()) {
-            return false;
-        }
-        const auto answer = fileChooserAnswers.front();
-        fileChooserAnswers.pop_front();
-        if (!answer) {
-            return false;
-        }
-        path = *answer;
-        return true;
+        return takeAnswer(fileChooserAnswers, path);
     }
 
     bool runProcessExplorer(ProcessPick& pick) override {
         calls.push_back("explorer");
-        if (explorerAnswers.empty()) {
-            return false;
-        }
-        const auto answer = explorerAnswers.front();
-        explorerAnswers.pop_front();
-        if (!answer) {
-            return false;
-        }
-        pick = *answer;
-        return true;
+        return takeAnswer(explorerAnswers, pick);
     }
 
     void showAbout() override { calls.push_back("about"); }
@@ -143,6 +125,23 @@ public:
     void setDisplayOrientation(int degrees) override {
         calls.push_back("orientation " + std::to_string(degrees));
         orientation = degrees;
+    }
+
+private:
+    // One chooser run from its script: true and result set for an answer,
+    // false (result untouched) for a scripted or exhausted Cancel.
+    template <typename Answer>
+    static bool takeAnswer(std::deque<std::optional<Answer>>& script, Answer& result) {
+        if (script.empty()) {
+            return false;
+        }
+        const std::optional<Answer> answer = script.front();
+        script.pop_front();
+        if (!answer) {
+            return false;
+        }
+        result = *answer;
+        return true;
     }
 };
 
