@@ -11,7 +11,6 @@ namespace tav::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 using DataCommandsTest = ShellTest;
 
@@ -91,32 +90,22 @@ TEST_F(DataCommandsTest, WriteChangesThePatternLengthAndFillTheSelection) {
         const char* name;
         int command;
         std::vector<std::uint8_t> expected;
+        Size patchLength;
     };
+    // Twelve bytes of 0xEE, bytes 1 to 10 selected, the pattern 0xA 0xB 0xC.
     const Case cases[] = {
-        {"write", IDM_WRITE, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},
-        {"fill", IDM_FILL, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1}},
+        {"write", IDM_WRITE, {0xEE, 0xA, 0xB, 0xC, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 3},
+        {"fill", IDM_FILL, {0xEE, 0xA, 0xB, 0xC, 0xA, 0xB, 0xC, 0xA, 0xB, 0xC, 0xA, 0xEE}, 10},
     };
-    const std::vector<std::uint8_t> original(12, 0xEE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openBytes(state.upperPane, original);
+        openBytes(state.upperPane, std::vector<std::uint8_t>(12, 0xEE));
         state.upperPane.setSelection(1, 10);
         ui.editText = u"0xA 0xB 0xC";
         run(c.command);
-        std::vector<std::uint8_t> expected = original;
-        if (c.command == IDM_WRITE) {
-            expected[1] = 0xA;
-            expected[2] = 0xB;
-            expected[3] = 0xC;
-        } else {
-            const std::uint8_t pattern[] = {0xA, 0xB, 0xC};
-            for (int i = 0; i < 10; ++i) {
-                expected[static_cast<std::size_t>(1 + i)] = pattern[i % 3];
-            }
-        }
-        EXPECT_EQ(shown(state.upperPane, 0, 12), expected);
+        EXPECT_EQ(shown(state.upperPane, 0, 12), c.expected);
         ASSERT_EQ(state.upperPane.patches().count(), 1u);
-        EXPECT_EQ(state.upperPane.patches().newest().length, c.command == IDM_WRITE ? 3u : 10u);
+        EXPECT_EQ(state.upperPane.patches().newest().length, c.patchLength);
     }
 }
 
