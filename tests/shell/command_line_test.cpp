@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <sys/wait.h>
@@ -20,7 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 
 std::vector<std::string> guiFiles;
 int guiCalls = 0;
@@ -148,10 +146,8 @@ protected:
     }
 
     std::string text(const std::string& name) const {
-        std::ifstream file(folder.pathOf(name));
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
+        const std::vector<std::uint8_t> bytes = folder.readFile(name);
+        return {bytes.begin(), bytes.end()};
     }
 
     TemporaryFolder folder;

@@ -20,7 +20,7 @@ using ShellCommandsTest = ShellTest;
 
 const std::string SAVE_QUESTION = "Do you want to save changes?";
 
-// Opens a file in the pane and lays one patch over its first byte.
+// Lays one patch, 0xAA, over the pane's first byte.
 void patchFirstByte(EditBuffer& pane) {
     const Byte byte = 0xAA;
     pane.addPatch(0, 1, &byte);

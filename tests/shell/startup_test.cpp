@@ -1,7 +1,6 @@
 // Start-up and shutdown of the main window without the window: settings,
 // the files opened into the two panes, and the settings written at the end.
 
-#include "settings/utf_text.h"
 #include "shell/startup.h"
 #include "tests/shell/fake_user_interface.h"
 #include "tests/support/temporary_folder.h"
@@ -9,13 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace tav::test {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -27,13 +22,6 @@ protected:
         result.settings.besideProgramFile = folder.pathOf("config.txt");
         result.noname = folder.pathOf("noname");
         return result;
-    }
-
-    std::string readText(const std::string& name) const {
-        std::ifstream file(folder.pathOf(name));
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
     }
 
     TemporaryFolder folder;
@@ -95,7 +83,8 @@ TEST_F(StartupTest, SettingsTravelFromOneRunToTheNext) {
         state.settings.baseNumber = 8;
         shutdownApp(state, ui, places().settings);
     }
-    const std::string written = readText("config.txt");
+    const std::vector<std::uint8_t> bytes = folder.readFile("config.txt");
+    const std::string written(bytes.begin(), bytes.end());
     EXPECT_THAT(written, HasSubstr("Last Input       = 0x90 0x90\n"));
     EXPECT_THAT(written, HasSubstr("Last File        = /tmp/last.bin\n"));
     EXPECT_THAT(written, HasSubstr("Total Runs       = 1\n"));
