@@ -22,45 +22,44 @@ constexpr std::size_t PIECE_CAPACITY = 511;
 // A joined text line beyond this is not kept (the path limit is far below it).
 constexpr std::size_t JOINED_TEXT_CAPACITY = 4 * PATH_CAPACITY;
 
+// What a line's value is read into: a number field of the record, or one
+// of the four values with their own reading.
 enum class Key {
-    RotateScreen,
-    ExitOnClose,
-    DrawGradient,
-    ShowGrid,
-    ShowOffset,
-    ShowBytes,
-    ShowChars,
-    ShowDiffs,
-    ShowInput,
-    ZoomIn,
-    ViewMode,
-    OffsetSize,
-    WordSize,
-    BaseNumber,
+    Number,
     BackColors,
     TextColors,
     LastInput,
     LastFile,
-    TotalRuns,
 };
 
 struct KeyName {
     std::string_view text;
     Key key;
+    // The field a Number key fills; null for the other keys.
+    std::int32_t Settings::*field = nullptr;
 };
 
 // The first key found in a line's key part wins, in this order.
 constexpr KeyName keyNames[] = {
-    {"Rotate Screen", Key::RotateScreen}, {"Exit on Close", Key::ExitOnClose},
-    {"Draw Gradient", Key::DrawGradient}, {"Show Grid", Key::ShowGrid},
-    {"Show Offset", Key::ShowOffset},     {"Show Bytes", Key::ShowBytes},
-    {"Show Chars", Key::ShowChars},       {"Show Diffs", Key::ShowDiffs},
-    {"Show Input", Key::ShowInput},       {"Zoom In", Key::ZoomIn},
-    {"View Mode", Key::ViewMode},         {"Offset Size", Key::OffsetSize},
-    {"Word Size", Key::WordSize},         {"Base Number", Key::BaseNumber},
-    {"Back Colors", Key::BackColors},     {"Text Colors", Key::TextColors},
-    {"Last Input", Key::LastInput},       {"Last File", Key::LastFile},
-    {"Total Runs", Key::TotalRuns},
+    {"Rotate Screen", Key::Number, &Settings::rotateScreen},
+    {"Exit on Close", Key::Number, &Settings::exitOnClose},
+    {"Draw Gradient", Key::Number, &Settings::drawGradient},
+    {"Show Grid", Key::Number, &Settings::showGrid},
+    {"Show Offset", Key::Number, &Settings::showOffset},
+    {"Show Bytes", Key::Number, &Settings::showBytes},
+    {"Show Chars", Key::Number, &Settings::showChars},
+    {"Show Diffs", Key::Number, &Settings::showDiffs},
+    {"Show Input", Key::Number, &Settings::showInput},
+    {"Zoom In", Key::Number, &Settings::zoomIn},
+    {"View Mode", Key::Number, &Settings::viewMode},
+    {"Offset Size", Key::Number, &Settings::offsetSize},
+    {"Word Size", Key::Number, &Settings::wordSize},
+    {"Base Number", Key::Number, &Settings::baseNumber},
+    {"Back Colors", Key::BackColors},
+    {"Text Colors", Key::TextColors},
+    {"Last Input", Key::LastInput},
+    {"Last File", Key::LastFile},
+    {"Total Runs", Key::Number, &Settings::totalRuns},
 };
 
 bool isWhiteSpace(char c) {
@@ -80,20 +79,24 @@ int hexDigitValue(char c) {
     return -1;
 }
 
+// Moves position past white space and one sign; true when the sign is '-'.
+bool skipSpaceAndSign(std::string_view text, std::size_t& position) {
+    while (position < text.size() && isWhiteSpace(text[position])) {
+        ++position;
+    }
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        return text[position++] == '-';
+    }
+    return false;
+}
+
 // The leading decimal integer as atoi reads it: white space, a sign, digits;
 // no digits gives 0. A number past the 64-bit range stops at its limit, and
 // the low 32 bits are kept, so a field written unsigned ("4294967295")
 // comes back as the same bits (-1).
 std::int32_t leadingInteger(std::string_view text) {
     std::size_t position = 0;
-    while (position < text.size() && isWhiteSpace(text[position])) {
-        ++position;
-    }
-    bool negative = false;
-    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-        negative = text[position] == '-';
-        ++position;
-    }
+    const bool negative = skipSpaceAndSign(text, position);
     constexpr std::uint64_t limit = std::numeric_limits<std::int64_t>::max();
     std::uint64_t magnitude = 0;
     for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position) {
@@ -114,14 +117,7 @@ std::int32_t leadingInteger(std::string_view text) {
 // value past 32 bits stops at 0xFFFFFFFF.
 bool readHexNumber(std::string_view text, std::size_t& position, std::uint32_t& value) {
     std::size_t cursor = position;
-    while (cursor < text.size() && isWhiteSpace(text[cursor])) {
-        ++cursor;
-    }
-    bool negative = false;
-    if (cursor < text.size() && (text[cursor] == '+' || text[cursor] == '-')) {
-        negative = text[cursor] == '-';
-        ++cursor;
-    }
+    const bool negative = skipSpaceAndSign(text, cursor);
     if (cursor + 2 < text.size() && text[cursor] == '0' &&
         (text[cursor + 1] == 'x' || text[cursor + 1] == 'X') && hexDigitValue(text[cursor + 2]) >= 0) {
         cursor += 2;
@@ -185,47 +181,6 @@ const KeyName* findKey(std::string_view keyPart) {
         if (keyPart.find(name.text) != std::string_view::npos) {
             return &name;
         }
-    }
-    return nullptr;
-}
-
-std::int32_t* numericField(Settings& settings, Key key) {
-    switch (key) {
-    case Key::RotateScreen:
-        return &settings.rotateScreen;
-    case Key::ExitOnClose:
-        return &settings.exitOnClose;
-    case Key::DrawGradient:
-        return &settings.drawGradient;
-    case Key::ShowGrid:
-        return &settings.showGrid;
-    case Key::ShowOffset:
-        return &settings.showOffset;
-    case Key::ShowBytes:
-        return &settings.showBytes;
-    case Key::ShowChars:
-        return &settings.showChars;
-    case Key::ShowDiffs:
-        return &settings.showDiffs;
-    case Key::ShowInput:
-        return &settings.showInput;
-    case Key::ZoomIn:
-        return &settings.zoomIn;
-    case Key::ViewMode:
-        return &settings.viewMode;
-    case Key::OffsetSize:
-        return &settings.offsetSize;
-    case Key::WordSize:
-        return &settings.wordSize;
-    case Key::BaseNumber:
-        return &settings.baseNumber;
-    case Key::TotalRuns:
-        return &settings.totalRuns;
-    case Key::BackColors:
-    case Key::TextColors:
-    case Key::LastInput:
-    case Key::LastFile:
-        break;
     }
     return nullptr;
 }
@@ -294,8 +249,8 @@ void applyLine(PieceReader& reader, std::string& piece, Settings& settings, Sett
             texts.lastFilePath = std::string(value);
         }
         return;
-    default:
-        *numericField(settings, name->key) = leadingInteger(value);
+    case Key::Number:
+        settings.*(name->field) = leadingInteger(value);
         return;
     }
 }
