@@ -77,14 +77,11 @@ bool FileChooser::activate(std::size_t index) {
         return false;
     const ListRow row = rows_[index]; // a copy: the refill replaces rows_
     switch (row.kind) {
-    case ITEM_UP: {
-        // Cut after the last "/" that is not the final character: /a/b/
-        // gives /a/, /a/ gives /, and a relative sub/ gives the empty folder.
-        std::size_t slash = folder_.size() < 2 ? std::string::npos : folder_.rfind('/', folder_.size() - 2);
-        folder_ = slash == std::string::npos ? std::string{} : folder_.substr(0, slash + 1);
+    case ITEM_UP:
+        // A relative sub/ goes up to the empty folder, the working directory.
+        folder_ = parentPath(folder_);
         fillFolderList();
         return true;
-    }
     case ITEM_FOLDER:
         if (folder_.size() + row.columns[0].size() + 1 > MAX_PATH_BYTES)
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 // One row of a chooser's list, as the dialog shows it: up to three column
-// texts, what activating it does, and which picture it carries.
+// texts, what activating it does, and which picture it carries; and the two
+// path rules both choosers follow when a row is activated.
 
 #include <array>
 #include <string>
@@ -29,5 +30,15 @@ struct ListRow {
 // The longest path Linux accepts (PATH_MAX without its terminator). A step
 // that would make a chooser's path longer is refused, never cut.
 inline constexpr std::size_t MAX_PATH_BYTES = 4095;
+
+// Where a ".." row leads: the path cut after its last "/" that is not the
+// final character. "/a/b/" gives "/a/", "/a/" gives "/", "bash/Modules/"
+// gives "bash/", and a path of one component ("sub/", "bash/") gives "".
+[[nodiscard]] inline std::string parentPath(const std::string& path) {
+    if (path.size() < 2)
+        return {};
+    const std::size_t slash = path.rfind('/', path.size() - 2);
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
+}
 
 } // namespace tav

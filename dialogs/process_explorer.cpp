@@ -46,15 +46,6 @@ ListRow makeRow(std::string first, std::string second, std::string third, ItemKi
     return ListRow{{std::move(first), std::move(second), std::move(third)}, kind, image};
 }
 
-// The path without its last component: "bash/Modules/" gives "bash/", and a
-// path of one component gives "".
-std::string parentPath(const std::string& path) {
-    if (path.size() < 2)
-        return {};
-    std::size_t slash = path.rfind('/', path.size() - 2);
-    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
-}
-
 } // namespace
 
 std::array<std::string, 3> explorerHeaders(ExplorerLevel level) {
