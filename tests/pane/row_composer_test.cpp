@@ -90,15 +90,14 @@ TEST_F(RowComposerTest, WordSizesCloseEachWordWithASpaceRun) {
         SCOPED_TRACE("word size " + std::to_string(c.wordSize));
         ComposedRow row = composeFirst(0, 232, layoutOf(c.wordSize));
         ASSERT_EQ(geometry.bytesPerRow, 8u);
+        const RowRun filler = row.runs[row.runs.size() - 2];
+        EXPECT_EQ(filler.kind, RunKind::HexFiller);
+        EXPECT_EQ(filler.x, c.hexFillerX);
+        EXPECT_EQ(row.textOf(filler), u" ");
         std::erase_if(row.runs, [](const RowRun& run) {
             return run.kind != RunKind::HexCell && run.kind != RunKind::WordSpace;
         });
         EXPECT_EQ(describe(row), c.hexPart);
-        const ComposedRow full = composeFirst(0, 232, layoutOf(c.wordSize));
-        const RowRun& filler = full.runs[full.runs.size() - 2];
-        EXPECT_EQ(filler.kind, RunKind::HexFiller);
-        EXPECT_EQ(filler.x, c.hexFillerX);
-        EXPECT_EQ(full.textOf(filler), u" ");
     }
 }
 
