@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -79,6 +78,20 @@ QString headerText(const ExplorerList& list, int column) {
 
 bool okShown(const ExplorerDialog& dialog) {
     return dialog.okButton()->isVisibleTo(&dialog);
+}
+
+// The modal dialog a run has brought up, once it is there; null (and a test
+// failure naming what) when another window or none came up. Another modal
+// window is closed, so the run it blocks ends.
+template <typename Dialog> Dialog* modalDialog(const char* what) {
+    processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+        ADD_FAILURE() << "no " << what << " came up";
+        if (QWidget* other = QApplication::activeModalWidget())
+            other->close();
+    }
+    return dialog;
 }
 
 // --- File chooser ---------------------------------------------------------
@@ -336,14 +349,9 @@ TEST_F(FileChooserDialogTest, RunsModallyAndLeavesThePathOnBothEndings) {
         SCOPED_TRACE(testCase.name);
         std::string path = root() + "a.bin";
         QTimer::singleShot(0, [&testCase] {
-            processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
-            auto* dialog = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                ADD_FAILURE() << "no file chooser came up";
-                if (QWidget* other = QApplication::activeModalWidget())
-                    other->close();
+            auto* dialog = modalDialog<FileChooserDialog>("file chooser");
+            if (dialog == nullptr)
                 return;
-            }
             EXPECT_TRUE(tapRow(*dialog->list(), "sub"));
             EXPECT_TRUE(tapRow(*dialog->list(), "inner.bin"));
             (testCase.ok ? dialog->okButton() : dialog->cancelButton())->click();
@@ -363,14 +371,9 @@ TEST_F(ChooserBridgeTest, TheMainWindowRunsTheFileChooser) {
     state().settings.showGrid = 1;
     std::string path = folder.path() + "/";
     QTimer::singleShot(0, [this] {
-        processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
-        auto* dialog = qobject_cast<FileChooserDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            ADD_FAILURE() << "no file chooser came up";
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
+        auto* dialog = modalDialog<FileChooserDialog>("file chooser");
+        if (dialog == nullptr)
             return;
-        }
         EXPECT_EQ(dialog->parentWidget(), window.get());
         EXPECT_TRUE(dialog->list()->gridShown());
         EXPECT_TRUE(tapRow(*dialog->list(), "picked.bin"));
@@ -384,6 +387,17 @@ TEST_F(ChooserBridgeTest, TheMainWindowRunsTheFileChooser) {
 
 std::string ownProcessName() {
     return std::filesystem::read_symlink("/proc/self/exe").filename().string();
+}
+
+// The row of this process in the process list, found by its id (another
+// process may share the name); -1 when there is none.
+int ownProcessRow(const ExplorerList& list) {
+    const QString ownId = QString::fromStdString(hexColumnText(static_cast<std::uint64_t>(::getpid())));
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        if (list.topLevelItem(row)->text(1) == ownId)
+            return row;
+    }
+    return -1;
 }
 
 class ProcessExplorerDialogTest : public ::testing::Test {
@@ -412,13 +426,8 @@ TEST_F(ProcessExplorerDialogTest, TheProcessListShowsThisProcess) {
     const int row = rowNamed(*dialog->list(), processName);
     ASSERT_GE(row, 0) << "no row for " << processName.toStdString();
     // Some other process may share the name; this one is listed by its id.
-    bool ownIdListed = false;
-    for (int index = 0; index < dialog->list()->topLevelItemCount(); ++index) {
-        QTreeWidgetItem* item = dialog->list()->topLevelItem(index);
-        ownIdListed |= item->text(0) == processName &&
-                       item->text(1).toStdString() == hexColumnText(static_cast<std::uint64_t>(::getpid()));
-    }
-    EXPECT_TRUE(ownIdListed);
+    const int ownRow = ownProcessRow(*dialog->list());
+    EXPECT_TRUE(ownRow >= 0 && dialog->list()->topLevelItem(ownRow)->text(0) == processName);
     EXPECT_EQ(rowNamed(*dialog->list(), ".."), -1);
     EXPECT_EQ(dialog->box()->currentText(), "");
     EXPECT_FALSE(dialog->box()->isEnabled());
@@ -428,13 +437,7 @@ TEST_F(ProcessExplorerDialogTest, TheProcessListShowsThisProcess) {
 TEST_F(ProcessExplorerDialogTest, TappingThisProcessListsItsLevels) {
     auto dialog = open();
     ExplorerList* list = dialog->list();
-    // Tap our own row (the one with our id).
-    int ownRow = -1;
-    for (int index = 0; index < list->topLevelItemCount(); ++index) {
-        if (list->topLevelItem(index)->text(1).toStdString() ==
-            hexColumnText(static_cast<std::uint64_t>(::getpid())))
-            ownRow = index;
-    }
+    const int ownRow = ownProcessRow(*list);
     ASSERT_GE(ownRow, 0);
     clickMouse(list->viewport(), rowCentre(*list, ownRow));
 
@@ -470,12 +473,7 @@ TEST_F(ProcessExplorerDialogTest, TappingThisProcessListsItsLevels) {
 TEST_F(ProcessExplorerDialogTest, PickingAModuleShowsItAndGoingUpForgetsIt) {
     auto dialog = open();
     ExplorerList* list = dialog->list();
-    int ownRow = -1;
-    for (int index = 0; index < list->topLevelItemCount(); ++index) {
-        if (list->topLevelItem(index)->text(1).toStdString() ==
-            hexColumnText(static_cast<std::uint64_t>(::getpid())))
-            ownRow = index;
-    }
+    const int ownRow = ownProcessRow(*list);
     ASSERT_GE(ownRow, 0);
     clickMouse(list->viewport(), rowCentre(*list, ownRow));
     ASSERT_TRUE(tapRow(*list, "Modules"));
@@ -503,22 +501,12 @@ TEST_F(ProcessExplorerDialogTest, PickingAModuleShowsItAndGoingUpForgetsIt) {
 
 TEST_F(ProcessExplorerDialogTest, RunsModallyAndFillsThePick) {
     QTimer::singleShot(0, [] {
-        processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
-        auto* dialog = qobject_cast<ProcessExplorerDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            ADD_FAILURE() << "no process explorer came up";
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
+        auto* dialog = modalDialog<ProcessExplorerDialog>("process explorer");
+        if (dialog == nullptr)
             return;
-        }
         ExplorerList* list = dialog->list();
-        for (int index = 0; index < list->topLevelItemCount(); ++index) {
-            if (list->topLevelItem(index)->text(1).toStdString() ==
-                hexColumnText(static_cast<std::uint64_t>(::getpid()))) {
-                clickMouse(list->viewport(), rowCentre(*list, index));
-                break;
-            }
-        }
+        if (const int ownRow = ownProcessRow(*list); ownRow >= 0)
+            clickMouse(list->viewport(), rowCentre(*list, ownRow));
         dialog->okButton()->click();
     });
     EXPECT_TRUE(runProcessExplorerDialog(nullptr, Settings{}, ChooserPictures{}, toolHelp, pick));
