@@ -37,9 +37,7 @@ TEST(ScreenshotTool, WritesTheMainWindowWithTwoFiles) {
     // Read at start, so the first window is sized for the zoomed font.
     folder.makeFolder("config");
     folder.writeFile("config/tav", "Zoom In = 1\nView Mode = 0\nShow Diffs = 1\nShow Input = 1\n");
-    MainWindowPlaces places;
-    places.startup.settings = SettingsPlaces{folder.pathOf("config/tav"), folder.pathOf("beside/config.txt")};
-    places.startup.noname = std::nullopt;
+    const MainWindowPlaces places = placesIn(folder);
     MainWindow window({original, copy}, places);
     AppState& state = window.state();
     state.upperPane.insertBookmark(0x50, 8);

@@ -25,9 +25,7 @@ TEST(SettingsFileTest, ShutdownWritesBackWhatStartUpRead) {
                                    "Last Input = 0x41 \"B\"\n"
                                    "Last File = /tmp/some file\n"
                                    "Total Runs = 41\n");
-    MainWindowPlaces places;
-    places.startup.settings = SettingsPlaces{folder.pathOf("config/tav"), folder.pathOf("beside/config.txt")};
-    places.startup.noname = std::nullopt;
+    const MainWindowPlaces places = placesIn(folder);
     {
         MainWindow window({upperPath}, places);
         EXPECT_EQ(window.inputEditText(), u"0x41 \"B\"");
@@ -63,9 +61,7 @@ TEST(SettingsFileTest, ShutdownWritesBackWhatStartUpRead) {
 TEST(SettingsFileTest, WithoutAnyFileTheDefaultsGoBesideTheProgram) {
     TemporaryFolder folder;
     folder.makeFolder("beside");
-    MainWindowPlaces places;
-    places.startup.settings = SettingsPlaces{folder.pathOf("config/tav"), folder.pathOf("beside/config.txt")};
-    places.startup.noname = std::nullopt;
+    const MainWindowPlaces places = placesIn(folder);
     {
         MainWindow window({}, places);
         EXPECT_EQ(window.title(PaneSlot::Upper)->text(), QStringLiteral("noname"));

@@ -59,13 +59,19 @@ void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifier
     QCoreApplication::sendEvent(widget, &release);
 }
 
+MainWindowPlaces placesIn(const TemporaryFolder& folder) {
+    MainWindowPlaces places;
+    places.startup.settings = SettingsPlaces{folder.pathOf("config/tav"), folder.pathOf("beside/config.txt")};
+    places.startup.noname = std::nullopt;
+    return places;
+}
+
 void WindowTest::SetUp() {
     std::vector<std::uint8_t> lowerBytes = countingBytes(LOWER_SIZE);
     lowerBytes[DIFFERING_ADDRESS] = 0xEE;
     const std::string upperPath = folder.writeFile("upper.bin", countingBytes(UPPER_SIZE));
     const std::string lowerPath = folder.writeFile("lower.bin", lowerBytes);
-    places.startup.settings = SettingsPlaces{folder.pathOf("config/tav"), folder.pathOf("beside/config.txt")};
-    places.startup.noname = std::nullopt;
+    places = placesIn(folder);
     window = std::make_unique<MainWindow>(std::vector<std::string>{upperPath, lowerPath}, places);
     // Both panes in view: the status row in the middle.
     window->state().settings.viewMode = 0;

@@ -27,6 +27,10 @@ void clickMouse(QWidget* widget, QPoint point);
 // A key press with its text, as the keyboard delivers it.
 void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Settings read from folder's "config/tav", else written to its
+// "beside/config.txt"; no "noname" is opened.
+[[nodiscard]] MainWindowPlaces placesIn(const TemporaryFolder& folder);
+
 inline constexpr std::size_t UPPER_SIZE = 4096;
 inline constexpr std::size_t LOWER_SIZE = 4000;
 inline constexpr Address DIFFERING_ADDRESS = 0x31;
