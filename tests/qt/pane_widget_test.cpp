@@ -29,6 +29,23 @@ Byte byteAt(const EditBuffer& buffer, Address address) {
     return byte;
 }
 
+// Drags the file onto the pane's first byte and drops it there; false (and
+// no drop) when the pane turns the drag away.
+bool dropFile(PaneWidget* pane, const std::string& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint point = pane->pointOf(0, true);
+    // The toolkit delivers a drop to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pane, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pane, &drop);
+    return true;
+}
+
 TEST_F(PaneWidgetTest, FirstWindowShowsSixteenBytesARow) {
     EXPECT_EQ(upper()->geometry().bytesPerRow, 16U);
     EXPECT_EQ(lower()->geometry().bytesPerRow, 16U);
@@ -313,13 +330,7 @@ TEST_F(PaneWidgetTest, DropOnAPaneWithUnsavedChangesAsksFirst) {
             questions.push_back(request.text);
             return c.answer;
         });
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-        const QPoint point = lower()->pointOf(0, true);
-        QDragEnterEvent enter(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(lower(), &enter);
-        QDropEvent drop(QPointF(point), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(lower(), &drop);
+        ASSERT_TRUE(dropFile(lower(), path));
         EXPECT_EQ(questions, std::vector<std::string>{"Do you want to save changes?"});
         EXPECT_EQ(state().lowerPane.size, c.sizeAfter);
         EXPECT_EQ(state().lowerPane.hasPatches(), c.patchesKept);
@@ -329,20 +340,11 @@ TEST_F(PaneWidgetTest, DropOnAPaneWithUnsavedChangesAsksFirst) {
 
 TEST_F(PaneWidgetTest, DroppedFileOpensInThatPane) {
     const std::string path = folder.writeFile("dropped.dat", countingBytes(300, 7));
-    auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    const QPoint point = lower()->pointOf(0, true);
-    // The toolkit delivers a drop to the widget that accepted the drag's entry.
-    QDragEnterEvent enter(point, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(lower(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(point), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(lower(), &drop);
+    ASSERT_TRUE(dropFile(lower(), path));
     EXPECT_EQ(state().lowerPane.size, 300U);
     EXPECT_EQ(byteAt(state().lowerPane, 0), 7);
     EXPECT_EQ(state().activePane, &state().lowerPane);
     EXPECT_EQ(window->title(PaneSlot::Lower)->text(), QStringLiteral("dropped.dat"));
-    delete mime;
 }
 
 // The background of a byte's hex cell: the space after its two digits.
