@@ -18,10 +18,8 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QSize>
-#include <QString>
 
 #include <array>
-#include <vector>
 
 class QPainter;
 

@@ -109,7 +109,7 @@ QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
 }
 
 int PaneWidget::clientWidthFor(int bytesPerRow) const {
-    const CellRect cell = const_cast<PanePainter&>(painter_).measureCell(currentFont());
+    const CellRect cell = painter_.measureCell(currentFont());
     const PaneLayout layout = normalisedLayout(paneLayoutFrom(state_.settings));
     const int offsetWidth = layout.showOffset ? cell.width * (2 * layout.offsetSize + 1) : 0;
     const int words = (bytesPerRow + layout.wordSize - 1) / layout.wordSize;
@@ -117,7 +117,7 @@ int PaneWidget::clientWidthFor(int bytesPerRow) const {
 }
 
 int PaneWidget::rowHeight() const {
-    return const_cast<PanePainter&>(painter_).measureCell(currentFont()).height;
+    return painter_.measureCell(currentFont()).height;
 }
 
 void PaneWidget::setScrollRange(std::uint64_t maximum) {

@@ -92,7 +92,9 @@ private:
     BufferPane& pane_;
     PaneWidgetHost& host_;
     PaneLook look_;
-    PanePainter painter_;
+    // Mutable for its font cache: measuring a cell in a const query may
+    // prepare the font the next paint uses.
+    mutable PanePainter painter_;
     PaneGeometry geometry_;
     ScrollScale scale_;
     QScrollBar* scrollBar_ = nullptr;

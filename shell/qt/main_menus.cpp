@@ -3,6 +3,7 @@
 #include "shell/command_ids.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 

@@ -6,8 +6,6 @@
 #include "shell/context_menu.h"
 #include "shell/menu_state.h"
 
-#include <QKeySequence>
-
 #include <functional>
 #include <vector>
 
@@ -27,8 +25,8 @@ using MenuStateSource = std::function<MenuState()>;
 // shortcuts stay usable while the menus are closed.
 void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource& states);
 
-// A popup built from entries; it is refreshed from states when it (or its
-// submenu) opens and deleted when it closes.
+// A popup built from entries (the caller owns it); it is refreshed from
+// states when it (or its submenu) opens.
 [[nodiscard]] QMenu* buildPopupMenu(const std::vector<MenuEntry>& entries, QWidget* parent,
                                     const CommandSink& sink, const MenuStateSource& states);
 

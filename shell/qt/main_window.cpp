@@ -23,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 namespace tav {
 
 // A centred text on the highlight-to-button-face gradient; a click is the

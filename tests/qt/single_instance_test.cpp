@@ -7,7 +7,6 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 
-#include <QLocalServer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
