@@ -1,23 +1,15 @@
 #include "source/file_source.h"
 
+#include "source/descriptor_io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 namespace tav {
-namespace {
-
-// Linux moves at most about 2 GiB per call; asking for less keeps every
-// request well inside what ssize_t and the kernel accept.
-constexpr Size LARGEST_TRANSFER = Size{1} << 30;
-constexpr Size LARGEST_OFFSET = static_cast<Size>(std::numeric_limits<off_t>::max());
-
-} // namespace
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::string& error) {
     // Non-blocking, so that opening a pipe or a terminal by mistake cannot
@@ -31,11 +23,15 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::strin
 }
 
 std::unique_ptr<FileSource> FileSource::adopt(int descriptor, std::string& error) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        error = std::strerror(errno);
+    // The descriptor is ours from here on: a refusal closes it.
+    auto refuse = [&](const char* reason) -> std::unique_ptr<FileSource> {
+        error = reason;
         ::close(descriptor);
         return nullptr;
+    };
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return refuse(std::strerror(errno));
     }
     Size length = 0;
     const bool blockDevice = S_ISBLK(status.st_mode);
@@ -44,15 +40,11 @@ std::unique_ptr<FileSource> FileSource::adopt(int descriptor, std::string& error
     } else if (blockDevice) {
         const off_t end = ::lseek(descriptor, 0, SEEK_END);
         if (end < 0) {
-            error = std::strerror(errno);
-            ::close(descriptor);
-            return nullptr;
+            return refuse(std::strerror(errno));
         }
         length = static_cast<Size>(end);
     } else {
-        error = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a file or a disk";
-        ::close(descriptor);
-        return nullptr;
+        return refuse(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a file or a disk");
     }
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
@@ -66,24 +58,7 @@ FileSource::~FileSource() {
 }
 
 Size FileSource::read(Address address, Size length, Byte* destination) const {
-    if (address > LARGEST_OFFSET) {
-        return 0;
-    }
-    length = std::min(length, LARGEST_OFFSET - address);
-    Size count = 0;
-    while (count < length) {
-        const Size request = std::min(length - count, LARGEST_TRANSFER);
-        const ssize_t got =
-            ::pread(descriptor_, destination + count, request, static_cast<off_t>(address + count));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        count += static_cast<Size>(got);
-    }
-    return count;
+    return readAt(descriptor_, address, length, destination);
 }
 
 } // namespace tav

@@ -1,5 +1,7 @@
 #include "source/proc_memory.h"
 
+#include "source/descriptor_io.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -15,16 +17,7 @@ Size readThroughMemFile(std::int64_t processId, Address address, Size length, By
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return 0;
-    Size count = 0;
-    while (count < length) {
-        ssize_t got =
-            ::pread(descriptor, destination + count, length - count, static_cast<off_t>(address + count));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        count += static_cast<Size>(got);
-    }
+    const Size count = readAt(descriptor, address, length, destination);
     ::close(descriptor);
     return count;
 }

@@ -1,5 +1,7 @@
 #include "source/process_source.h"
 
+#include "source/descriptor_io.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
@@ -13,11 +15,6 @@
 
 namespace tav {
 namespace {
-
-constexpr Size LARGEST_TRANSFER = Size{1} << 30;
-// pread and pwrite refuse offsets that do not fit off_t; user-space
-// addresses always do.
-constexpr Size LARGEST_OFFSET = static_cast<Size>(std::numeric_limits<off_t>::max());
 
 int openProcessHandle(std::int64_t processId) {
 #ifdef SYS_pidfd_open
@@ -88,19 +85,7 @@ Size ProcessSource::read(Address address, Size length, Byte* destination) const 
     // Continue where it stopped: the forced access of /proc/PID/mem reaches
     // pages without read permission and ends at the first byte that cannot
     // be had at all (an unmapped page).
-    while (count < length) {
-        const Size request = std::min(length - count, LARGEST_TRANSFER);
-        const ssize_t more =
-            ::pread(memory_, destination + count, request, static_cast<off_t>(address + count));
-        if (more < 0 && errno == EINTR) {
-            continue;
-        }
-        if (more <= 0) {
-            break;
-        }
-        count += static_cast<Size>(more);
-    }
-    return count;
+    return count + readAt(memory_, address + count, length - count, destination + count);
 }
 
 bool ProcessSource::write(Address address, Size length, const Byte* bytes, std::string& error) {
@@ -116,24 +101,11 @@ bool ProcessSource::write(Address address, Size length, const Byte* bytes, std::
         error = std::strerror(ESRCH);
         return false;
     }
-    Size written = 0;
-    while (written < length) {
-        const Size request = std::min(length - written, LARGEST_TRANSFER);
-        const ssize_t done =
-            ::pwrite(memory_, bytes + written, request, static_cast<off_t>(address + written));
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        if (done == 0) {
-            // The address space is gone: the process has exited.
-            error = std::strerror(ESRCH);
-            return false;
-        }
-        written += static_cast<Size>(done);
+    // A write that lands nothing means the address space is gone: the
+    // process has exited.
+    if (const int failure = writeAt(memory_, address, length, bytes, ESRCH); failure != 0) {
+        error = std::strerror(failure);
+        return false;
     }
     return true;
 }

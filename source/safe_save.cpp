@@ -1,5 +1,6 @@
 #include "source/safe_save.h"
 
+#include "source/descriptor_io.h"
 #include "source/file_paths.h"
 
 #include <fcntl.h>
@@ -11,14 +12,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <random>
 
 namespace tav {
 namespace {
 
-constexpr Size LARGEST_TRANSFER = Size{1} << 30;
-constexpr Size LARGEST_OFFSET = static_cast<Size>(std::numeric_limits<off_t>::max());
 constexpr std::size_t LONGEST_PATH = PATH_MAX - 1;
 
 // Remembers the first failure of a step as the system's words.
@@ -34,23 +32,9 @@ bool writeAllAt(int descriptor, const Byte* bytes, Size length, Address offset, 
     if (offset > LARGEST_OFFSET || length > LARGEST_OFFSET - offset) {
         return failure.fail(EFBIG);
     }
-    Size written = 0;
-    while (written < length) {
-        const Size request = std::min(length - written, LARGEST_TRANSFER);
-        const ssize_t done =
-            ::pwrite(descriptor, bytes + written, request, static_cast<off_t>(offset + written));
-        if (done < 0 && errno == EINTR) {
-            continue;
-        }
-        if (done < 0) {
-            return failure.fail(errno);
-        }
-        if (done == 0) {
-            return failure.fail(ENOSPC);
-        }
-        written += static_cast<Size>(done);
-    }
-    return true;
+    // A write that lands nothing means the disk is full.
+    const int error = writeAt(descriptor, offset, length, bytes, ENOSPC);
+    return error == 0 || failure.fail(error);
 }
 
 // Copies [start, start + length) from input to the same offsets of output;
