@@ -33,11 +33,8 @@ bool EditBuffer::openFile(const std::string& path) {
         lastError_ = error;
         return false;
     }
-    close();
-    size = file->length();
-    source_ = std::move(file);
-    name = path;
-    lastError_.clear();
+    const Size length = file->length();
+    replaceSource(std::move(file), length, path);
     return true;
 }
 
@@ -48,12 +45,18 @@ bool EditBuffer::openProcess(const std::string& processName, std::int64_t proces
         lastError_ = error;
         return false;
     }
-    close();
-    size = PROCESS_SPAN;
-    source_ = std::move(process);
-    name = processName;
-    lastError_.clear();
+    replaceSource(std::move(process), PROCESS_SPAN, processName);
     return true;
+}
+
+void EditBuffer::replaceSource(std::unique_ptr<DataSource> source, Size sourceSize, std::string sourceName) {
+    // sourceName is a copy: it may have been this buffer's own name, which
+    // close clears.
+    close();
+    size = sourceSize;
+    source_ = std::move(source);
+    name = std::move(sourceName);
+    lastError_.clear();
 }
 
 bool EditBuffer::close() {
@@ -102,16 +105,22 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes) {
     } catch (const std::length_error&) {
         return false;
     }
+    size = sizeReaching(address, length);
+    return true;
+}
+
+Size EditBuffer::sizeReaching(Address address, Size length) const {
     // The range grows to reach the patch's end. A patch that starts below
     // the base (typed above a process buffer's first row) grows it only as
     // far as its end reaches into the range: address - baseAddress would
     // wrap to nearly 2^64 and make one typed byte claim the address space.
     if (address >= baseAddress) {
-        size = std::max(size, address - baseAddress + length);
-    } else if (const Address end = address + length; end > baseAddress && end > address) {
-        size = std::max(size, end - baseAddress);
+        return std::max(size, address - baseAddress + length);
     }
-    return true;
+    if (const Address end = address + length; end > baseAddress && end > address) {
+        return std::max(size, end - baseAddress);
+    }
+    return size;
 }
 
 bool EditBuffer::undo() {
@@ -138,11 +147,8 @@ bool EditBuffer::saveToFile(const std::string& path) {
         lastError_ = error;
         return false;
     }
-    close();
-    size = saved->length();
-    source_ = std::move(saved);
-    name = path;
-    lastError_.clear();
+    const Size length = saved->length();
+    replaceSource(std::move(saved), length, path);
     return true;
 }
 
@@ -182,7 +188,7 @@ bool EditBuffer::patchProcess() {
     size = sizeBeforeAll;
     for (Patch& patch : kept) {
         patch.sizeBefore = size;
-        size = std::max(size, patch.address - baseAddress + patch.length);
+        size = sizeReaching(patch.address, patch.length);
         patches_.append(std::move(patch));
     }
     if (!kept.empty()) {

@@ -102,6 +102,13 @@ protected:
     std::string lastError_;
 
 private:
+    // Drops the old source and every patch and reads from source from now
+    // on, with size sourceSize and name sourceName.
+    void replaceSource(std::unique_ptr<DataSource> source, Size sourceSize, std::string sourceName);
+    // The size once a patch of length bytes at address is laid over the
+    // buffer as it is now.
+    [[nodiscard]] Size sizeReaching(Address address, Size length) const;
+
     // Where the patches meet the range of the current read. Kept between
     // reads so that painting and searching over patched data allocate
     // nothing once it has grown; the program reads on one thread only.

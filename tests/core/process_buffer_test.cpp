@@ -73,6 +73,24 @@ TEST_F(ProcessBuffer, CommitWritesWhatItCanAndKeepsTheRest) {
     EXPECT_FALSE(buffer.hasPatches());
 }
 
+// A patch typed above the first row starts below the base; when its write
+// fails it stays, and the size rebuilt for the kept patches must grow the
+// way adding it did (not by address - base, which wraps to nearly 2^64).
+TEST_F(ProcessBuffer, FailedPatchBelowTheBaseKeepsTheSize) {
+    ASSERT_GT(child.base, 16U);
+    ASSERT_TRUE(buffer.addPatch(8, 4, PATCH.data())); // page 0 is never mapped
+    ASSERT_TRUE(buffer.addPatch(child.readWrite(), 4, PATCH.data()));
+    const Size sizeBefore = buffer.size;
+    EXPECT_EQ(sizeBefore, PROCESS_SPAN);
+
+    EXPECT_FALSE(buffer.patchProcess());
+    ASSERT_EQ(buffer.patches().count(), 1U);
+    EXPECT_EQ(buffer.patches().newest().address, 8U);
+    EXPECT_EQ(buffer.size, sizeBefore);
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(buffer.size, sizeBefore);
+}
+
 TEST_F(ProcessBuffer, OverlappingPatchesLandOldestFirst) {
     ASSERT_TRUE(buffer.addPatch(child.readOnly(), 4, PATCH.data()));
     const Byte newer[2] = {0x11, 0x22};
