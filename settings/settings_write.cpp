@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 #include "settings/utf_text.h"
+#include "core/version.h"
 #include "source/file_paths.h"
 
 #include <fcntl.h>
@@ -16,8 +17,6 @@ namespace tav {
 namespace {
 
 constexpr std::size_t KEY_WIDTH = 17;
-constexpr std::string_view PRODUCT_NAME = "Tav";
-constexpr std::string_view PRODUCT_VERSION = "1.4";
 
 void appendLine(std::string& out, std::string_view key, std::string_view value) {
     out.append(key);
@@ -68,7 +67,7 @@ std::u16string_view cappedInput(std::u16string_view text) {
 std::string settingsFileText(const Settings& settings, const SettingsTexts& texts) {
     std::string out;
     appendLine(out, "Program", PRODUCT_NAME);
-    appendLine(out, "Version", PRODUCT_VERSION);
+    appendLine(out, "Version", PROGRAM_VERSION);
     appendNumber(out, "Rotate Screen", settings.rotateScreen);
     appendNumber(out, "Exit on Close", settings.exitOnClose);
     appendNumber(out, "Draw Gradient", settings.drawGradient);

@@ -1,7 +1,7 @@
 #include "shell/command_line.h"
 
 #include "shell/batch.h"
-#include "shell/version.h"
+#include "core/version.h"
 
 #include <iostream>
 #include <optional>

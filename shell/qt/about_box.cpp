@@ -2,7 +2,7 @@
 
 #include "shell/command_ids.h"
 #include "shell/qt/gradient.h"
-#include "shell/version.h"
+#include "core/version.h"
 
 #include <QLabel>
 #include <QLineEdit>
