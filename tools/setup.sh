@@ -32,6 +32,11 @@ tav_install_missing() {
   apt-get install -y -qq $missing
 }
 
+# TAV_JOBS caps the parallel jobs, for a machine shared by several builds.
 tav_jobs() {
+  if [ -n "${TAV_JOBS:-}" ]; then
+    echo "$TAV_JOBS"
+    return
+  fi
   nproc 2>/dev/null || echo 2
 }
