@@ -27,7 +27,9 @@ namespace tav {
 
 namespace {
 
-enum class LineResult { Done, Failed, Malformed };
+// How a line ended. An unknown command and a malformed argument both end the
+// run with status 2, told apart so each can have its own.
+enum class LineResult { Done, Failed, UnknownCommand, BadArgument };
 
 constexpr Size PRINT_BYTES_PER_ROW = 16;
 
@@ -108,7 +110,7 @@ public:
             ui_.clearError();
             ui_.clearAnswers();
             const LineResult result = runLine(text);
-            if (result == LineResult::Malformed) {
+            if (result == LineResult::UnknownCommand || result == LineResult::BadArgument) {
                 return 2;
             }
             if (result == LineResult::Failed || ui_.errorShown()) {
@@ -119,92 +121,73 @@ public:
     }
 
 private:
-    LineResult malformed(const std::string& why) {
+    LineResult refuse(LineResult result, const std::string& why) {
         err_ << "tav: line " << lineNumber_ << ": " << why << '\n';
-        return LineResult::Malformed;
+        return result;
     }
+
+    LineResult malformed(const std::string& why) { return refuse(LineResult::BadArgument, why); }
+
+    // A command with the rest of its line, its argument.
+    using Handler = LineResult (BatchRunner::*)(std::string_view argument);
+
+    // What may follow a command's name on its line; the table checks it
+    // before the handler runs.
+    enum class Takes {
+        Nothing,   // the line ends at the name, else "NAME takes no argument"
+        Something, // an argument must follow, else "NAME needs a ARGUMENT"
+        Anything,  // the handler reads whatever follows, nothing included
+    };
+
+    // One batch command: its name, the form of its argument as the usage
+    // writes it, and the member function that runs it.
+    struct Command {
+        std::string_view name;
+        Takes takes;
+        std::string_view argument;
+        Handler handler;
+    };
+
+    static const Command commands[];
+
+    LineResult runLine(std::string_view text);
 
     LineResult dispatch(int id) {
         dispatchCommand(state_, ui_, id);
         return LineResult::Done;
     }
 
+    // A command that is one command id, with no argument of its own.
+    template <int id> LineResult dispatchOnly(std::string_view) { return dispatch(id); }
+
     // Runs a command item of the input box with input as the typed text,
     // as picking it in the editor does.
-    LineResult commandItem(int index, std::string_view input) {
+    template <int index> LineResult commandItem(std::string_view input) {
         ui_.setInputEditText(utf8ToUtf16(input, LAST_INPUT_CAPACITY));
         commandBoxSelectionChange(state_, ui_, index, ui_.inputEditText());
         return LineResult::Done;
     }
 
-    LineResult runLine(std::string_view text) {
-        std::string_view rest;
-        const std::string_view word = firstWord(text, rest);
-        static constexpr std::array<std::pair<std::string_view, int>, 6> commandItems{
-            {{"goto", 1}, {"find", 2}, {"fill", 3}, {"write", 4}, {"xor", 5}, {"and", 6}}};
-        for (const auto& [name, index] : commandItems) {
-            if (word == name) {
-                return commandItem(index, rest);
-            }
-        }
-        if (word == "undo" && rest == "all") {
-            return dispatch(IDM_UNDO_ALL);
-        }
-        // Commands without an argument, one command id each; upper and lower
-        // are the title clicks that make their pane the active one.
-        static constexpr std::array<std::pair<std::string_view, int>, 6> plainCommands{
-            {{"upper", ID_UPPER_TITLE},
-             {"lower", ID_LOWER_TITLE},
-             {"new", IDM_NEW},
-             {"copy", IDM_COPY},
-             {"paste", IDM_PASTE},
-             {"undo", IDM_UNDO}}};
-        for (const auto& [name, id] : plainCommands) {
-            if (word == name) {
-                return rest.empty() ? dispatch(id) : takesNoArgument(word);
-            }
-        }
-        if (word == "next" || word == "start") {
-            if (!rest.empty()) {
-                return takesNoArgument(word);
-            }
-            // The up-down control: down (+1) is Find next, up goes back to the start.
-            upDownChange(state_, ui_, word == "next" ? 1 : 0);
-            return LineResult::Done;
-        }
-        if (word == "select") {
-            return select(rest);
-        }
-        if (word == "bookmark") {
-            return bookmark(rest);
-        }
-        if (word == "open") {
-            if (rest.empty()) {
-                return malformed("open needs a PATH");
-            }
-            ui_.answerFileChooser(std::string(rest));
-            return dispatch(IDM_OPEN_FILE);
-        }
-        if (word == "save") {
-            return save(rest);
-        }
-        if (word == "process") {
-            return process(rest);
-        }
-        if (word == "status") {
-            return status(rest);
-        }
-        if (word == "print") {
-            return print(rest);
-        }
-        if (word == "explore") {
-            return explore(rest);
-        }
-        return malformed("unknown command '" + std::string(word) + "'");
+    // The up-down control: down (+1) is Find next, up (0) goes back to the start.
+    template <int delta> LineResult upDown(std::string_view) {
+        upDownChange(state_, ui_, delta);
+        return LineResult::Done;
     }
 
     LineResult takesNoArgument(std::string_view word) {
         return malformed(std::string(word) + " takes no argument");
+    }
+
+    LineResult open(std::string_view path) {
+        ui_.answerFileChooser(std::string(path));
+        return dispatch(IDM_OPEN_FILE);
+    }
+
+    LineResult undo(std::string_view rest) {
+        if (rest == "all") {
+            return dispatch(IDM_UNDO_ALL);
+        }
+        return rest.empty() ? dispatch(IDM_UNDO) : takesNoArgument("undo");
     }
 
     LineResult select(std::string_view rest) {
@@ -290,10 +273,7 @@ private:
         return LineResult::Done;
     }
 
-    LineResult status(std::string_view rest) {
-        if (!rest.empty()) {
-            return takesNoArgument("status");
-        }
+    LineResult status(std::string_view) {
         refreshStatus(state_, ui_);
         out_ << ui_.positionText() << '\t' << ui_.sizeText() << '\t' << ui_.valueText() << '\n';
         return LineResult::Done;
@@ -366,6 +346,52 @@ private:
     BatchUserInterface ui_;
     int lineNumber_ = 0;
 };
+
+// The batch commands. Adding one is a row here and its handler above; the
+// usage in batch.h, the README and the manual page list them for users.
+// upper and lower are the title clicks that make their pane the active one.
+const BatchRunner::Command BatchRunner::commands[] = {
+    {"upper", Takes::Nothing, "", &BatchRunner::dispatchOnly<ID_UPPER_TITLE>},
+    {"lower", Takes::Nothing, "", &BatchRunner::dispatchOnly<ID_LOWER_TITLE>},
+    {"open", Takes::Something, "PATH", &BatchRunner::open},
+    {"process", Takes::Anything, "PID [ADDRESS]", &BatchRunner::process},
+    {"new", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_NEW>},
+    {"save", Takes::Anything, "[PATH]", &BatchRunner::save},
+    {"undo", Takes::Anything, "[all]", &BatchRunner::undo},
+    {"copy", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_COPY>},
+    {"paste", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_PASTE>},
+    {"select", Takes::Anything, "all | ADDRESS [LENGTH]", &BatchRunner::select},
+    {"goto", Takes::Anything, "INPUT", &BatchRunner::commandItem<1>},
+    {"find", Takes::Anything, "INPUT", &BatchRunner::commandItem<2>},
+    {"fill", Takes::Anything, "INPUT", &BatchRunner::commandItem<3>},
+    {"write", Takes::Anything, "INPUT", &BatchRunner::commandItem<4>},
+    {"xor", Takes::Anything, "INPUT", &BatchRunner::commandItem<5>},
+    {"and", Takes::Anything, "INPUT", &BatchRunner::commandItem<6>},
+    {"next", Takes::Nothing, "", &BatchRunner::upDown<1>},
+    {"start", Takes::Nothing, "", &BatchRunner::upDown<0>},
+    {"bookmark", Takes::Anything, "[N | reset]", &BatchRunner::bookmark},
+    {"status", Takes::Nothing, "", &BatchRunner::status},
+    {"print", Takes::Anything, "[LENGTH]", &BatchRunner::print},
+    {"explore", Takes::Anything, "[PATH]", &BatchRunner::explore},
+};
+
+LineResult BatchRunner::runLine(std::string_view text) {
+    std::string_view rest;
+    const std::string_view word = firstWord(text, rest);
+    for (const Command& command : commands) {
+        if (command.name != word) {
+            continue;
+        }
+        if (command.takes == Takes::Nothing && !rest.empty()) {
+            return takesNoArgument(word);
+        }
+        if (command.takes == Takes::Something && rest.empty()) {
+            return malformed(std::string(word) + " needs a " + std::string(command.argument));
+        }
+        return (this->*command.handler)(rest);
+    }
+    return refuse(LineResult::UnknownCommand, "unknown command '" + std::string(word) + "'");
+}
 
 } // namespace
 

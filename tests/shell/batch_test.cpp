@@ -130,6 +130,9 @@ TEST_F(BatchTest, UnknownCommandsAndBadArgumentsNameTheirLine) {
         {"process abc\n", "line 1: process needs a PID"},
         {"open\n", "line 1: open needs a PATH"},
         {"undo twice\n", "line 1: undo takes no argument"},
+        {"copy all\n", "line 1: copy takes no argument"},
+        {"next 2\n", "line 1: next takes no argument"},
+        {"status now\n", "line 1: status takes no argument"},
     };
     const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1});
     for (const Case& c : cases) {
