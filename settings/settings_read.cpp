@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 #include "settings/utf_text.h"
+#include "source/descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -259,18 +260,17 @@ void applyLine(PieceReader& reader, std::string& piece, Settings& settings, Sett
 // device would read as an empty file and pin the settings to a place they
 // can never be written back to; a pipe would block the start.
 std::FILE* openRegularFile(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) {
+    Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!descriptor.valid()) {
         return nullptr;
     }
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
+    if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return nullptr;
     }
-    std::FILE* file = ::fdopen(descriptor, "r");
-    if (file == nullptr) {
-        ::close(descriptor);
+    std::FILE* file = ::fdopen(descriptor.get(), "r");
+    if (file != nullptr) {
+        (void)descriptor.release(); // the stream closes it now
     }
     return file;
 }

@@ -22,15 +22,15 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::strin
     return adopt(descriptor, error);
 }
 
-std::unique_ptr<FileSource> FileSource::adopt(int descriptor, std::string& error) {
+std::unique_ptr<FileSource> FileSource::adopt(int number, std::string& error) {
     // The descriptor is ours from here on: a refusal closes it.
+    Descriptor descriptor(number);
     auto refuse = [&](const char* reason) -> std::unique_ptr<FileSource> {
         error = reason;
-        ::close(descriptor);
         return nullptr;
     };
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
+    if (::fstat(descriptor.get(), &status) != 0) {
         return refuse(std::strerror(errno));
     }
     Size length = 0;
@@ -38,7 +38,7 @@ std::unique_ptr<FileSource> FileSource::adopt(int descriptor, std::string& error
     if (S_ISREG(status.st_mode)) {
         length = static_cast<Size>(status.st_size);
     } else if (blockDevice) {
-        const off_t end = ::lseek(descriptor, 0, SEEK_END);
+        const off_t end = ::lseek(descriptor.get(), 0, SEEK_END);
         if (end < 0) {
             return refuse(std::strerror(errno));
         }
@@ -46,19 +46,15 @@ std::unique_ptr<FileSource> FileSource::adopt(int descriptor, std::string& error
     } else {
         return refuse(S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a file or a disk");
     }
-    const int flags = ::fcntl(descriptor, F_GETFL);
+    const int flags = ::fcntl(descriptor.get(), F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+        ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
-    return std::unique_ptr<FileSource>(new FileSource(descriptor, length, blockDevice));
-}
-
-FileSource::~FileSource() {
-    ::close(descriptor_);
+    return std::unique_ptr<FileSource>(new FileSource(std::move(descriptor), length, blockDevice));
 }
 
 Size FileSource::read(Address address, Size length, Byte* destination) const {
-    return readAt(descriptor_, address, length, destination);
+    return readAt(descriptor_.get(), address, length, destination);
 }
 
 } // namespace tav

@@ -2,6 +2,7 @@
 // A file (or a block device) opened read-only as a buffer's source.
 
 #include "source/data_source.h"
+#include "source/descriptor.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +19,6 @@ public:
     // not yet renamed into place); nothing when it is not a readable file.
     [[nodiscard]] static std::unique_ptr<FileSource> adopt(int descriptor, std::string& error);
 
-    ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
@@ -29,14 +29,14 @@ public:
     [[nodiscard]] Size length() const override { return length_; }
 
     // The open descriptor, for copying the whole source when saving.
-    [[nodiscard]] int descriptor() const { return descriptor_; }
+    [[nodiscard]] int descriptor() const { return descriptor_.get(); }
     [[nodiscard]] bool isBlockDevice() const { return blockDevice_; }
 
 private:
-    FileSource(int descriptor, Size length, bool blockDevice)
-        : descriptor_(descriptor), length_(length), blockDevice_(blockDevice) {}
+    FileSource(Descriptor descriptor, Size length, bool blockDevice)
+        : descriptor_(std::move(descriptor)), length_(length), blockDevice_(blockDevice) {}
 
-    int descriptor_;
+    Descriptor descriptor_;
     Size length_;
     bool blockDevice_;
 };

@@ -1,5 +1,6 @@
 #include "source/proc_memory.h"
 
+#include "source/descriptor.h"
 #include "source/descriptor_io.h"
 
 #include <cerrno>
@@ -14,12 +15,11 @@ namespace {
 
 Size readThroughMemFile(std::int64_t processId, Address address, Size length, Byte* destination) {
     std::string path = "/proc/" + std::to_string(processId) + "/mem";
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor.valid()) {
         return 0;
-    const Size count = readAt(descriptor, address, length, destination);
-    ::close(descriptor);
-    return count;
+    }
+    return readAt(descriptor.get(), address, length, destination);
 }
 
 } // namespace

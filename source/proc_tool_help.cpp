@@ -1,5 +1,6 @@
 #include "source/proc_tool_help.h"
 
+#include "source/descriptor.h"
 #include "source/proc_heap_walk.h"
 #include "source/proc_memory.h"
 #include "source/proc_text.h"
@@ -20,20 +21,20 @@ namespace {
 // process is gone or access is refused). A read that fails part way ends
 // the text there.
 std::optional<std::string> readTextFile(const std::string& path) {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor.valid()) {
         return std::nullopt;
+    }
     std::string text;
     char chunk[8192];
     for (;;) {
-        ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        ssize_t got = ::read(descriptor.get(), chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         text.append(chunk, static_cast<std::size_t>(got));
     }
-    ::close(descriptor);
     return text;
 }
 

@@ -16,13 +16,13 @@
 namespace tav {
 namespace {
 
-int openProcessHandle(std::int64_t processId) {
+Descriptor openProcessHandle(std::int64_t processId) {
 #ifdef SYS_pidfd_open
     const long handle = ::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0);
-    return handle < 0 ? -1 : static_cast<int>(handle);
+    return Descriptor(handle < 0 ? -1 : static_cast<int>(handle));
 #else
     (void)processId;
-    return -1;
+    return Descriptor();
 #endif
 }
 
@@ -35,34 +35,27 @@ std::unique_ptr<ProcessSource> ProcessSource::open(std::int64_t processId, std::
     }
     const std::string path = "/proc/" + std::to_string(processId) + "/mem";
     bool writable = true;
-    int memory = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (memory < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    Descriptor memory(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!memory.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         writable = false;
-        memory = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        memory = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     }
-    if (memory < 0) {
+    if (!memory.valid()) {
         error = std::strerror(errno);
         return nullptr;
     }
     return std::unique_ptr<ProcessSource>(
-        new ProcessSource(processId, memory, openProcessHandle(processId), writable));
-}
-
-ProcessSource::~ProcessSource() {
-    ::close(memory_);
-    if (processHandle_ >= 0) {
-        ::close(processHandle_);
-    }
+        new ProcessSource(processId, std::move(memory), openProcessHandle(processId), writable));
 }
 
 bool ProcessSource::hasExited() const {
     // The memory descriptor stays bound to the address space it was opened
     // on, but process_vm_readv goes by number: once the process is gone its
     // number may belong to another one, which must not be read.
-    if (processHandle_ < 0) {
+    if (!processHandle_.valid()) {
         return false;
     }
-    pollfd waiting{processHandle_, POLLIN, 0};
+    pollfd waiting{processHandle_.get(), POLLIN, 0};
     return ::poll(&waiting, 1, 0) > 0;
 }
 
@@ -85,7 +78,7 @@ Size ProcessSource::read(Address address, Size length, Byte* destination) const 
     // Continue where it stopped: the forced access of /proc/PID/mem reaches
     // pages without read permission and ends at the first byte that cannot
     // be had at all (an unmapped page).
-    return count + readAt(memory_, address + count, length - count, destination + count);
+    return count + readAt(memory_.get(), address + count, length - count, destination + count);
 }
 
 bool ProcessSource::write(Address address, Size length, const Byte* bytes, std::string& error) {
@@ -103,7 +96,7 @@ bool ProcessSource::write(Address address, Size length, const Byte* bytes, std::
     }
     // A write that lands nothing means the address space is gone: the
     // process has exited.
-    if (const int failure = writeAt(memory_, address, length, bytes, ESRCH); failure != 0) {
+    if (const int failure = writeAt(memory_.get(), address, length, bytes, ESRCH); failure != 0) {
         error = std::strerror(failure);
         return false;
     }

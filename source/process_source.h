@@ -10,6 +10,7 @@
 // data and cannot be written.
 
 #include "source/data_source.h"
+#include "source/descriptor.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,6 @@ class ProcessSource final : public DataSource {
 public:
     [[nodiscard]] static std::unique_ptr<ProcessSource> open(std::int64_t processId, std::string& error);
 
-    ~ProcessSource() override;
     ProcessSource(const ProcessSource&) = delete;
     ProcessSource& operator=(const ProcessSource&) = delete;
 
@@ -33,14 +33,15 @@ public:
     [[nodiscard]] bool writable() const { return writable_; }
 
 private:
-    ProcessSource(std::int64_t processId, int memory, int processHandle, bool writable)
-        : processId_(processId), memory_(memory), processHandle_(processHandle), writable_(writable) {}
+    ProcessSource(std::int64_t processId, Descriptor memory, Descriptor processHandle, bool writable)
+        : processId_(processId), memory_(std::move(memory)), processHandle_(std::move(processHandle)),
+          writable_(writable) {}
 
     [[nodiscard]] bool hasExited() const;
 
     std::int64_t processId_;
-    int memory_;        // /proc/PID/mem
-    int processHandle_; // a pidfd, or -1 where the kernel has none
+    Descriptor memory_;        // /proc/PID/mem
+    Descriptor processHandle_; // a pidfd; none where the kernel has none
     bool writable_;
 };
 
