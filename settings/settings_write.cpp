@@ -1,7 +1,9 @@
 #include "settings/settings.h"
 #include "settings/utf_text.h"
 #include "core/version.h"
+#include "source/descriptor_io.h"
 #include "source/file_paths.h"
+#include "source/temporary_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +11,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace tav {
 
@@ -93,20 +95,6 @@ std::string settingsFileText(const Settings& settings, const SettingsTexts& text
     return out;
 }
 
-bool writeAll(int descriptor, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(descriptor, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 } // namespace
 
 bool writeSettings(const std::string& requestedPath, const Settings& settings, const SettingsTexts& texts) {
@@ -116,27 +104,22 @@ bool writeSettings(const std::string& requestedPath, const Settings& settings, c
     // Through a symbolic link onto the file it names, so that the link stays.
     const std::string path = resolveLinkTarget(requestedPath);
     const std::string text = settingsFileText(settings, texts);
-    std::vector<char> temporaryName(path.begin(), path.end());
-    for (const char c : std::string_view(".XXXXXX")) {
-        temporaryName.push_back(c);
-    }
-    temporaryName.push_back('\0');
-    const int descriptor = ::mkostemp(temporaryName.data(), O_CLOEXEC);
-    if (descriptor < 0) {
+    // A file that exists keeps its mode; a new one is private to its owner,
+    // as it holds the last input and path.
+    int errorNumber = 0;
+    std::optional<TemporaryFile> temporary = TemporaryFile::create(path, 0600, errorNumber);
+    if (!temporary) {
         return false;
     }
-    // A file that exists keeps its mode; a new one is private to its owner
-    // (mkostemp's 0600), as it holds the last input and path.
+    const int descriptor = temporary->descriptor();
     struct stat existing {};
-    bool ok = true;
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ok = ::fchmod(descriptor, existing.st_mode & 07777) == 0;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
+        return false;
     }
-    ok = ok && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
-    ok = (::close(descriptor) == 0) && ok;
-    ok = ok && ::rename(temporaryName.data(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporaryName.data());
+    const auto* bytes = reinterpret_cast<const Byte*>(text.data());
+    if (writeAt(descriptor, 0, text.size(), bytes, ENOSPC) != 0 || ::fsync(descriptor) != 0 ||
+        temporary->keep() != 0) {
         return false;
     }
     syncFolderOf(path);

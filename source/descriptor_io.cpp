@@ -7,7 +7,10 @@
 
 namespace tav {
 
-Size readAt(int descriptor, Address offset, Size length, Byte* destination) {
+Size readAt(int descriptor, Address offset, Size length, Byte* destination, int* errorNumber) {
+    if (errorNumber != nullptr) {
+        *errorNumber = 0;
+    }
     if (offset > LARGEST_OFFSET) {
         return 0;
     }
@@ -19,6 +22,9 @@ Size readAt(int descriptor, Address offset, Size length, Byte* destination) {
             ::pread(descriptor, destination + count, request, static_cast<off_t>(offset + count));
         if (got < 0 && errno == EINTR) {
             continue;
+        }
+        if (got < 0 && errorNumber != nullptr) {
+            *errorNumber = errno;
         }
         if (got <= 0) {
             break;

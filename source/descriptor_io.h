@@ -20,8 +20,12 @@ inline constexpr Size LARGEST_OFFSET = static_cast<Size>(std::numeric_limits<off
 
 // Reads up to length bytes at offset into destination and returns how many
 // leading bytes it got. It stops at the end of the data, at the first error
-// and at LARGEST_OFFSET; destination past the count is not written.
-[[nodiscard]] Size readAt(int descriptor, Address offset, Size length, Byte* destination);
+// and at LARGEST_OFFSET; destination past the count is not written. When
+// errorNumber is given it receives the error that stopped the read, or 0 at
+// the end of the data, so that a caller copying a whole file can tell a
+// failed read from a file that ended.
+[[nodiscard]] Size readAt(int descriptor, Address offset, Size length, Byte* destination,
+                          int* errorNumber = nullptr);
 
 // Writes all length bytes at offset; the caller has checked that
 // offset + length stays within LARGEST_OFFSET. Returns 0 when every byte is

@@ -1,7 +1,9 @@
 #include "source/safe_save.h"
 
+#include "source/descriptor.h"
 #include "source/descriptor_io.h"
 #include "source/file_paths.h"
+#include "source/temporary_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,14 +12,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <random>
+#include <optional>
 
 namespace tav {
 namespace {
 
 constexpr std::size_t LONGEST_PATH = PATH_MAX - 1;
+// The piece a plain copy moves at a time where the kernel cannot copy.
+constexpr Size COPY_PIECE = Size{1} << 20;
 
 // Remembers the first failure of a step as the system's words.
 struct Failure {
@@ -37,9 +40,8 @@ bool writeAllAt(int descriptor, const Byte* bytes, Size length, Address offset, 
     return error == 0 || failure.fail(error);
 }
 
-// Copies [start, start + length) from input to the same offsets of output;
-// returns where the input ended (sooner when it shrank meanwhile), or
-// nothing on an error.
+// Copies [start, start + length) from input to the same offsets of output
+// and sets end to where the input ended (sooner when it shrank meanwhile).
 bool copyRange(int input, int output, Size start, Size length, Size& end, Failure failure) {
     auto inputOffset = static_cast<off_t>(start);
     auto outputOffset = static_cast<off_t>(start);
@@ -59,39 +61,35 @@ bool copyRange(int input, int output, Size start, Size length, Size& end, Failur
         remaining -= static_cast<Size>(done);
     }
     std::vector<Byte> buffer;
+    auto offset = static_cast<Size>(inputOffset);
     while (remaining > 0) {
         if (buffer.empty()) {
-            buffer.resize(1 << 20);
+            buffer.resize(COPY_PIECE);
         }
-        const ssize_t got = ::pread(input, buffer.data(), std::min<Size>(remaining, buffer.size()),
-                                    static_cast<off_t>(inputOffset));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return failure.fail(errno);
+        int readError = 0;
+        const Size got = readAt(input, offset, std::min(remaining, COPY_PIECE), buffer.data(), &readError);
+        if (readError != 0) {
+            return failure.fail(readError);
         }
         if (got == 0) {
             break;
         }
-        if (!writeAllAt(output, buffer.data(), static_cast<Size>(got), static_cast<Address>(inputOffset),
-                        failure)) {
+        if (!writeAllAt(output, buffer.data(), got, offset, failure)) {
             return false;
         }
-        inputOffset += got;
-        remaining -= static_cast<Size>(got);
+        offset += got;
+        remaining -= got;
     }
-    end = static_cast<Size>(inputOffset);
+    end = offset;
     return true;
 }
 
-[[nodiscard]] bool lengthOf(int descriptor, Size& length, bool& blockDevice, Failure failure) {
+[[nodiscard]] bool lengthOf(int descriptor, Size& length, Failure failure) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
         return failure.fail(errno);
     }
-    blockDevice = S_ISBLK(status.st_mode);
-    if (!blockDevice) {
+    if (!S_ISBLK(status.st_mode)) {
         length = static_cast<Size>(status.st_size);
         return true;
     }
@@ -108,8 +106,7 @@ bool copyRange(int input, int output, Size start, Size length, Size& end, Failur
 // so a mostly empty large file costs neither time nor disk space.
 bool copyWhole(int input, int output, bool outputIsDevice, Failure failure) {
     Size total = 0;
-    bool inputIsDevice = false;
-    if (!lengthOf(input, total, inputIsDevice, failure)) {
+    if (!lengthOf(input, total, failure)) {
         return false;
     }
     Size offset = 0;
@@ -159,46 +156,15 @@ bool writeRuns(int output, const std::vector<ByteRun>& runs, Failure failure) {
     return true;
 }
 
-// Creates a new file with a name of its own in folder; its mode is mode
-// less the umask.
-int createTemporary(const std::string& folder, const std::string& baseName, mode_t mode, std::string& path,
-                    Failure failure) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    const std::string prefix = (folder == "/" ? std::string() : folder) + "/.";
-    std::string stem = prefix + baseName + ".tav-";
-    if (stem.size() + 12 > LONGEST_PATH || baseName.size() + 16 > NAME_MAX) {
-        stem = prefix + "tav-";
-    }
-    if (stem.size() + 12 > LONGEST_PATH) {
-        failure.fail(ENAMETOOLONG);
-        return -1;
-    }
-    static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = stem;
-        for (int index = 0; index < 10; ++index) {
-            candidate += DIGITS[random() % 36];
-        }
-        const int descriptor = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0) {
-            path = candidate;
-            return descriptor;
-        }
-        if (errno != EEXIST) {
-            failure.fail(errno);
-            return -1;
-        }
-    }
-    failure.fail(EEXIST);
-    return -1;
+bool sync(int output, Failure failure) {
+    return ::fsync(output) == 0 || failure.fail(errno);
 }
 
 std::unique_ptr<FileSource> saveOntoDevice(const std::string& target, const struct stat& targetStatus,
                                            const FileSource* original, const std::vector<ByteRun>& runs,
                                            Failure failure) {
-    const int output = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (output < 0) {
+    Descriptor output(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!output.valid()) {
         failure.fail(errno);
         return nullptr;
     }
@@ -209,19 +175,99 @@ std::unique_ptr<FileSource> saveOntoDevice(const std::string& target, const stru
         sameDevice = ::fstat(original->descriptor(), &originalStatus) == 0 &&
                      S_ISBLK(originalStatus.st_mode) && originalStatus.st_rdev == targetStatus.st_rdev;
     }
-    bool written =
-        original == nullptr || sameDevice || copyWhole(original->descriptor(), output, true, failure);
-    written = written && writeRuns(output, runs, failure);
-    if (written && ::fsync(output) != 0) {
-        written = failure.fail(errno);
-    }
-    if (::close(output) != 0 && written) {
-        written = failure.fail(errno);
-    }
+    const bool written = (original == nullptr || sameDevice ||
+                          copyWhole(original->descriptor(), output.get(), true, failure)) &&
+                         writeRuns(output.get(), runs, failure) && sync(output.get(), failure);
     if (!written) {
         return nullptr;
     }
+    if (const int closeError = output.close(); closeError != 0) {
+        failure.fail(closeError);
+        return nullptr;
+    }
     return FileSource::open(target, failure.text);
+}
+
+// What stands at the target before the save.
+struct ExistingTarget {
+    bool exists = false;
+    struct stat status {};
+};
+
+// A replaced file is private until it has the target's mode. A new one is a
+// patched copy: it keeps the original's permission bits (a patched program
+// stays runnable) with write for the owner, less the umask; one without an
+// original gets rw for everyone the umask allows.
+mode_t creationMode(const ExistingTarget& existing, const FileSource* original) {
+    if (existing.exists) {
+        return 0600;
+    }
+    struct stat originalStatus {};
+    if (original != nullptr && ::fstat(original->descriptor(), &originalStatus) == 0 &&
+        S_ISREG(originalStatus.st_mode)) {
+        return (originalStatus.st_mode & 0777) | S_IWUSR;
+    }
+    return 0666;
+}
+
+// The bytes the patches land on: the original's; when there is none or it
+// cannot be read, the existing target's.
+bool copyBase(int output, const std::string& target, const ExistingTarget& existing,
+              const FileSource* original, Failure failure) {
+    std::string copyError;
+    if (original != nullptr && copyWhole(original->descriptor(), output, false, Failure{copyError})) {
+        return true;
+    }
+    if (!existing.exists) {
+        if (original == nullptr) {
+            return true;
+        }
+        // Patches alone would pass for the whole file: refuse instead.
+        failure.text = copyError;
+        return false;
+    }
+    if (::ftruncate(output, 0) != 0) {
+        return failure.fail(errno);
+    }
+    const Descriptor old(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!old.valid()) {
+        return failure.fail(errno);
+    }
+    return copyWhole(old.get(), output, false, failure);
+}
+
+// Ownership is kept where the system lets us (root saving another user's
+// file); the mode always.
+bool takeOverOwnerAndMode(int output, const ExistingTarget& existing, Failure failure) {
+    if (!existing.exists) {
+        return true;
+    }
+    if (::fchown(output, existing.status.st_uid, existing.status.st_gid) != 0) {
+        (void)::fchown(output, static_cast<uid_t>(-1), existing.status.st_gid);
+    }
+    return ::fchmod(output, existing.status.st_mode & 07777) == 0 || failure.fail(errno);
+}
+
+// Puts the finished temporary file at its target and returns it opened as a
+// source. It is opened before it is renamed, so the source is the very file
+// that lands at the target even if something else moves in right after.
+std::unique_ptr<FileSource> putInPlace(TemporaryFile& temporary, Failure failure) {
+    int errorNumber = 0;
+    Descriptor reading = temporary.openForReading(errorNumber);
+    if (!reading.valid()) {
+        failure.fail(errorNumber);
+        return nullptr;
+    }
+    auto saved = FileSource::adopt(reading.release(), failure.text);
+    if (saved == nullptr) {
+        return nullptr;
+    }
+    if (const int keepError = temporary.keep(); keepError != 0) {
+        failure.fail(keepError);
+        return nullptr;
+    }
+    syncFolderOf(temporary.target());
+    return saved;
 }
 
 } // namespace
@@ -240,18 +286,17 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
     // A symbolic link is saved through: the file it names is replaced and the
     // link stays.
     const std::string target = resolveLinkTarget(requestedTarget);
-    struct stat targetStatus {};
-    bool targetExists = false;
-    if (::stat(target.c_str(), &targetStatus) == 0) {
-        targetExists = true;
-        if (S_ISBLK(targetStatus.st_mode)) {
-            return saveOntoDevice(target, targetStatus, original, runs, failure);
+    ExistingTarget existing;
+    if (::stat(target.c_str(), &existing.status) == 0) {
+        existing.exists = true;
+        if (S_ISBLK(existing.status.st_mode)) {
+            return saveOntoDevice(target, existing.status, original, runs, failure);
         }
-        if (S_ISDIR(targetStatus.st_mode)) {
+        if (S_ISDIR(existing.status.st_mode)) {
             failure.fail(EISDIR);
             return nullptr;
         }
-        if (!S_ISREG(targetStatus.st_mode)) {
+        if (!S_ISREG(existing.status.st_mode)) {
             error = "Not a file or a disk";
             return nullptr;
         }
@@ -260,87 +305,19 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
         return nullptr;
     }
 
-    // A replaced file is private until it has the target's mode. A new one
-    // is a patched copy: it keeps the original's permission bits (a patched
-    // program stays runnable) with write for the owner, less the umask; one
-    // without an original gets rw for everyone the umask allows.
-    mode_t creationMode = 0666;
-    if (targetExists) {
-        creationMode = 0600;
-    } else if (struct stat originalStatus{};
-               original != nullptr && ::fstat(original->descriptor(), &originalStatus) == 0 &&
-               S_ISREG(originalStatus.st_mode)) {
-        creationMode = (originalStatus.st_mode & 0777) | S_IWUSR;
-    }
-    std::string temporaryPath;
-    const int output =
-        createTemporary(folderOf(target), baseNameOf(target), creationMode, temporaryPath, failure);
-    if (output < 0) {
+    int createError = 0;
+    std::optional<TemporaryFile> temporary =
+        TemporaryFile::create(target, creationMode(existing, original), createError);
+    if (!temporary) {
+        failure.fail(createError);
         return nullptr;
     }
-    auto abandon = [&]() -> std::unique_ptr<FileSource> {
-        ::close(output);
-        ::unlink(temporaryPath.c_str());
+    const int output = temporary->descriptor();
+    if (!copyBase(output, target, existing, original, failure) || !writeRuns(output, runs, failure) ||
+        !takeOverOwnerAndMode(output, existing, failure) || !sync(output, failure)) {
         return nullptr;
-    };
-
-    // The original's bytes first; when there is none or it cannot be read,
-    // the existing target's, so that the patches land on what was there.
-    std::string copyError;
-    bool copied = original != nullptr && copyWhole(original->descriptor(), output, false, Failure{copyError});
-    if (!copied && targetExists) {
-        if (::ftruncate(output, 0) != 0) {
-            failure.fail(errno);
-            return abandon();
-        }
-        const int existing = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (existing < 0) {
-            failure.fail(errno);
-            return abandon();
-        }
-        copied = copyWhole(existing, output, false, failure);
-        ::close(existing);
-        if (!copied) {
-            return abandon();
-        }
-    } else if (!copied && original != nullptr) {
-        // Patches alone would pass for the whole file: refuse instead.
-        error = copyError;
-        return abandon();
     }
-
-    if (!writeRuns(output, runs, failure)) {
-        return abandon();
-    }
-    if (targetExists) {
-        // Ownership is kept where the system lets us (root saving another
-        // user's file); the mode always.
-        if (::fchown(output, targetStatus.st_uid, targetStatus.st_gid) != 0) {
-            (void)::fchown(output, static_cast<uid_t>(-1), targetStatus.st_gid);
-        }
-        if (::fchmod(output, targetStatus.st_mode & 07777) != 0) {
-            failure.fail(errno);
-            return abandon();
-        }
-    }
-    if (::fsync(output) != 0) {
-        failure.fail(errno);
-        return abandon();
-    }
-
-    // Opened before the rename, so the source is the very file that lands at
-    // the target even if something else moves in there right after.
-    auto saved = FileSource::open(temporaryPath, error);
-    if (saved == nullptr) {
-        return abandon();
-    }
-    if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
-        failure.fail(errno);
-        return abandon();
-    }
-    ::close(output);
-    syncFolderOf(target);
-    return saved;
+    return putInPlace(*temporary, failure);
 }
 
 } // namespace tav
