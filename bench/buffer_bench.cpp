@@ -40,7 +40,7 @@ const std::string& largeFile() {
 // Opens the large file and lays count patches of 1 to 16 bytes over it at
 // random places.
 void layPatches(tav::EditBuffer& buffer, Size count) {
-    if (!buffer.openFile(largeFile())) {
+    if (!buffer.open(tav::openFileSource(largeFile()), largeFile())) {
         std::abort();
     }
     std::mt19937_64 random(42);
@@ -91,7 +91,7 @@ BENCHMARK(classify)->Arg(0)->Arg(1000)->Arg(100000);
 
 void processRead(benchmark::State& state) {
     tav::EditBuffer buffer;
-    if (!buffer.openProcess("self", ::getpid())) {
+    if (!buffer.open(tav::openProcessSource(::getpid()), "self")) {
         state.SkipWithError(buffer.lastError().c_str());
         return;
     }

@@ -39,7 +39,7 @@ void paintFullScreenPane(benchmark::State& run, int wordSize, bool differences) 
     const std::string path = writeSample();
     tav::EditBuffer buffer;
     tav::EditBuffer other;
-    if (!buffer.openFile(path) || !other.openFile(path)) {
+    if (!buffer.open(tav::openFileSource(path), path) || !other.open(tav::openFileSource(path), path)) {
         run.SkipWithError("cannot open the sample file");
         return;
     }

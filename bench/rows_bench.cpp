@@ -60,7 +60,7 @@ const BenchFile& benchFile() {
 
 // top 0x1000; the view covers about 4 KiB from there.
 void prepare(BufferPane& pane, bool manyPatches) {
-    if (!pane.openFile(benchFile().path())) {
+    if (!pane.open(tav::openFileSource(benchFile().path()), benchFile().path())) {
         std::fprintf(stderr, "cannot open %s: %s\n", benchFile().path().c_str(), pane.lastError().c_str());
         std::exit(1);
     }
@@ -81,7 +81,7 @@ void composeView(benchmark::State& state, int wordSize, bool withOther, bool man
     BufferPane other;
     prepare(pane, manyPatches);
     if (withOther) {
-        if (!other.openFile(benchFile().path())) {
+        if (!other.open(tav::openFileSource(benchFile().path()), benchFile().path())) {
             std::exit(1);
         }
         const Byte bytes[] = {0x00, 0x11};

@@ -172,7 +172,7 @@ const Byte* needleBytes() {
 void FindPattern(benchmark::State& state) {
     prepareData();
     tav::EditBuffer buffer;
-    if (!buffer.openFile(firstPath())) {
+    if (!buffer.open(tav::openFileSource(firstPath()), firstPath())) {
         state.SkipWithError(buffer.lastError().c_str());
         return;
     }
@@ -222,7 +222,7 @@ void MemmemLoop(benchmark::State& state) {
 void ByteByByteLoop(benchmark::State& state) {
     prepareData();
     tav::EditBuffer buffer;
-    if (!buffer.openFile(firstPath())) {
+    if (!buffer.open(tav::openFileSource(firstPath()), firstPath())) {
         state.SkipWithError(buffer.lastError().c_str());
         return;
     }
@@ -254,7 +254,7 @@ void ReadLimit(benchmark::State& state) {
 void BufferReadLimit(benchmark::State& state) {
     prepareData();
     tav::EditBuffer buffer;
-    if (!buffer.openFile(firstPath())) {
+    if (!buffer.open(tav::openFileSource(firstPath()), firstPath())) {
         state.SkipWithError(buffer.lastError().c_str());
         return;
     }
@@ -273,7 +273,8 @@ void FindDifference(benchmark::State& state) {
     prepareData();
     tav::EditBuffer upper;
     tav::EditBuffer lower;
-    if (!upper.openFile(firstPath()) || !lower.openFile(secondPath())) {
+    if (!upper.open(tav::openFileSource(firstPath()), firstPath()) ||
+        !lower.open(tav::openFileSource(secondPath()), secondPath())) {
         state.SkipWithError("cannot open the bench data");
         return;
     }

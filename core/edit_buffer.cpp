@@ -26,26 +26,13 @@ EditBuffer::~EditBuffer() {
     close();
 }
 
-bool EditBuffer::openFile(const std::string& path) {
-    std::string error;
-    auto file = FileSource::open(path, error);
-    if (file == nullptr) {
-        lastError_ = error;
+bool EditBuffer::open(OpenedSource opened, std::string sourceName) {
+    if (opened.source == nullptr) {
+        lastError_ = std::move(opened.error);
         return false;
     }
-    const Size length = file->length();
-    replaceSource(std::move(file), length, path);
-    return true;
-}
-
-bool EditBuffer::openProcess(const std::string& processName, std::int64_t processId) {
-    std::string error;
-    auto process = ProcessSource::open(processId, error);
-    if (process == nullptr) {
-        lastError_ = error;
-        return false;
-    }
-    replaceSource(std::move(process), PROCESS_SPAN, processName);
+    const Size length = opened.source->kind() == SourceKind::Process ? PROCESS_SPAN : opened.source->length();
+    replaceSource(std::move(opened.source), length, std::move(sourceName));
     return true;
 }
 
@@ -157,7 +144,6 @@ bool EditBuffer::patchProcess() {
         lastError_ = "Not a process";
         return false;
     }
-    auto& process = static_cast<ProcessSource&>(*source_);
     // Written patches leave the list; the others stay, oldest first, with
     // the size recomputed as if only they had been added. A written patch
     // that overlaps one that stays stays too: a failed write may have landed
@@ -175,7 +161,7 @@ bool EditBuffer::patchProcess() {
         });
     };
     for (const Patch& patch : patches_) {
-        if (!process.write(patch.address, patch.length, patch.bytes.data(), error)) {
+        if (!source_->write(patch.address, patch.length, patch.bytes.data(), error)) {
             if (firstError.empty()) {
                 firstError = error;
             }

@@ -6,6 +6,7 @@
 
 #include "core/patch_list.h"
 #include "core/types.h"
+#include "source/source_opening.h"
 
 #include <array>
 #include <cstdint>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace tav {
-
-class DataSource;
 
 // The colour class of a byte, as classify reports it (Differs comes from the
 // painter, which compares with the other buffer).
@@ -35,12 +34,12 @@ public:
     EditBuffer(const EditBuffer&) = delete;
     EditBuffer& operator=(const EditBuffer&) = delete;
 
-    // Opens path read-only as the source. On failure the buffer is left
-    // exactly as it was and lastError() says why.
-    bool openFile(const std::string& path);
-    // Opens the memory of process processId, named name. size becomes
-    // PROCESS_SPAN; baseAddress stays 0 until the opener sets it.
-    bool openProcess(const std::string& name, std::int64_t processId);
+    // Reads from opened's source from now on, under sourceName, dropping the
+    // old source and every patch. size becomes the source's length, or
+    // PROCESS_SPAN for a process (baseAddress stays 0 until the opener sets
+    // it). When nothing was opened the buffer is left exactly as it was and
+    // lastError() gives opened's reason.
+    bool open(OpenedSource opened, std::string sourceName);
     // Drops the source and every patch; top, selection and bookmarks stay.
     bool close();
 

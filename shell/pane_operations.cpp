@@ -1,6 +1,7 @@
 #include "shell/pane_operations.h"
 
 #include "shell/status.h"
+#include "source/source_opening.h"
 
 namespace tav {
 
@@ -19,7 +20,7 @@ bool resetActivePane(AppState& state, UserInterface& ui, const std::string& titl
 
 bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path) {
     BufferPane& pane = *state.activePane;
-    if (!pane.openFile(path)) {
+    if (!pane.open(openFileSource(path), path)) {
         return false;
     }
     pane.setRange(true, 0, 0);
@@ -40,7 +41,7 @@ bool saveActivePane(AppState& state, UserInterface& ui, const std::string& path)
 bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::string& name,
                              std::int64_t processId, Address memoryBase, Address goToAddress) {
     BufferPane& pane = *state.activePane;
-    if (!pane.openProcess(name, processId)) {
+    if (!pane.open(openProcessSource(processId), name)) {
         return false;
     }
     const Address base = memoryBase + PROCESS_CODE_OFFSET;

@@ -36,7 +36,7 @@ class OverlayOnFile : public ::testing::Test {
 protected:
     void SetUp() override {
         path = folder.writeFile("hundred", countingBytes(100));
-        ASSERT_TRUE(buffer.openFile(path)) << buffer.lastError();
+        ASSERT_TRUE(buffer.open(openFileSource(path), path)) << buffer.lastError();
     }
     TemporaryFolder folder;
     std::string path;
@@ -91,7 +91,7 @@ TEST_F(OverlayOnFile, FailedOpenLeavesTheBufferAsItWas) {
     ASSERT_TRUE(buffer.addPatch(3, 1, &byte));
     for (const std::string& bad : {folder.pathOf("missing"), folder.path()}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(buffer.openFile(bad));
+        EXPECT_FALSE(buffer.open(openFileSource(bad), bad));
         EXPECT_FALSE(buffer.lastError().empty());
         EXPECT_EQ(buffer.name, path);
         EXPECT_EQ(buffer.size, 100U);
@@ -214,7 +214,8 @@ TEST(Overlay, IndexedReadMatchesThePlainOverlay) {
     TemporaryFolder folder;
     const std::vector<Byte> source = countingBytes(3000, 0x30);
     EditBuffer buffer;
-    ASSERT_TRUE(buffer.openFile(folder.writeFile("source", source)));
+    const std::string path = folder.writeFile("source", source);
+    ASSERT_TRUE(buffer.open(openFileSource(path), path));
 
     std::mt19937_64 random(20240611);
     std::vector<Patch> model;

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         child = startLayoutChild();
         ASSERT_TRUE(child.process->started());
-        ASSERT_TRUE(buffer.openProcess("layout", child.process->pid())) << buffer.lastError();
+        ASSERT_TRUE(buffer.open(openProcessSource(child.process->pid()), "layout")) << buffer.lastError();
         buffer.setRange(true, child.base, 0);
     }
 
@@ -117,7 +117,7 @@ TEST_F(ProcessBuffer, WrittenPatchOverAFailedOneStaysWithIt) {
     EXPECT_EQ(buffer.patches().newest().length, 1U);
 
     EditBuffer fresh;
-    ASSERT_TRUE(fresh.openProcess("layout", child.process->pid())) << fresh.lastError();
+    ASSERT_TRUE(fresh.open(openProcessSource(child.process->pid()), "layout")) << fresh.lastError();
     std::vector<Byte> inProcess(2);
     ASSERT_EQ(fresh.read(straddling, 2, inProcess.data()), 2U);
     EXPECT_EQ(inProcess, (std::vector<Byte>{0x11, 0xAD})) << "the older write landed in part";
@@ -141,8 +141,8 @@ TEST_F(ProcessBuffer, ExitedProcessReadsNothingAndTheCommitKeepsThePatches) {
 
 TEST_F(ProcessBuffer, FailedOpenLeavesTheProcessBuffer) {
     ASSERT_TRUE(buffer.addPatch(child.readWrite(), 4, PATCH.data()));
-    EXPECT_FALSE(buffer.openProcess("nobody", 0x3FFFFFFF));
-    EXPECT_FALSE(buffer.openFile("/nonexistent/file"));
+    EXPECT_FALSE(buffer.open(openProcessSource(0x3FFFFFFF), "nobody"));
+    EXPECT_FALSE(buffer.open(openFileSource("/nonexistent/file"), "/nonexistent/file"));
     EXPECT_EQ(buffer.processId(), child.process->pid());
     EXPECT_EQ(buffer.name, "layout");
     EXPECT_EQ(buffer.patches().count(), 1U);
@@ -151,7 +151,8 @@ TEST_F(ProcessBuffer, FailedOpenLeavesTheProcessBuffer) {
 TEST(CommitOnWrongKind, ProcessCommitRefusesOtherBuffersAndKeepsThePatches) {
     test::TemporaryFolder folder;
     EditBuffer file;
-    ASSERT_TRUE(file.openFile(folder.writeFile("f", "abcd")));
+    const std::string path = folder.writeFile("f", "abcd");
+    ASSERT_TRUE(file.open(openFileSource(path), path));
     EditBuffer empty;
     for (EditBuffer* buffer : {&file, &empty}) {
         ASSERT_TRUE(buffer->addPatch(0, 4, PATCH.data()));
@@ -166,7 +167,7 @@ TEST(DisplayName, LastComponentOrTheWholeName) {
     const std::string path = folder.writeFile("name.bin", "x");
     EditBuffer buffer;
     EXPECT_EQ(buffer.displayName(false), "");
-    ASSERT_TRUE(buffer.openFile(path));
+    ASSERT_TRUE(buffer.open(openFileSource(path), path));
     EXPECT_EQ(buffer.displayName(false), "name.bin");
     EXPECT_EQ(buffer.displayName(true), path);
     buffer.name = "firefox";

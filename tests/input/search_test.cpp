@@ -53,7 +53,7 @@ protected:
     // Opens data as the file source of buffer, then lays the patches over it.
     void openWith(EditBuffer& buffer, const Bytes& data, const std::vector<Piece>& patches = {}) {
         const std::string path = folder_.writeFile("data" + std::to_string(fileNumber_++), data);
-        ASSERT_TRUE(buffer.openFile(path)) << buffer.lastError();
+        ASSERT_TRUE(buffer.open(openFileSource(path), path)) << buffer.lastError();
         for (const Piece& patch : patches) {
             ASSERT_TRUE(buffer.addPatch(patch.address, patch.bytes.size(), patch.bytes.data()));
         }

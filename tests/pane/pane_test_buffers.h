@@ -21,7 +21,8 @@ inline constexpr Address FAR_AWAY = 0x7000'0000;
 
 inline void openBytes(BufferPane& pane, const TemporaryFolder& folder, const std::string& name,
                       const std::vector<Byte>& bytes) {
-    ASSERT_TRUE(pane.openFile(folder.writeFile(name, bytes))) << pane.lastError();
+    const std::string path = folder.writeFile(name, bytes);
+    ASSERT_TRUE(pane.open(openFileSource(path), path)) << pane.lastError();
     pane.setSelection(FAR_AWAY, 1);
 }
 

@@ -81,7 +81,8 @@ TEST_F(ShellCommandsTest, NewWithPatchesFollowsTheAnswer) {
 TEST_F(ShellCommandsTest, NewOnAProcessWhoseCommitFailsKeepsThePatches) {
     LayoutChild child = startLayoutChild();
     ASSERT_TRUE(child.process->started());
-    ASSERT_TRUE(state.upperPane.openProcess("child", child.process->pid())) << state.upperPane.lastError();
+    ASSERT_TRUE(state.upperPane.open(openProcessSource(child.process->pid()), "child"))
+        << state.upperPane.lastError();
     const Byte byte = 1;
     state.upperPane.addPatch(child.unmapped(), 1, &byte);
     ui.messageAnswers = {MessageAnswer::Yes};
@@ -325,7 +326,7 @@ TEST_F(ShellCommandsTest, OpenProcessAsksAboutPatchesFirst) {
 TEST_F(ShellCommandsTest, SaveIntoAProcessThatRefusesReturnsZero) {
     LayoutChild child = startLayoutChild();
     ASSERT_TRUE(child.process->started());
-    ASSERT_TRUE(state.upperPane.openProcess("child", child.process->pid()));
+    ASSERT_TRUE(state.upperPane.open(openProcessSource(child.process->pid()), "child"));
     const Byte good = 0x5A;
     const Byte bad = 0x5B;
     state.upperPane.addPatch(child.readWrite(), 1, &good);

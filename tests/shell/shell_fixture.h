@@ -29,7 +29,7 @@ protected:
     std::string openBytes(BufferPane& pane, const std::vector<std::uint8_t>& bytes,
                           const std::string& name = "data.bin") {
         const std::string path = folder.writeFile(name, bytes);
-        EXPECT_TRUE(pane.openFile(path)) << pane.lastError();
+        EXPECT_TRUE(pane.open(openFileSource(path), path)) << pane.lastError();
         pane.setRange(true, 0, 0);
         return path;
     }
