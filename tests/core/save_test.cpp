@@ -2,6 +2,7 @@
 // written over it, put in place by a rename, never a half-written target.
 
 #include "core/edit_buffer.h"
+#include "source/descriptor.h"
 
 #include "tests/support/temporary_folder.h"
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tav {
@@ -42,18 +44,30 @@ private:
     mode_t previous_;
 };
 
+// The fixture's bytes as the patches lay them over the source: 0..99 with
+// A0 A1 at 10 and B2..B5 at 12 (the newer patch wins), then a gap of zeros
+// up to the patch C0 C1 at 104.
+std::vector<Byte> patchedFixtureBytes() {
+    std::vector<Byte> bytes = countingBytes(100);
+    const std::vector<Byte> head = bytesOf({0xA0, 0xA1, 0xB2, 0xB3, 0xB4, 0xB5});
+    std::copy(head.begin(), head.end(), bytes.begin() + 10);
+    for (const int value : {0, 0, 0, 0, 0xC0, 0xC1}) {
+        bytes.push_back(static_cast<Byte>(value));
+    }
+    return bytes;
+}
+
 class Save : public ::testing::Test {
 protected:
     void SetUp() override {
         sourcePath = folder.writeFile("source.bin", countingBytes(100));
         ASSERT_EQ(::chmod(sourcePath.c_str(), 0444), 0);
-        ASSERT_TRUE(buffer.openFile(sourcePath)) << buffer.lastError();
+        ASSERT_TRUE(buffer.open(openFileSource(sourcePath), sourcePath)) << buffer.lastError();
         // Overlapping patches, one past the end with a gap before it.
         ASSERT_TRUE(buffer.addPatch(10, 4, bytesOf({0xA0, 0xA1, 0xA2, 0xA3}).data()));
         ASSERT_TRUE(buffer.addPatch(12, 4, bytesOf({0xB2, 0xB3, 0xB4, 0xB5}).data()));
         ASSERT_TRUE(buffer.addPatch(104, 2, bytesOf({0xC0, 0xC1}).data()));
-        shown = readAll(buffer);
-        ASSERT_EQ(shown.size(), 106U);
+        ASSERT_EQ(readAll(buffer), shown);
     }
 
     // Nothing but the named files in the folder: no temporary file left over.
@@ -62,7 +76,7 @@ protected:
     TemporaryFolder folder;
     std::string sourcePath;
     EditBuffer buffer;
-    std::vector<Byte> shown;
+    std::vector<Byte> shown = patchedFixtureBytes();
 };
 
 TEST_F(Save, NewFileHoldsWhatReadShowedAndBecomesTheSource) {
@@ -202,7 +216,7 @@ TEST(SaveLargeFile, PatchNearTheEndOfAFiveGibibyteFileKeepsItsSize) {
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(length)), 0) << std::strerror(errno);
 
     EditBuffer buffer;
-    ASSERT_TRUE(buffer.openFile(path)) << buffer.lastError();
+    ASSERT_TRUE(buffer.open(openFileSource(path), path)) << buffer.lastError();
     ASSERT_EQ(buffer.size, length);
     ASSERT_TRUE(buffer.addPatch(length - 10, 4, bytesOf({1, 2, 3, 4}).data()));
     ASSERT_TRUE(buffer.addPatch(Size{4} << 30, 2, bytesOf({5, 6}).data()));
@@ -218,8 +232,9 @@ TEST(SaveLargeFile, PatchNearTheEndOfAFiveGibibyteFileKeepsItsSize) {
         // The holes stay holes: saving costs no 5 GiB of disk.
         EXPECT_LT(static_cast<Size>(status.st_blocks) * 512, Size{64} << 20);
 
-        const int descriptor = ::open(target.c_str(), O_RDONLY);
-        ASSERT_GE(descriptor, 0);
+        const Descriptor file(::open(target.c_str(), O_RDONLY));
+        ASSERT_TRUE(file.valid());
+        const int descriptor = file.get();
         Byte tail[12] = {};
         EXPECT_EQ(::pread(descriptor, tail, sizeof tail, static_cast<off_t>(length - 12)), 12);
         EXPECT_EQ(std::vector<Byte>(tail, tail + 12), bytesOf({0, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
@@ -229,7 +244,6 @@ TEST(SaveLargeFile, PatchNearTheEndOfAFiveGibibyteFileKeepsItsSize) {
         Byte head[4] = {};
         EXPECT_EQ(::pread(descriptor, head, sizeof head, 0), 4);
         EXPECT_EQ(std::vector<Byte>(head, head + 4), bytesOf({'h', 'e', 'a', 'd'}));
-        ::close(descriptor);
 
         Byte shown[4] = {};
         EXPECT_EQ(buffer.read(length - 10, 4, shown), 4U);
