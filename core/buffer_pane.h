@@ -36,6 +36,15 @@ public:
     int charColumnX = 0;
     CellRect cellRect;
     EditState editState = EditState::HighNibble;
+    // The ends of a selection made from the keyboard or by Shift+click: the
+    // anchor stays where the selection began, the moving end follows the
+    // keys. They describe the selection only while it still runs between
+    // them; any other change of the selection (a click, a search) makes its
+    // start the anchor and its end the moving end again.
+    Address selectionAnchor = 0;
+    Address selectionMovingEnd = 0;
+    // A Shift+press is extending the selection from the anchor until the release.
+    bool pointerExtends = false;
 };
 
 } // namespace tav

@@ -30,6 +30,24 @@ namespace {
     return state == EditState::HighNibble || state == EditState::LowNibble;
 }
 
+// The anchor and the moving end of the selection as it is now: the stored
+// ones while the selection still runs between them, else its start and end.
+void settleSelectionEnds(BufferPane& pane) {
+    const Address low = std::min(pane.selectionAnchor, pane.selectionMovingEnd);
+    const Address high = std::max(pane.selectionAnchor, pane.selectionMovingEnd);
+    if (low != pane.selectionStart || high != pane.selectionEnd) {
+        pane.selectionAnchor = pane.selectionStart;
+        pane.selectionMovingEnd = pane.selectionEnd;
+    }
+}
+
+// The selection from the anchor to end, whichever way round.
+void selectFromAnchor(BufferPane& pane, Address end) {
+    pane.selectionMovingEnd = end;
+    pane.selectionStart = std::min(pane.selectionAnchor, end);
+    pane.selectionEnd = std::max(pane.selectionAnchor, end);
+}
+
 } // namespace
 
 void focusPane(BufferPane& pane, PaneInputHost& host) {
@@ -71,12 +89,19 @@ bool typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host) {
 }
 
 bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,
-                  bool& dragging, PaneInputHost& host) {
+                  bool& dragging, PaneInputHost& host, bool extend) {
     if (button != PointerButton::Left || dragging) {
         return false;
     }
     host.takeFocus(pane);
-    pane.selectionStart = hitTest(geometry, pane.topAddress, x, y);
+    const Address hit = hitTest(geometry, pane.topAddress, x, y);
+    if (extend) {
+        settleSelectionEnds(pane);
+        selectFromAnchor(pane, hit);
+    } else {
+        pane.selectionStart = hit;
+    }
+    pane.pointerExtends = extend;
     pane.editState = x < geometry.metrics.charColumnX ? EditState::HighNibble : EditState::Character;
     dragging = true;
     host.refreshStatus();
@@ -89,8 +114,12 @@ bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, b
         return false;
     }
     const Address hit = hitTest(geometry, pane.topAddress, x, y);
-    pane.selectionEnd = hit;
-    pane.selectionStart = std::min(pane.selectionStart, hit);
+    if (pane.pointerExtends) {
+        selectFromAnchor(pane, hit);
+    } else {
+        pane.selectionEnd = hit;
+        pane.selectionStart = std::min(pane.selectionStart, hit);
+    }
     host.refreshStatus();
     return true;
 }
@@ -100,14 +129,47 @@ bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButto
     if (button != PointerButton::Left) {
         return false;
     }
-    pane.selectionEnd = hitTest(geometry, pane.topAddress, x, y);
+    const Address hit = hitTest(geometry, pane.topAddress, x, y);
+    if (pane.pointerExtends) {
+        selectFromAnchor(pane, hit);
+    } else {
+        pane.selectionEnd = hit;
+    }
+    pane.pointerExtends = false;
     dragging = false;
     host.refreshStatus();
     return true;
 }
 
-Address scrollPane(BufferPane& pane, ScrollCode code, std::uint64_t trackPosition, Size bytesPerRow) {
-    const ScrollExtent extent{pane.topAddress, pane.baseAddress, pane.size};
+void moveCaret(BufferPane& pane, CaretMove move, bool extend, Size bytesPerRow, Size rowsInView,
+               PaneInputHost& host) {
+    settleSelectionEnds(pane);
+    const CaretView view{pane.topAddress, std::max<Size>(bytesPerRow, 1), std::max<Size>(rowsInView, 1)};
+    const Address from = pane.selectionMovingEnd;
+    const Address to = caretTarget(move, from, DataRange{pane.baseAddress, pane.size}, view);
+    if (!extend) {
+        pane.selectionAnchor = to;
+    }
+    selectFromAnchor(pane, to);
+    if (pane.editState == EditState::LowNibble) {
+        pane.editState = EditState::HighNibble;
+    }
+    pane.setTop(topFollowing(move, from, to, view));
+    host.refreshStatus();
+}
+
+bool switchTypingColumn(BufferPane& pane, const PaneLayout& layout, PaneInputHost& host) {
+    if (!layout.showBytes || !layout.showChars) {
+        return false;
+    }
+    pane.editState = isHexEntry(pane.editState) ? EditState::Character : EditState::HighNibble;
+    host.refreshStatus();
+    return true;
+}
+
+Address scrollPane(BufferPane& pane, ScrollCode code, std::uint64_t trackPosition, Size bytesPerRow,
+                   Size pageRows) {
+    const ScrollExtent extent{pane.topAddress, pane.baseAddress, pane.size, pageRows};
     return pane.setTop(scrollTarget(code, trackPosition, extent, bytesPerRow));
 }
 

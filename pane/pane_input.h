@@ -8,6 +8,7 @@
 
 #include "core/buffer_pane.h"
 #include "core/types.h"
+#include "pane/caret_move.h"
 #include "pane/pane_metrics.h"
 #include "pane/scroll_target.h"
 
@@ -56,8 +57,11 @@ enum class PointerButton : std::uint8_t { Left, Other };
 // point (selectionEnd stays), starts hex entry left of the character column
 // and character entry at or right of it, and starts dragging. The widget
 // keeps receiving the pointer until the release (its pointer grab).
+// With extend (Shift held) the selection instead runs from its anchor to the
+// byte under the point, and the move and the release that follow keep it
+// anchored there.
 bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,
-                  bool& dragging, PaneInputHost& host);
+                  bool& dragging, PaneInputHost& host, bool extend = false);
 // Move: while dragging, the end follows the pointer and the start follows it
 // down when the pointer goes before it.
 bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, bool dragging,
@@ -68,10 +72,23 @@ bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, b
 bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,
                     bool& dragging, PaneInputHost& host);
 
+// A cursor key: the moving end of the selection goes where caretTarget says
+// (never past the data's ends). Without extend the selection collapses to
+// that one byte; with extend (Shift held) it runs from the anchor to it. The
+// top follows so the moving end stays in view, a half-typed byte is given
+// up (the next hex digit is a high one again) and no byte is written.
+void moveCaret(BufferPane& pane, CaretMove move, bool extend, Size bytesPerRow, Size rowsInView,
+               PaneInputHost& host);
+
+// Tab: typing goes to the other column, the hex or the character one. With
+// only one of the two columns shown it stays where it is (false).
+bool switchTypingColumn(BufferPane& pane, const PaneLayout& layout, PaneInputHost& host);
+
 // A scroll-bar action: moves the top to scrollTarget's answer through setTop
-// (which moves the scroll box) and returns the new top. The caller repaints
-// this pane only; the selection and the status row stay.
-Address scrollPane(BufferPane& pane, ScrollCode code, std::uint64_t trackPosition, Size bytesPerRow);
+// (which moves the scroll box) and returns the new top. A page is pageRows
+// rows. The caller repaints this pane only; the selection and the status row stay.
+Address scrollPane(BufferPane& pane, ScrollCode code, std::uint64_t trackPosition, Size bytesPerRow,
+                   Size pageRows = ROWS_PER_PAGE);
 // The wheel: lines rows down (negative: up), through setTop like scrollPane.
 Address scrollPaneByLines(BufferPane& pane, std::int64_t lines, Size bytesPerRow);
 

@@ -119,6 +119,35 @@ int rowsInView(int clientHeight, int cellHeight) {
     return static_cast<int>((std::int64_t{clientHeight} + cellHeight - 1) / cellHeight);
 }
 
+bool caretCell(const PaneGeometry& geometry, Address topAddress, int rows, Address address, EditState state,
+               CellRect& cell) {
+    const PaneMetrics& metrics = geometry.metrics;
+    const Size bytesPerRow = geometry.bytesPerRow;
+    const bool hex = state != EditState::Character;
+    if (bytesPerRow == 0 || rows < 1 || address < topAddress || metrics.cellRect.width < 1 ||
+        (hex ? !geometry.layout.showBytes : !geometry.layout.showChars)) {
+        return false;
+    }
+    const Size row = (address - topAddress) / bytesPerRow;
+    if (row >= static_cast<Size>(rows)) {
+        return false;
+    }
+    const auto column = static_cast<std::int64_t>((address - topAddress) % bytesPerRow);
+    const std::int64_t width = metrics.cellRect.width;
+    std::int64_t x = 0;
+    if (hex) {
+        // A word is 2 x wordSize digit cells and the space that closes it.
+        const std::int64_t wordSize = std::max(geometry.layout.wordSize, 1);
+        x = metrics.hexColumnX + (column / wordSize) * (2 * wordSize + 1) * width +
+            (column % wordSize) * 2 * width + (state == EditState::LowNibble ? width : 0);
+    } else {
+        x = metrics.charColumnX + column * width;
+    }
+    cell = CellRect{clampToInt(x), static_cast<int>(row) * metrics.cellRect.height, metrics.cellRect.width,
+                    metrics.cellRect.height};
+    return true;
+}
+
 void storeMetrics(BufferPane& pane, const PaneMetrics& metrics) {
     pane.offsetColumnX = metrics.offsetColumnX;
     pane.hexColumnX = metrics.hexColumnX;

@@ -85,6 +85,14 @@ struct PaneGeometry {
 // possibly cut by the bottom edge. 0 without a measured cell.
 [[nodiscard]] int rowsInView(int clientHeight, int cellHeight);
 
+// The cell the caret is drawn on: in hex entry the digit of the byte at
+// address that the next hex digit replaces (the high one, or the low one
+// after a first digit), in character entry the byte's character cell. False
+// when that cell is not among the rows rows from topAddress, or its column
+// is hidden.
+[[nodiscard]] bool caretCell(const PaneGeometry& geometry, Address topAddress, int rows, Address address,
+                             EditState state, CellRect& cell);
+
 // Copies metrics into the pane's record, and back.
 void storeMetrics(BufferPane& pane, const PaneMetrics& metrics);
 [[nodiscard]] PaneMetrics metricsOf(const BufferPane& pane);

@@ -37,9 +37,9 @@ Address scrollTarget(ScrollCode code, std::uint64_t trackPosition, const ScrollE
     case ScrollCode::LineDown:
         return moveDown(top, bytesPerRow);
     case ScrollCode::PageUp:
-        return moveUp(top, rowsDistance(ROWS_PER_PAGE, bytesPerRow));
+        return moveUp(top, rowsDistance(extent.pageRows == 0 ? 1 : extent.pageRows, bytesPerRow));
     case ScrollCode::PageDown:
-        return moveDown(top, rowsDistance(ROWS_PER_PAGE, bytesPerRow));
+        return moveDown(top, rowsDistance(extent.pageRows == 0 ? 1 : extent.pageRows, bytesPerRow));
     case ScrollCode::ThumbPosition:
     case ScrollCode::ThumbTrack: {
         // The thumb's position is at most size / 16, so the product stays

@@ -24,14 +24,16 @@ enum class ScrollCode : int {
     EndScroll = 8,
 };
 
-// A page is always this many rows, whatever the height of the pane.
+// A page when the caller does not say how many rows the pane shows.
 inline constexpr Size ROWS_PER_PAGE = 8;
 
-// What scrollTarget reads of the buffer.
+// What scrollTarget reads of the buffer, and the rows a page moves: the
+// whole rows the pane shows.
 struct ScrollExtent {
     Address topAddress = 0;
     Address baseAddress = 0;
     Size size = 0;
+    Size pageRows = ROWS_PER_PAGE;
 };
 
 // The new top address for code. trackPosition is the thumb's position in

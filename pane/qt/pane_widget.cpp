@@ -18,6 +18,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 
 namespace tav {
 
@@ -30,6 +33,38 @@ constexpr Size SCROLL_UNIT = 16;
 
 [[nodiscard]] bool isTypingModifier(Qt::KeyboardModifiers modifiers) {
     return (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+}
+
+// The frame that marks the pane commands act on, in pixels.
+constexpr int ACTIVE_FRAME_WIDTH = 2;
+
+// The caret move of a cursor key, or none for any other key. Home and End
+// with Ctrl go to the data's ends; the arrows and the page keys take no Ctrl.
+[[nodiscard]] std::optional<CaretMove> caretMoveOf(int key, bool control) {
+    if (key == Qt::Key_Home) {
+        return control ? CaretMove::DataStart : CaretMove::RowStart;
+    }
+    if (key == Qt::Key_End) {
+        return control ? CaretMove::DataEnd : CaretMove::RowEnd;
+    }
+    static constexpr std::array<std::pair<int, CaretMove>, 6> plainMoves{{
+        {Qt::Key_Left, CaretMove::Left},
+        {Qt::Key_Right, CaretMove::Right},
+        {Qt::Key_Up, CaretMove::Up},
+        {Qt::Key_Down, CaretMove::Down},
+        {Qt::Key_PageUp, CaretMove::PageUp},
+        {Qt::Key_PageDown, CaretMove::PageDown},
+    }};
+    for (const auto& [plainKey, move] : plainMoves) {
+        if (plainKey == key) {
+            return control ? std::nullopt : std::optional(move);
+        }
+    }
+    return std::nullopt;
+}
+
+[[nodiscard]] bool isCursorKey(int key) {
+    return caretMoveOf(key, false).has_value();
 }
 
 [[nodiscard]] std::string firstLocalFile(const QMimeData* mime) {
@@ -82,6 +117,15 @@ const QFont& PaneWidget::currentFont() const {
 
 Size PaneWidget::rowStep() const {
     return geometry_.bytesPerRow;
+}
+
+Size PaneWidget::wholeRowsInView() const {
+    const int cellHeight = std::max(rowHeight(), 1);
+    return static_cast<Size>(std::max(clientSize().height() / cellHeight, 1));
+}
+
+bool PaneWidget::isActive() const {
+    return state_.activePane == &pane_;
 }
 
 QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
@@ -149,10 +193,34 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     geometry_ = painter_.paint(painter, request);
     storeMetrics(pane_, geometry_.metrics);
     state_.bytesPerRow = static_cast<int>(std::max<Size>(geometry_.bytesPerRow, 1));
-    // Eight rows a page; the thumb's length only.
+    // A page is the whole rows in view, for the thumb's length as for the
+    // page actions.
     const Size pageUnits =
-        ROWS_PER_PAGE * geometry_.bytesPerRow / SCROLL_UNIT / std::max<Size>(scale_.unitsPerStep(), 1);
+        wholeRowsInView() * geometry_.bytesPerRow / SCROLL_UNIT / std::max<Size>(scale_.unitsPerStep(), 1);
     scrollBar_->setPageStep(static_cast<int>(std::clamp<Size>(pageUnits, 1, 1 << 20)));
+    if (isActive()) {
+        paintActiveMarks(painter, client);
+    }
+}
+
+void PaneWidget::paintActiveMarks(QPainter& painter, const QSize& client) {
+    // The caret shows the cell that takes the next typed key in inverted
+    // colours, so it stands out on every colour a byte can have.
+    CellRect cell;
+    const int rows = rowsInView(client.height(), geometry_.metrics.cellRect.height);
+    if (caretCell(geometry_, pane_.topAddress, rows, pane_.selectionStart, pane_.editState, cell)) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        painter.fillRect(QRect(cell.left, cell.top, cell.width, cell.height), Qt::white);
+        painter.restore();
+    }
+    // The frame marks the pane the menus, the input box and typing act on.
+    const QColor frame = palette().color(QPalette::Highlight);
+    const int w = ACTIVE_FRAME_WIDTH;
+    painter.fillRect(QRect(0, 0, client.width(), w), frame);
+    painter.fillRect(QRect(0, client.height() - w, client.width(), w), frame);
+    painter.fillRect(QRect(0, 0, w, client.height()), frame);
+    painter.fillRect(QRect(client.width() - w, 0, w, client.height()), frame);
 }
 
 void PaneWidget::resizeEvent(QResizeEvent* event) {
@@ -167,6 +235,20 @@ void PaneWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void PaneWidget::keyPressEvent(QKeyEvent* event) {
+    // Cursor keys move the selection and never type, whatever text the
+    // keyboard sends with them; Shift extends, Ctrl only goes with Home and End.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (isCursorKey(event->key())) {
+        const auto move = caretMoveOf(event->key(), (modifiers & Qt::ControlModifier) != 0);
+        if (move && (modifiers & (Qt::AltModifier | Qt::MetaModifier)) == 0) {
+            moveCaret(pane_, *move, (modifiers & Qt::ShiftModifier) != 0, rowStep(), wholeRowsInView(),
+                      host_);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     const QString text = event->text();
     // Keys with Ctrl, Alt or Meta are commands, never typed bytes; keys
     // without text (cursor keys and the like) do nothing in a pane.
@@ -192,7 +274,8 @@ void PaneWidget::mousePressEvent(QMouseEvent* event) {
         event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
     // While the button is down every pointer event comes to this pane, also
     // outside it (the toolkit's implicit grab), until the release.
-    pressPointer(pane_, geometry_, button, point.x(), point.y(), state_.dragging, host_);
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+    pressPointer(pane_, geometry_, button, point.x(), point.y(), state_.dragging, host_, extend);
 }
 
 void PaneWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -237,6 +320,21 @@ void PaneWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool PaneWidget::event(QEvent* event) {
+    // Tab switches typing between the hex and the character column, before
+    // the toolkit would take it as a focus move; Ctrl+Tab still moves the
+    // focus on (Ctrl+Shift+Tab back), as in a text editor.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if ((key->modifiers() & Qt::ControlModifier) != 0) {
+                const bool forward = key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier) == 0;
+                focusNextPrevChild(forward);
+            } else {
+                switchTypingColumn(pane_, geometry_.layout, host_);
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::Gesture) {
         auto* gestures = static_cast<QGestureEvent*>(event);
         if (auto* hold = static_cast<QTapAndHoldGesture*>(gestures->gesture(Qt::TapAndHoldGesture));
@@ -306,7 +404,7 @@ void PaneWidget::scrollBarAction(int action) {
     }
     // The slider has already moved for the action; the position it reports
     // is the thumb's track position, and setTop puts it where the rows went.
-    scrollPane(pane_, code, scale_.fromBar(scrollBar_->sliderPosition()), rowStep());
+    scrollPane(pane_, code, scale_.fromBar(scrollBar_->sliderPosition()), rowStep(), wholeRowsInView());
     update();
 }
 

@@ -19,6 +19,7 @@
 
 #include <string>
 
+class QPainter;
 class QScrollBar;
 
 namespace tav {
@@ -61,6 +62,9 @@ public:
     [[nodiscard]] int clientWidthFor(int bytesPerRow) const;
     // The height of one row in the current font.
     [[nodiscard]] int rowHeight() const;
+    // The rows of the last paint that are not cut by the bottom edge (at
+    // least 1): what a page is, for the keys and for the scroll bar.
+    [[nodiscard]] Size wholeRowsInView() const;
 
     // PaneView: positions and ranges in units of 16 bytes.
     void setScrollRange(std::uint64_t maximum) override;
@@ -87,6 +91,9 @@ private:
     void scrollByWheel(int angleDelta);
     [[nodiscard]] const QFont& currentFont() const;
     [[nodiscard]] Size rowStep() const;
+    // Whether commands act on this pane's buffer: it shows the caret and the frame.
+    [[nodiscard]] bool isActive() const;
+    void paintActiveMarks(QPainter& painter, const QSize& client);
 
     AppState& state_;
     BufferPane& pane_;

@@ -569,7 +569,11 @@ void MainWindow::setDisplayOrientation(int degrees) {
 // The panes' host ----------------------------------------------------------
 
 void MainWindow::activate(BufferPane& pane) {
-    state_.activePane = &pane;
+    // Both panes redraw: the frame and the caret move to the new active one.
+    if (state_.activePane != &pane) {
+        state_.activePane = &pane;
+        repaintPanes();
+    }
 }
 
 void MainWindow::takeFocus(BufferPane& pane) {

@@ -137,7 +137,7 @@ TEST_F(PaneWidgetTest, KeysThatAreNoHexDigitChangeNothingInHexEntry) {
     const Case cases[] = {
         {"a letter past f", Qt::Key_G, QStringLiteral("g"), Qt::NoModifier},
         {"space", Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier},
-        {"a cursor key", Qt::Key_Right, QString(), Qt::NoModifier},
+        {"a function key", Qt::Key_F5, QString(), Qt::NoModifier},
         {"a digit with Ctrl", Qt::Key_5, QStringLiteral("5"), Qt::ControlModifier},
     };
     for (const Case& c : cases) {
@@ -162,6 +162,10 @@ TEST_F(PaneWidgetTest, TypedCharactersReplaceBytesInTheCharacterColumn) {
 
 TEST_F(PaneWidgetTest, ScrollBarActionsMoveTheTopByRowsAndPages) {
     QScrollBar* bar = upper()->scrollBar();
+    // A page is the rows the pane shows whole.
+    const auto page = static_cast<Address>(upper()->clientSize().height() / upper()->rowHeight());
+    ASSERT_GT(page, 8U);
+    EXPECT_EQ(bar->pageStep(), static_cast<int>(page)); // 16 bytes a row: one scroll unit a row
     struct Case {
         const char* name;
         QAbstractSlider::SliderAction action;
@@ -169,8 +173,8 @@ TEST_F(PaneWidgetTest, ScrollBarActionsMoveTheTopByRowsAndPages) {
     };
     const Case cases[] = {
         {"line down", QAbstractSlider::SliderSingleStepAdd, 16},
-        {"page down", QAbstractSlider::SliderPageStepAdd, 16 + 8 * 16},
-        {"line up", QAbstractSlider::SliderSingleStepSub, 8 * 16},
+        {"page down", QAbstractSlider::SliderPageStepAdd, 16 + page * 16},
+        {"line up", QAbstractSlider::SliderSingleStepSub, page * 16},
         {"page up", QAbstractSlider::SliderPageStepSub, 0},
         {"line up at the top", QAbstractSlider::SliderSingleStepSub, 0},
         {"to the end", QAbstractSlider::SliderToMaximum, UPPER_SIZE},

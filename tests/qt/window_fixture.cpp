@@ -27,16 +27,15 @@ bool processEventsUntil(const std::function<bool()>& done, int milliseconds) {
 namespace {
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)), button, buttons,
-                      Qt::NoModifier);
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)), button, buttons, modifiers);
     QCoreApplication::sendEvent(widget, &event);
 }
 
 } // namespace
 
-void pressMouse(QWidget* widget, QPoint point, Qt::MouseButton button) {
-    sendMouse(widget, QEvent::MouseButtonPress, point, button, button);
+void pressMouse(QWidget* widget, QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    sendMouse(widget, QEvent::MouseButtonPress, point, button, button, modifiers);
 }
 
 void moveMouse(QWidget* widget, QPoint point) {
@@ -47,8 +46,8 @@ void releaseMouse(QWidget* widget, QPoint point, Qt::MouseButton button) {
     sendMouse(widget, QEvent::MouseButtonRelease, point, button, Qt::NoButton);
 }
 
-void clickMouse(QWidget* widget, QPoint point) {
-    pressMouse(widget, point);
+void clickMouse(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers) {
+    pressMouse(widget, point, Qt::LeftButton, modifiers);
     releaseMouse(widget, point);
 }
 

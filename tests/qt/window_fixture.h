@@ -20,10 +20,11 @@ namespace tav::test {
 // Runs the event loop until done() holds or the time is up.
 bool processEventsUntil(const std::function<bool()>& done, int milliseconds = 2000);
 
-void pressMouse(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton);
+void pressMouse(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void moveMouse(QWidget* widget, QPoint point);
 void releaseMouse(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton);
-void clickMouse(QWidget* widget, QPoint point);
+void clickMouse(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A key press with its text, as the keyboard delivers it.
 void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
