@@ -21,8 +21,7 @@ bool BufferPane::setRange(bool moveToBase, Address base, Size newSize) {
         paneView->setScrollRange(size / 16);
     }
     if (moveToBase) {
-        selectionStart = baseAddress;
-        selectionEnd = baseAddress;
+        selection = Selection::of(baseAddress, 1);
         setTop(baseAddress);
     }
     return true;

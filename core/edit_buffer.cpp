@@ -206,9 +206,8 @@ std::int64_t EditBuffer::processId() const {
 }
 
 Address EditBuffer::setSelection(Address address, Size length) {
-    selectionEnd = length == 0 ? address : address + length - 1;
-    selectionStart = address;
-    return selectionStart;
+    selection = Selection::of(address, length);
+    return selection.start();
 }
 
 int EditBuffer::insertBookmark(Address address, Size length) {
@@ -235,8 +234,8 @@ Address EditBuffer::bookmarkAt(int n, Size* length) const {
 }
 
 RegionClass EditBuffer::classify(Address address, Size& run) const {
-    const Address start = selectionStart;
-    const Address end = selectionEnd;
+    const Address start = selection.start();
+    const Address end = selection.end();
     if (address < start) {
         run = start - address;
     } else if (address <= end) {

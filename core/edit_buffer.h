@@ -5,6 +5,7 @@
 // or into the process.
 
 #include "core/patch_list.h"
+#include "core/selection.h"
 #include "core/types.h"
 #include "source/source_opening.h"
 
@@ -77,7 +78,6 @@ public:
 
     // Selection and bookmarks. Addresses are never compared with the buffer's range.
     Address setSelection(Address address, Size length);
-    [[nodiscard]] Size selectionLength() const { return selectionEnd - selectionStart + 1; }
     int insertBookmark(Address address, Size length);
     void resetBookmarks();
     // The n-th bookmark, 0 the oldest of the last eight insertions, 7 the newest.
@@ -90,8 +90,7 @@ public:
     Size size = 0;
     Address baseAddress = 0;
     Address topAddress = 0;
-    Address selectionStart = 0;
-    Address selectionEnd = 0;
+    Selection selection;
     std::int32_t bookmarkCounter = 0;
     std::array<Bookmark, BOOKMARK_COUNT> bookmarks{};
 

@@ -35,17 +35,17 @@ namespace {
 void settleSelectionEnds(BufferPane& pane) {
     const Address low = std::min(pane.selectionAnchor, pane.selectionMovingEnd);
     const Address high = std::max(pane.selectionAnchor, pane.selectionMovingEnd);
-    if (low != pane.selectionStart || high != pane.selectionEnd) {
-        pane.selectionAnchor = pane.selectionStart;
-        pane.selectionMovingEnd = pane.selectionEnd;
+    if (low != pane.selection.start() || high != pane.selection.end()) {
+        pane.selectionAnchor = pane.selection.start();
+        pane.selectionMovingEnd = pane.selection.end();
     }
 }
 
 // The selection from the anchor to end, whichever way round.
 void selectFromAnchor(BufferPane& pane, Address end) {
     pane.selectionMovingEnd = end;
-    pane.selectionStart = std::min(pane.selectionAnchor, end);
-    pane.selectionEnd = std::max(pane.selectionAnchor, end);
+    pane.selection =
+        Selection::between(std::min(pane.selectionAnchor, end), std::max(pane.selectionAnchor, end));
 }
 
 } // namespace
@@ -55,7 +55,7 @@ void focusPane(BufferPane& pane, PaneInputHost& host) {
 }
 
 bool typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host) {
-    const Address address = pane.selectionStart;
+    const Address address = pane.selection.start();
     if (!isHexEntry(pane.editState)) {
         const Byte byte = enteredByte(character);
         // A patch that cannot be stored (out of memory) is not reported; the
@@ -99,7 +99,7 @@ bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton 
         settleSelectionEnds(pane);
         selectFromAnchor(pane, hit);
     } else {
-        pane.selectionStart = hit;
+        pane.selection = Selection::between(hit, pane.selection.end());
     }
     pane.pointerExtends = extend;
     pane.editState = x < geometry.metrics.charColumnX ? EditState::HighNibble : EditState::Character;
@@ -117,8 +117,7 @@ bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, b
     if (pane.pointerExtends) {
         selectFromAnchor(pane, hit);
     } else {
-        pane.selectionEnd = hit;
-        pane.selectionStart = std::min(pane.selectionStart, hit);
+        pane.selection = Selection::between(std::min(pane.selection.start(), hit), hit);
     }
     host.refreshStatus();
     return true;
@@ -133,7 +132,7 @@ bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButto
     if (pane.pointerExtends) {
         selectFromAnchor(pane, hit);
     } else {
-        pane.selectionEnd = hit;
+        pane.selection = Selection::between(pane.selection.start(), hit);
     }
     pane.pointerExtends = false;
     dragging = false;

@@ -36,8 +36,8 @@ public:
 void focusPane(BufferPane& pane, PaneInputHost& host);
 
 // A typed character (a Unicode code point; the space key is 0x20). In
-// character entry the character's byte replaces the byte at selectionStart
-// (its UTF-8 byte when it has exactly one, else its low 8 bits; control
+// character entry the character's byte replaces the byte at the selection's
+// start (its UTF-8 byte when it has exactly one, else its low 8 bits; control
 // characters included) and the selection moves to the next byte. In hex
 // entry a hex digit replaces the high or the low half of that byte as it is
 // shown now (0 past the data), one patch per digit; after the low half the
@@ -53,8 +53,8 @@ enum class PointerButton : std::uint8_t { Left, Other };
 //
 // Press: ignored for any button but the left (the widget opens its context
 // menu for the right button; focus and selection stay) and while dragging.
-// Otherwise asks for the focus, moves selectionStart to the byte under the
-// point (selectionEnd stays), starts hex entry left of the character column
+// Otherwise asks for the focus, moves the selection's start to the byte under
+// the point (its end stays), starts hex entry left of the character column
 // and character entry at or right of it, and starts dragging. The widget
 // keeps receiving the pointer until the release (its pointer grab).
 // With extend (Shift held) the selection instead runs from its anchor to the

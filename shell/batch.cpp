@@ -283,7 +283,7 @@ private:
     // the output ends where the data does.
     LineResult print(std::string_view rest) {
         const BufferPane& pane = *state_.activePane;
-        Size length = pane.selectionLength();
+        Size length = pane.selection.length();
         if (!rest.empty()) {
             const auto given = numberToken(rest);
             if (!given) {
@@ -293,7 +293,7 @@ private:
         }
         refreshStatus(state_, ui_);
         const int digits = 2 * std::clamp(state_.settings.offsetSize, 2, 8);
-        Address address = pane.selectionStart;
+        Address address = pane.selection.start();
         std::array<Byte, PRINT_BYTES_PER_ROW> bytes{};
         while (length > 0) {
             const Size wanted = std::min(length, PRINT_BYTES_PER_ROW);

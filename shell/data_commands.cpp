@@ -50,12 +50,15 @@ int undoAll(AppState& state, UserInterface& ui) {
 int copySelection(AppState& state, UserInterface& ui) {
     state.clipboardBytes.reset();
     const BufferPane& pane = *state.activePane;
-    auto bytes = tryAllocateBytes(pane.selectionLength());
+    // An empty selection (its end below its start, halfway through a drag)
+    // has nothing to copy.
+    const Size length = pane.selection.length();
+    auto bytes = length == 0 ? std::nullopt : tryAllocateBytes(length);
     if (!bytes) {
         ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
         return 1;
     }
-    const Size count = pane.read(pane.selectionStart, bytes->size(), bytes->data());
+    const Size count = pane.read(pane.selection.start(), bytes->size(), bytes->data());
     bytes->resize(static_cast<std::size_t>(count));
     state.clipboardBytes = std::move(bytes);
     return 1;
@@ -63,7 +66,7 @@ int copySelection(AppState& state, UserInterface& ui) {
 
 int paste(AppState& state, UserInterface& ui) {
     if (state.clipboardBytes && !state.clipboardBytes->empty()) {
-        state.activePane->addPatch(state.activePane->selectionStart, state.clipboardBytes->size(),
+        state.activePane->addPatch(state.activePane->selection.start(), state.clipboardBytes->size(),
                                    state.clipboardBytes->data());
     }
     return refreshStatus(state, ui);
@@ -89,7 +92,7 @@ int findNext(AppState& state, UserInterface& ui) {
     BufferPane& pane = *state.activePane;
     // One past the selection start, so a repeated Find next moves on from
     // the current match (and finds overlapping matches one by one).
-    const Address start = pane.selectionStart + 1;
+    const Address start = pane.selection.start() + 1;
     Address result = NOT_FOUND;
     Size matchLength = 0;
     {
@@ -128,15 +131,16 @@ int combine(AppState& state, UserInterface& ui, int id) {
         return refreshStatus(state, ui);
     }
     BufferPane& pane = *state.activePane;
-    const Size workLength = id == IDM_WRITE ? pattern->count : pane.selectionLength();
-    auto work = tryAllocateBytes(workLength);
+    const Size workLength = id == IDM_WRITE ? pattern->count : pane.selection.length();
+    // An empty selection gets no patch: there is nothing to cover.
+    auto work = workLength == 0 ? std::nullopt : tryAllocateBytes(workLength);
     if (!work) {
         return refreshStatus(state, ui);
     }
     if (id == IDM_XOR || id == IDM_AND) {
         // Past the end of the data the read leaves the zeros in place: XOR
         // writes the pattern there and AND writes zeros.
-        static_cast<void>(pane.read(pane.selectionStart, workLength, work->data()));
+        static_cast<void>(pane.read(pane.selection.start(), workLength, work->data()));
     }
     const Size patternLength = pattern->count;
     for (Size i = 0; i < workLength; ++i) {
@@ -150,7 +154,7 @@ int combine(AppState& state, UserInterface& ui, int id) {
             w = p;
         }
     }
-    pane.addPatch(pane.selectionStart, workLength, work->data());
+    pane.addPatch(pane.selection.start(), workLength, work->data());
     return refreshStatus(state, ui);
 }
 
@@ -171,7 +175,7 @@ int goTo(AppState& state, UserInterface& ui) {
 
 int insertBookmark(AppState& state, UserInterface& ui) {
     BufferPane& pane = *state.activePane;
-    pane.insertBookmark(pane.selectionStart, pane.selectionLength());
+    pane.insertBookmark(pane.selection.start(), pane.selection.length());
     return refreshStatus(state, ui);
 }
 

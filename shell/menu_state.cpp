@@ -47,7 +47,7 @@ MenuState updateMenuState(AppState& state, const UserInterface& ui) {
     menu.rotateEnabled = ui.canRotateDisplay();
     menu.undoEnabled = active.hasPatches();
     // A selection length of 0 is one that wrapped round (end just before start).
-    menu.copyEnabled = active.selectionLength() != 0;
+    menu.copyEnabled = active.selection.length() != 0;
     menu.pasteEnabled = state.clipboardBytes.has_value();
     return menu;
 }

@@ -28,11 +28,11 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
         offsetSizeFor(highestShownAddress(state.upperPane), highestShownAddress(state.lowerPane));
 
     const BufferPane& active = *state.activePane;
-    const Size selectionLength = active.selectionLength();
+    const Size selectionLength = active.selection.length();
     std::array<Byte, 4> valueBytes{};
     const Size valueCount =
-        active.read(active.selectionStart, valueByteCount(selectionLength), valueBytes.data());
-    const StatusTexts texts = composeStatus(active.selectionStart, selectionLength, active.size,
+        active.read(active.selection.start(), valueByteCount(selectionLength), valueBytes.data());
+    const StatusTexts texts = composeStatus(active.selection.start(), selectionLength, active.size,
                                             valueBytes.data(), valueCount, state.settings.baseNumber);
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
     ui.repaintPanes();

@@ -208,7 +208,7 @@ void PaneWidget::paintActiveMarks(QPainter& painter, const QSize& client) {
     // colours, so it stands out on every colour a byte can have.
     CellRect cell;
     const int rows = rowsInView(client.height(), geometry_.metrics.cellRect.height);
-    if (caretCell(geometry_, pane_.topAddress, rows, pane_.selectionStart, pane_.editState, cell)) {
+    if (caretCell(geometry_, pane_.topAddress, rows, pane_.selection.start(), pane_.editState, cell)) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
         painter.fillRect(QRect(cell.left, cell.top, cell.width, cell.height), Qt::white);

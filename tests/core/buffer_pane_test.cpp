@@ -74,8 +74,8 @@ TEST(BufferPane, SetRangeChangesOnlyWhatIsGiven) {
         EXPECT_TRUE(pane.setRange(c.moveToBase, c.base, c.size));
         EXPECT_EQ(pane.baseAddress, c.expectedBase);
         EXPECT_EQ(pane.size, c.expectedSize);
-        EXPECT_EQ(pane.selectionStart, c.expectedSelection);
-        EXPECT_EQ(pane.selectionEnd, c.moveToBase ? c.expectedSelection : 0x18F);
+        EXPECT_EQ(pane.selection.start(), c.expectedSelection);
+        EXPECT_EQ(pane.selection.end(), c.moveToBase ? c.expectedSelection : 0x18F);
         EXPECT_EQ(pane.topAddress, c.expectedTop);
         EXPECT_EQ(view.log(), c.expected);
     }
@@ -90,8 +90,8 @@ TEST(BufferPane, NewAfterCloseGoesBackToZero) {
     pane.close();
     pane.setRange(true, 0, 0);
     EXPECT_EQ(view.log(), (Log{"range 0", "position 0"}));
-    EXPECT_EQ(pane.selectionStart, 0U);
-    EXPECT_EQ(pane.selectionEnd, 0U);
+    EXPECT_EQ(pane.selection.start(), 0U);
+    EXPECT_EQ(pane.selection.end(), 0U);
     EXPECT_EQ(pane.topAddress, 0U);
 }
 

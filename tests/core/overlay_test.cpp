@@ -114,8 +114,8 @@ TEST_F(OverlayOnFile, CloseDropsSourceAndPatchesButNotThePlace) {
     EXPECT_EQ(buffer.size, 0U);
     EXPECT_EQ(buffer.baseAddress, 0U);
     EXPECT_EQ(buffer.topAddress, 0x40U);
-    EXPECT_EQ(buffer.selectionStart, 5U);
-    EXPECT_EQ(buffer.selectionEnd, 14U);
+    EXPECT_EQ(buffer.selection.start(), 5U);
+    EXPECT_EQ(buffer.selection.end(), 14U);
     EXPECT_EQ(buffer.bookmarkAt(7), 7U);
     EXPECT_EQ(readValid(buffer, 0, 16), bytesOf({}));
 }

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace tav {
 namespace {
@@ -28,9 +29,57 @@ TEST(Selection, LengthZeroOrOneSelectsOneByte) {
         SCOPED_TRACE(c.name);
         EditBuffer buffer;
         EXPECT_EQ(buffer.setSelection(c.address, c.length), c.address);
-        EXPECT_EQ(buffer.selectionStart, c.address);
-        EXPECT_EQ(buffer.selectionEnd, c.expectedEnd);
-        EXPECT_EQ(buffer.selectionLength(), c.length == 0 ? 1 : c.length);
+        EXPECT_EQ(buffer.selection.start(), c.address);
+        EXPECT_EQ(buffer.selection.end(), c.expectedEnd);
+        EXPECT_EQ(buffer.selection.length(), c.length == 0 ? 1 : c.length);
+    }
+}
+
+// Each case: the ends and the length it has, bytes it contains and bytes
+// it does not.
+TEST(Selection, LengthNeverWrapsRoundAndContainsBothEnds) {
+    constexpr Address top = ~Address{0};
+    struct Case {
+        const char* name;
+        Selection selection;
+        Address expectedStart;
+        Address expectedEnd;
+        Size expectedLength;
+        std::vector<Address> inside;
+        std::vector<Address> outside;
+    };
+    const Case cases[] = {
+        {"length 0 is the one byte", Selection::of(100, 0), 100, 100, 1, {100}, {99, 101}},
+        {"ten bytes", Selection::of(10, 10), 10, 19, 10, {10, 15, 19}, {9, 20}},
+        {"an end past the top stops there",
+         Selection::of(top - 5, 100),
+         top - 5,
+         top,
+         6,
+         {top},
+         {top - 6, 0}},
+        {"the last byte", Selection::of(top, 2), top, top, 1, {top}, {0, top - 1}},
+        {"the whole address space counts as the largest size",
+         Selection::between(0, top),
+         0,
+         top,
+         top,
+         {0, top},
+         {}},
+        {"an end below the start holds nothing", Selection::between(5, 4), 5, 4, 0, {}, {3, 4, 5, 6}},
+        {"far below the start", Selection::between(top, 0), top, 0, 0, {}, {0, 1, top}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.selection.start(), c.expectedStart);
+        EXPECT_EQ(c.selection.end(), c.expectedEnd);
+        EXPECT_EQ(c.selection.length(), c.expectedLength);
+        for (const Address address : c.inside) {
+            EXPECT_TRUE(c.selection.contains(address)) << address;
+        }
+        for (const Address address : c.outside) {
+            EXPECT_FALSE(c.selection.contains(address)) << address;
+        }
     }
 }
 
@@ -148,8 +197,7 @@ TEST(Classify, ZeroLengthPatchesAndBookmarksOnlyEndRuns) {
 
 TEST(Classify, BackwardSelection) {
     EditBuffer buffer;
-    buffer.selectionStart = 50;
-    buffer.selectionEnd = 40;
+    buffer.selection = Selection::between(50, 40);
     expectClasses(buffer, {
                               {"between end and start", 45, RegionClass::Plain, 5},
                               {"at the start: no answer", 50, RegionClass::Plain, 0},
@@ -176,8 +224,8 @@ TEST(Classify, SixtyFourBitAddresses) {
 // The plain walk over every patch, oldest first, as the painter's contract
 // describes it; the indexed classify must agree with it everywhere.
 RegionClass modelClassify(const EditBuffer& buffer, Address a, Size& run) {
-    const Address s = buffer.selectionStart;
-    const Address e = buffer.selectionEnd;
+    const Address s = buffer.selection.start();
+    const Address e = buffer.selection.end();
     if (a < s) {
         run = s - a;
     } else if (a <= e) {
@@ -218,7 +266,7 @@ TEST(Classify, IndexedAnswerMatchesThePlainWalk) {
         const Address place = places[round % 3];
         buffer.setSelection(place + random() % 3000, random() % 200);
         if (round % 4 == 0) {
-            std::swap(buffer.selectionStart, buffer.selectionEnd);
+            buffer.selection = Selection::between(buffer.selection.end(), buffer.selection.start());
         }
         for (int bookmark = 0; bookmark < 5; ++bookmark) {
             buffer.insertBookmark(place + random() % 3000, random() % 50);

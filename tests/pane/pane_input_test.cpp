@@ -70,21 +70,21 @@ TEST_F(PaneInputTest, TwoHexDigitsMakeOneByteAndMoveTheSelection) {
     ASSERT_EQ(byteAt(pane, 100), 100); // 0x64
     EXPECT_TRUE(typeCharacter(pane, U'4', host));
     EXPECT_EQ(byteAt(pane, 100), 0x44);
-    EXPECT_EQ(pane.selectionStart, 100u);
-    EXPECT_EQ(pane.selectionEnd, 100u);
+    EXPECT_EQ(pane.selection.start(), 100u);
+    EXPECT_EQ(pane.selection.end(), 100u);
     EXPECT_EQ(pane.editState, EditState::LowNibble);
 
     EXPECT_TRUE(typeCharacter(pane, U'b', host));
     EXPECT_EQ(byteAt(pane, 100), 0x4B);
-    EXPECT_EQ(pane.selectionStart, 101u);
-    EXPECT_EQ(pane.selectionEnd, 101u);
+    EXPECT_EQ(pane.selection.start(), 101u);
+    EXPECT_EQ(pane.selection.end(), 101u);
     EXPECT_EQ(pane.editState, EditState::HighNibble);
     EXPECT_EQ(pane.patches().count(), 2u) << "one patch per digit";
     EXPECT_EQ(host.refreshes, 2);
 
     EXPECT_TRUE(pane.undo());
     EXPECT_EQ(byteAt(pane, 100), 0x44) << "one undo takes back one digit";
-    EXPECT_EQ(pane.selectionStart, 101u);
+    EXPECT_EQ(pane.selection.start(), 101u);
 }
 
 TEST_F(PaneInputTest, HexDigitsOfEveryKind) {
@@ -113,7 +113,7 @@ TEST_F(PaneInputTest, ANonDigitInHexEntryChangesNothing) {
     EXPECT_FALSE(typeCharacter(pane, U'x', host));
     EXPECT_EQ(pane.editState, EditState::LowNibble);
     EXPECT_FALSE(pane.hasPatches());
-    EXPECT_EQ(pane.selectionStart, 100u);
+    EXPECT_EQ(pane.selection.start(), 100u);
     EXPECT_EQ(host.refreshes, 0);
 }
 
@@ -146,8 +146,8 @@ TEST_F(PaneInputTest, CharacterEntryWritesOneByteAndMovesOn) {
         pane.editState = EditState::Character;
         EXPECT_TRUE(typeCharacter(pane, c.character, host));
         EXPECT_EQ(byteAt(pane, address), c.written);
-        EXPECT_EQ(pane.selectionStart, address + 1);
-        EXPECT_EQ(pane.selectionEnd, address + 1);
+        EXPECT_EQ(pane.selection.start(), address + 1);
+        EXPECT_EQ(pane.selection.end(), address + 1);
         EXPECT_EQ(pane.editState, EditState::Character);
         ++address;
     }
@@ -195,8 +195,8 @@ TEST_F(PaneStylusTest, PressStartsASelectionInHexEntry) {
     pane.setSelection(20, 1);
     pane.editState = EditState::Character;
     EXPECT_TRUE(press(40));
-    EXPECT_EQ(pane.selectionStart, 40u);
-    EXPECT_EQ(pane.selectionEnd, 20u) << "the press leaves the end alone";
+    EXPECT_EQ(pane.selection.start(), 40u);
+    EXPECT_EQ(pane.selection.end(), 20u) << "the press leaves the end alone";
     EXPECT_EQ(pane.editState, EditState::HighNibble);
     EXPECT_TRUE(dragging);
     EXPECT_EQ(host.activePane, &pane);
@@ -228,42 +228,42 @@ TEST_F(PaneStylusTest, DraggingForwardMovesTheEnd) {
     EXPECT_TRUE(move(25));
     EXPECT_TRUE(move(30));
     EXPECT_TRUE(release(30));
-    EXPECT_EQ(pane.selectionStart, 20u);
-    EXPECT_EQ(pane.selectionEnd, 30u);
+    EXPECT_EQ(pane.selection.start(), 20u);
+    EXPECT_EQ(pane.selection.end(), 30u);
     EXPECT_FALSE(dragging);
 }
 
 TEST_F(PaneStylusTest, DraggingBackwardMovesTheStartDownWithTheStylus) {
     press(40);
     move(30);
-    EXPECT_EQ(pane.selectionStart, 30u);
-    EXPECT_EQ(pane.selectionEnd, 30u);
+    EXPECT_EQ(pane.selection.start(), 30u);
+    EXPECT_EQ(pane.selection.end(), 30u);
     move(35); // the lowest byte reached, not the pressed one, stays the start
     release(35);
-    EXPECT_EQ(pane.selectionStart, 30u);
-    EXPECT_EQ(pane.selectionEnd, 35u);
+    EXPECT_EQ(pane.selection.start(), 30u);
+    EXPECT_EQ(pane.selection.end(), 35u);
 }
 
 TEST_F(PaneStylusTest, AReleaseWithoutAMoveCanLeaveTheSelectionReversed) {
     press(40);
     release(38);
-    EXPECT_EQ(pane.selectionStart, 40u);
-    EXPECT_EQ(pane.selectionEnd, 38u);
+    EXPECT_EQ(pane.selection.start(), 40u);
+    EXPECT_EQ(pane.selection.end(), 38u);
 }
 
 TEST_F(PaneStylusTest, DraggingAboveThePaneSelectsRowsBeforeTheTop) {
     pane.setTop(80);
     ASSERT_TRUE(pressPointer(pane, geometry, PointerButton::Left, 38, 6, dragging, host));
-    EXPECT_EQ(pane.selectionStart, 80u);
+    EXPECT_EQ(pane.selection.start(), 80u);
     ASSERT_TRUE(movePointer(pane, geometry, 38, -20, dragging, host)); // two rows above
-    EXPECT_EQ(pane.selectionStart, 64u);
-    EXPECT_EQ(pane.selectionEnd, 64u);
+    EXPECT_EQ(pane.selection.start(), 64u);
+    EXPECT_EQ(pane.selection.end(), 64u);
     ASSERT_TRUE(movePointer(pane, geometry, 38, -13 * 100, dragging, host));
-    EXPECT_EQ(pane.selectionStart, 0u) << "never below address 0";
+    EXPECT_EQ(pane.selection.start(), 0u) << "never below address 0";
     ASSERT_TRUE(movePointer(pane, geometry, 38 + 21, 6, dragging, host));
     ASSERT_TRUE(releasePointer(pane, geometry, PointerButton::Left, 38 + 21, 6, dragging, host));
-    EXPECT_EQ(pane.selectionStart, 0u);
-    EXPECT_EQ(pane.selectionEnd, 81u);
+    EXPECT_EQ(pane.selection.start(), 0u);
+    EXPECT_EQ(pane.selection.end(), 81u);
 }
 
 TEST_F(PaneStylusTest, ASecondPressWhileDraggingIsIgnored) {
@@ -271,18 +271,18 @@ TEST_F(PaneStylusTest, ASecondPressWhileDraggingIsIgnored) {
     move(24);
     host.refreshes = 0;
     EXPECT_FALSE(press(50));
-    EXPECT_EQ(pane.selectionStart, 20u);
+    EXPECT_EQ(pane.selection.start(), 20u);
     EXPECT_EQ(host.refreshes, 0);
     release(26);
-    EXPECT_EQ(pane.selectionStart, 20u);
-    EXPECT_EQ(pane.selectionEnd, 26u);
+    EXPECT_EQ(pane.selection.start(), 20u);
+    EXPECT_EQ(pane.selection.end(), 26u);
 }
 
 TEST_F(PaneStylusTest, MovesWithoutAPressDoNothing) {
     pane.setSelection(5, 3);
     EXPECT_FALSE(move(30));
-    EXPECT_EQ(pane.selectionStart, 5u);
-    EXPECT_EQ(pane.selectionEnd, 7u);
+    EXPECT_EQ(pane.selection.start(), 5u);
+    EXPECT_EQ(pane.selection.end(), 7u);
     EXPECT_EQ(host.refreshes, 0);
 }
 
@@ -296,8 +296,8 @@ TEST_F(PaneStylusTest, TheOtherButtonChangesNeitherFocusNorSelection) {
     EXPECT_FALSE(releasePointer(pane, geometry, PointerButton::Other, 38, 6, dragging, host));
     EXPECT_EQ(host.activePane, &otherPane);
     EXPECT_EQ(host.activations, 0);
-    EXPECT_EQ(pane.selectionStart, 5u);
-    EXPECT_EQ(pane.selectionEnd, 7u);
+    EXPECT_EQ(pane.selection.start(), 5u);
+    EXPECT_EQ(pane.selection.end(), 7u);
     EXPECT_EQ(pane.editState, EditState::Character);
     EXPECT_FALSE(dragging);
     EXPECT_EQ(host.refreshes, 0);
@@ -314,10 +314,10 @@ TEST_F(PaneStylusTest, APressInTheFocusedPaneKeepsItActive) {
 TEST_F(PaneStylusTest, TypingAfterAPressInTheCharacterColumn) {
     ASSERT_TRUE(pressPointer(pane, geometry, PointerButton::Left, 203 + 7 * 2, 13, dragging, host));
     ASSERT_TRUE(releasePointer(pane, geometry, PointerButton::Left, 203 + 7 * 2, 13, dragging, host));
-    ASSERT_EQ(pane.selectionStart, 10u);
+    ASSERT_EQ(pane.selection.start(), 10u);
     ASSERT_TRUE(typeCharacter(pane, U'z', host));
     EXPECT_EQ(byteAt(pane, 10), 'z');
-    EXPECT_EQ(pane.selectionStart, 11u);
+    EXPECT_EQ(pane.selection.start(), 11u);
 }
 
 class PaneScrollTest : public PaneInputTest {};
@@ -345,8 +345,8 @@ TEST_F(PaneScrollTest, CodesAtTheEnds) {
         {"thumb to the end", ScrollCode::ThumbPosition, 16, 252, 15},
         {"line up", ScrollCode::LineUp, 0, 246, 15},
     };
-    const Address startBefore = pane.selectionStart;
-    const Address endBefore = pane.selectionEnd;
+    const Address startBefore = pane.selection.start();
+    const Address endBefore = pane.selection.end();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(scrollPane(pane, step.code, step.trackPosition, 6), step.top);
@@ -354,8 +354,8 @@ TEST_F(PaneScrollTest, CodesAtTheEnds) {
         ASSERT_FALSE(view.positions.empty());
         EXPECT_EQ(view.positions.back(), step.position);
     }
-    EXPECT_EQ(pane.selectionStart, startBefore) << "scrolling leaves the selection";
-    EXPECT_EQ(pane.selectionEnd, endBefore);
+    EXPECT_EQ(pane.selection.start(), startBefore) << "scrolling leaves the selection";
+    EXPECT_EQ(pane.selection.end(), endBefore);
     EXPECT_EQ(host.refreshes, 0);
 }
 

@@ -164,8 +164,7 @@ TEST_F(RowComposerTest, AReversedSelectionLeavesItsStartPlain) {
     openBytes(pane, folder, "data", test::countingBytes(128));
     const Byte patch[] = {1, 2, 3, 4, 5};
     pane.addPatch(48, 5, patch);
-    pane.selectionStart = 50;
-    pane.selectionEnd = 40;
+    pane.selection = Selection::between(50, 40);
     // 48 and 49 patched; 50 gets run 0 from classify and shows Plain although
     // the patch covers it; 51 and 52 patched again.
     const ComposedRow row = composeFirst(48, WIDTH_FOR_EIGHT, layoutOf(1));

@@ -251,13 +251,13 @@ TEST_F(MainWindowTest, UpDownButtonsFindNextAndGoBackToTheStart) {
     state().upperPane.setSelection(0x100, 1);
     state().upperPane.setTop(0x100);
     window->upButton()->click();
-    EXPECT_EQ(state().upperPane.selectionStart, 0U);
+    EXPECT_EQ(state().upperPane.selection.start(), 0U);
     EXPECT_EQ(state().upperPane.topAddress, 0U);
 
     window->setInputEditText(u"DIFFERENCE");
     window->downButton()->click();
-    EXPECT_EQ(state().upperPane.selectionStart, DIFFERING_ADDRESS);
-    EXPECT_EQ(state().upperPane.selectionEnd, DIFFERING_ADDRESS);
+    EXPECT_EQ(state().upperPane.selection.start(), DIFFERING_ADDRESS);
+    EXPECT_EQ(state().upperPane.selection.end(), DIFFERING_ADDRESS);
 }
 
 TEST_F(MainWindowTest, CloseHidesUnlessExitOnCloseAndTheShowRequestBringsItBack) {

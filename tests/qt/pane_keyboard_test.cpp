@@ -23,8 +23,8 @@ protected:
         typeKey(upper(), key, QString(), modifiers);
     }
     void expectSelection(Address start, Address end) const {
-        EXPECT_EQ(state().upperPane.selectionStart, start);
-        EXPECT_EQ(state().upperPane.selectionEnd, end);
+        EXPECT_EQ(state().upperPane.selection.start(), start);
+        EXPECT_EQ(state().upperPane.selection.end(), end);
     }
 };
 

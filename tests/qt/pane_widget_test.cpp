@@ -53,8 +53,8 @@ TEST_F(PaneWidgetTest, FirstWindowShowsSixteenBytesARow) {
 
 TEST_F(PaneWidgetTest, ClickOnAByteSelectsItAndShowsItInTheStatusRow) {
     clickMouse(upper(), upper()->pointOf(0x25, true));
-    EXPECT_EQ(state().upperPane.selectionStart, 0x25U);
-    EXPECT_EQ(state().upperPane.selectionEnd, 0x25U);
+    EXPECT_EQ(state().upperPane.selection.start(), 0x25U);
+    EXPECT_EQ(state().upperPane.selection.end(), 0x25U);
     EXPECT_EQ(state().activePane, &state().upperPane);
     EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0025"));
     EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("4096 B")); // one byte: the buffer size
@@ -65,7 +65,7 @@ TEST_F(PaneWidgetTest, ClickOnAByteSelectsItAndShowsItInTheStatusRow) {
 TEST_F(PaneWidgetTest, ClickInTheOtherPaneMakesItActive) {
     clickMouse(lower(), lower()->pointOf(0x12, false));
     EXPECT_EQ(state().activePane, &state().lowerPane);
-    EXPECT_EQ(state().lowerPane.selectionStart, 0x12U);
+    EXPECT_EQ(state().lowerPane.selection.start(), 0x12U);
     EXPECT_EQ(state().lowerPane.editState, EditState::Character);
     EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("4000 B"));
 }
@@ -76,8 +76,8 @@ TEST_F(PaneWidgetTest, DragAcrossRowsSelectsFromThePressToTheRelease) {
     moveMouse(upper(), upper()->pointOf(0x15, true));
     moveMouse(upper(), upper()->pointOf(end, false));
     releaseMouse(upper(), upper()->pointOf(end, false));
-    EXPECT_EQ(state().upperPane.selectionStart, 0x05U);
-    EXPECT_EQ(state().upperPane.selectionEnd, end);
+    EXPECT_EQ(state().upperPane.selection.start(), 0x05U);
+    EXPECT_EQ(state().upperPane.selection.end(), end);
     EXPECT_FALSE(state().dragging);
     EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0005"));
     EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("36 B"));
@@ -89,8 +89,8 @@ TEST_F(PaneWidgetTest, DragBackwardsLetsTheStartFollowThePointer) {
     moveMouse(upper(), upper()->pointOf(150, true));
     moveMouse(upper(), upper()->pointOf(180, true));
     releaseMouse(upper(), upper()->pointOf(180, true));
-    EXPECT_EQ(state().upperPane.selectionStart, 150U);
-    EXPECT_EQ(state().upperPane.selectionEnd, 180U);
+    EXPECT_EQ(state().upperPane.selection.start(), 150U);
+    EXPECT_EQ(state().upperPane.selection.end(), 180U);
 }
 
 TEST_F(PaneWidgetTest, DragAboveThePaneReachesRowsBeforeTheTopButNeverBelowZero) {
@@ -98,30 +98,30 @@ TEST_F(PaneWidgetTest, DragAboveThePaneReachesRowsBeforeTheTopButNeverBelowZero)
     paintPanes();
     pressMouse(upper(), upper()->pointOf(0x45, true));
     moveMouse(upper(), QPoint(upper()->pointOf(0x45, true).x(), -upper()->rowHeight() * 2 + 1));
-    EXPECT_EQ(state().upperPane.selectionStart, 0x25U);
+    EXPECT_EQ(state().upperPane.selection.start(), 0x25U);
     moveMouse(upper(), QPoint(5, -upper()->rowHeight() * 40));
     releaseMouse(upper(), QPoint(5, -upper()->rowHeight() * 40));
-    EXPECT_EQ(state().upperPane.selectionStart, 0U);
-    EXPECT_EQ(state().upperPane.selectionEnd, 0U);
+    EXPECT_EQ(state().upperPane.selection.start(), 0U);
+    EXPECT_EQ(state().upperPane.selection.end(), 0U);
 }
 
 TEST_F(PaneWidgetTest, SecondPressBeforeTheReleaseIsIgnored) {
     pressMouse(upper(), upper()->pointOf(0x30, true));
     pressMouse(upper(), upper()->pointOf(0x60, true));
-    EXPECT_EQ(state().upperPane.selectionStart, 0x30U);
+    EXPECT_EQ(state().upperPane.selection.start(), 0x30U);
     releaseMouse(upper(), upper()->pointOf(0x38, true));
-    EXPECT_EQ(state().upperPane.selectionStart, 0x30U);
-    EXPECT_EQ(state().upperPane.selectionEnd, 0x38U);
+    EXPECT_EQ(state().upperPane.selection.start(), 0x30U);
+    EXPECT_EQ(state().upperPane.selection.end(), 0x38U);
 }
 
 TEST_F(PaneWidgetTest, TypedHexDigitsPatchOneNibbleAtATime) {
     clickMouse(upper(), upper()->pointOf(100, true));
     typeKey(upper(), Qt::Key_4, QStringLiteral("4"));
     EXPECT_EQ(byteAt(state().upperPane, 100), 0x44); // the high half replaced, the low half kept
-    EXPECT_EQ(state().upperPane.selectionStart, 100U);
+    EXPECT_EQ(state().upperPane.selection.start(), 100U);
     typeKey(upper(), Qt::Key_B, QStringLiteral("b"));
     EXPECT_EQ(byteAt(state().upperPane, 100), 0x4B);
-    EXPECT_EQ(state().upperPane.selectionStart, 101U);
+    EXPECT_EQ(state().upperPane.selection.start(), 101U);
     EXPECT_EQ(state().upperPane.patches().count(), 2U);
     EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0065"));
 }
@@ -144,7 +144,7 @@ TEST_F(PaneWidgetTest, KeysThatAreNoHexDigitChangeNothingInHexEntry) {
         SCOPED_TRACE(c.name);
         typeKey(upper(), c.key, c.text, c.modifiers);
         EXPECT_FALSE(state().upperPane.hasPatches());
-        EXPECT_EQ(state().upperPane.selectionStart, 100U);
+        EXPECT_EQ(state().upperPane.selection.start(), 100U);
     }
 }
 
@@ -156,8 +156,8 @@ TEST_F(PaneWidgetTest, TypedCharactersReplaceBytesInTheCharacterColumn) {
     EXPECT_EQ(byteAt(state().upperPane, 0x20), 0x41);
     EXPECT_EQ(byteAt(state().upperPane, 0x21), 0x20);
     EXPECT_EQ(byteAt(state().upperPane, 0x22), 0x0D);
-    EXPECT_EQ(state().upperPane.selectionStart, 0x23U);
-    EXPECT_EQ(state().upperPane.selectionEnd, 0x23U);
+    EXPECT_EQ(state().upperPane.selection.start(), 0x23U);
+    EXPECT_EQ(state().upperPane.selection.end(), 0x23U);
 }
 
 TEST_F(PaneWidgetTest, ScrollBarActionsMoveTheTopByRowsAndPages) {
@@ -263,8 +263,8 @@ TEST_F(PaneWidgetTest, RightClickOpensTheMenuWithoutTouchingFocusOrSelection) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Select All")))
         << shown.join(QStringLiteral(",")).toStdString();
     EXPECT_EQ(state().activePane, &state().upperPane);
-    EXPECT_EQ(state().lowerPane.selectionStart, 0U);
-    EXPECT_EQ(state().upperPane.selectionStart, 0x10U);
+    EXPECT_EQ(state().lowerPane.selection.start(), 0U);
+    EXPECT_EQ(state().upperPane.selection.start(), 0x10U);
 }
 
 TEST_F(PaneWidgetTest, OnlyAFingerHeldStillOpensTheMenu) {
@@ -304,8 +304,8 @@ TEST_F(PaneWidgetTest, OnlyAFingerHeldStillOpensTheMenu) {
         EXPECT_EQ(menuOpened, c.opensMenu);
         EXPECT_FALSE(state().dragging);
         if (!c.opensMenu) {
-            EXPECT_EQ(state().lowerPane.selectionStart, 0x40U);
-            EXPECT_EQ(state().lowerPane.selectionEnd, 0x40U);
+            EXPECT_EQ(state().lowerPane.selection.start(), 0x40U);
+            EXPECT_EQ(state().lowerPane.selection.end(), 0x40U);
         }
     }
     QTapAndHoldGesture::setTimeout(holdTimeout);

@@ -18,15 +18,15 @@ TEST_F(DataCommandsTest, FindNextFindsOverlappingMatchesOneByOne) {
     openBytes(state.upperPane, {0x41, 0x41, 0x41, 0x41});
     ui.editText = u"0x41 0x41";
     EXPECT_NE(run(IDM_FIND_NEXT), 0);
-    EXPECT_EQ(state.upperPane.selectionStart, 1u);
-    EXPECT_EQ(state.upperPane.selectionEnd, 2u);
+    EXPECT_EQ(state.upperPane.selection.start(), 1u);
+    EXPECT_EQ(state.upperPane.selection.end(), 2u);
     EXPECT_NE(run(IDM_FIND_NEXT), 0);
-    EXPECT_EQ(state.upperPane.selectionStart, 2u);
+    EXPECT_EQ(state.upperPane.selection.start(), 2u);
     // The next start (3) leaves room for one byte only: the end is reported
     // and the selection stays.
     run(IDM_FIND_NEXT);
-    EXPECT_EQ(state.upperPane.selectionStart, 2u);
-    EXPECT_EQ(state.upperPane.selectionEnd, 3u);
+    EXPECT_EQ(state.upperPane.selection.start(), 2u);
+    EXPECT_EQ(state.upperPane.selection.end(), 3u);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "End of file/block has been reached.");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
@@ -40,7 +40,7 @@ TEST_F(DataCommandsTest, FindNextPutsTheMatchingRowAtTheTop) {
     state.bytesPerRow = 10;
     ui.editText = u"0x99";
     run(IDM_FIND_NEXT);
-    EXPECT_EQ(state.upperPane.selectionStart, 57u);
+    EXPECT_EQ(state.upperPane.selection.start(), 57u);
     EXPECT_EQ(state.upperPane.topAddress, 50u);
 }
 
@@ -51,7 +51,7 @@ TEST_F(DataCommandsTest, FindNextWithEmptyOrNothingParsingDoesNotSearch) {
         ui.editText = text;
         const int refreshes = ui.refreshCount;
         EXPECT_NE(run(IDM_FIND_NEXT), 0);
-        EXPECT_EQ(state.upperPane.selectionStart, 0u);
+        EXPECT_EQ(state.upperPane.selection.start(), 0u);
         EXPECT_TRUE(ui.messages.empty());
         EXPECT_EQ(ui.refreshCount, refreshes + 1);
     }
@@ -67,9 +67,9 @@ TEST_F(DataCommandsTest, DiffInputsRunTheDifferenceSearchOnBothPanes) {
         state.activePane = &state.lowerPane;
         ui.editText = text;
         run(IDM_FIND_NEXT);
-        EXPECT_EQ(state.lowerPane.selectionStart, 4u);
-        EXPECT_EQ(state.lowerPane.selectionEnd, 4u);
-        EXPECT_EQ(state.upperPane.selectionStart, 0u);
+        EXPECT_EQ(state.lowerPane.selection.start(), 4u);
+        EXPECT_EQ(state.lowerPane.selection.end(), 4u);
+        EXPECT_EQ(state.upperPane.selection.start(), 0u);
     }
 }
 
@@ -78,9 +78,9 @@ TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
     openBytes(state.lowerPane, {1, 2, 3, 4, 5}, "lower.bin");
     ui.editText = u"DIFF";
     run(IDM_FIND_NEXT);
-    EXPECT_EQ(state.upperPane.selectionStart, 3u);
+    EXPECT_EQ(state.upperPane.selection.start(), 3u);
     run(IDM_FIND_NEXT);
-    EXPECT_EQ(state.upperPane.selectionStart, 4u);
+    EXPECT_EQ(state.upperPane.selection.start(), 4u);
     run(IDM_FIND_NEXT);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("End of file/block has been reached."));
 }
@@ -171,9 +171,8 @@ TEST_F(DataCommandsTest, CopyOfAnImpossibleLengthSaysSoAndLeavesNoClipboard) {
     state.upperPane.setSelection(0, 2);
     run(IDM_COPY);
     ASSERT_TRUE(state.clipboardBytes.has_value());
-    // A selection whose end lies before its start has a length near 2^64.
-    state.upperPane.selectionStart = 2;
-    state.upperPane.selectionEnd = 0;
+    // A selection whose end lies before its start holds nothing to copy.
+    state.upperPane.selection = Selection::between(2, 0);
     run(IDM_COPY);
     EXPECT_FALSE(state.clipboardBytes.has_value());
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -182,6 +181,18 @@ TEST_F(DataCommandsTest, CopyOfAnImpossibleLengthSaysSoAndLeavesNoClipboard) {
     // Paste without a clipboard changes nothing.
     run(IDM_PASTE);
     EXPECT_FALSE(state.upperPane.hasPatches());
+}
+
+TEST_F(DataCommandsTest, PatternCommandsOverAnEmptySelectionAddNoPatch) {
+    for (const int id : {IDM_FILL, IDM_XOR, IDM_AND}) {
+        SCOPED_TRACE(id);
+        openBytes(state.upperPane, {1, 2, 3});
+        // Halfway through a backward drag the end lies below the start.
+        state.upperPane.selection = Selection::between(2, 0);
+        ui.editText = u"0xFF";
+        run(id);
+        EXPECT_FALSE(state.upperPane.hasPatches());
+    }
 }
 
 TEST_F(DataCommandsTest, GoToTakesTheFirstEightBytesAsALittleEndianAddress) {
@@ -201,7 +212,7 @@ TEST_F(DataCommandsTest, GoToTakesTheFirstEightBytesAsALittleEndianAddress) {
         ui.editText = c.input;
         run(IDM_GO_TO);
         EXPECT_EQ(state.upperPane.topAddress, c.expected);
-        EXPECT_EQ(state.upperPane.selectionStart, 0u) << "the selection does not move";
+        EXPECT_EQ(state.upperPane.selection.start(), 0u) << "the selection does not move";
     }
 }
 
@@ -234,12 +245,12 @@ TEST_F(DataCommandsTest, UndoAllAsksFirst) {
 TEST_F(DataCommandsTest, SelectAllAndBackToStart) {
     openBytes(state.upperPane, {1, 2, 3, 4, 5});
     run(IDM_SELECT_ALL);
-    EXPECT_EQ(state.upperPane.selectionStart, 0u);
-    EXPECT_EQ(state.upperPane.selectionEnd, 4u);
+    EXPECT_EQ(state.upperPane.selection.start(), 0u);
+    EXPECT_EQ(state.upperPane.selection.end(), 4u);
     state.upperPane.setTop(3);
     EXPECT_NE(upDownChange(state, ui, -1), 0);
-    EXPECT_EQ(state.upperPane.selectionStart, 0u);
-    EXPECT_EQ(state.upperPane.selectionEnd, 0u);
+    EXPECT_EQ(state.upperPane.selection.start(), 0u);
+    EXPECT_EQ(state.upperPane.selection.end(), 0u);
     EXPECT_EQ(state.upperPane.topAddress, 0u);
 }
 
@@ -251,7 +262,7 @@ TEST_F(DataCommandsTest, BookmarkCommandsInsertJumpAndReset) {
     run(IDM_BOOKMARK_INSERT);
     run(IDM_BOOKMARK_FIRST + 6);
     EXPECT_EQ(state.upperPane.topAddress, 0x10u);
-    EXPECT_EQ(state.upperPane.selectionStart, 0x30u) << "the selection does not move";
+    EXPECT_EQ(state.upperPane.selection.start(), 0x30u) << "the selection does not move";
     run(IDM_BOOKMARK_FIRST + 7);
     EXPECT_EQ(state.upperPane.topAddress, 0x30u);
     run(IDM_BOOKMARK_RESET);
@@ -264,9 +275,9 @@ TEST_F(DataCommandsTest, UpDownDownArrowRunsFindNext) {
     openBytes(state.upperPane, {0, 7, 0, 7});
     ui.editText = u"7";
     upDownChange(state, ui, 1);
-    EXPECT_EQ(state.upperPane.selectionStart, 1u);
+    EXPECT_EQ(state.upperPane.selection.start(), 1u);
     upDownChange(state, ui, 1);
-    EXPECT_EQ(state.upperPane.selectionStart, 3u);
+    EXPECT_EQ(state.upperPane.selection.start(), 3u);
 }
 
 TEST_F(DataCommandsTest, FindShowsTheInputBoxThenSearches) {
@@ -276,7 +287,7 @@ TEST_F(DataCommandsTest, FindShowsTheInputBoxThenSearches) {
     run(IDM_FIND);
     EXPECT_EQ(state.settings.showInput, 1);
     EXPECT_THAT(ui.calls, ElementsAre("layout", "focus input"));
-    EXPECT_EQ(state.upperPane.selectionStart, 1u);
+    EXPECT_EQ(state.upperPane.selection.start(), 1u);
 }
 
 } // namespace

@@ -265,8 +265,8 @@ TEST_F(ShellCommandsTest, OpenProcessPlacesBaseAndTop) {
         EXPECT_THAT(ui.messages, IsEmpty());
         EXPECT_EQ(state.upperPane.baseAddress, 0x04001000u);
         EXPECT_EQ(state.upperPane.topAddress, c.top);
-        EXPECT_EQ(state.upperPane.selectionStart, 0x04001000u);
-        EXPECT_EQ(state.upperPane.selectionEnd, 0x04001000u);
+        EXPECT_EQ(state.upperPane.selection.start(), 0x04001000u);
+        EXPECT_EQ(state.upperPane.selection.end(), 0x04001000u);
         EXPECT_EQ(state.upperPane.size, PROCESS_SPAN);
         EXPECT_EQ(ui.upperTitle, "layout-child");
     }
@@ -478,8 +478,7 @@ TEST_F(ShellCommandsTest, MenuStateFollowsTheActiveBufferAndTheClipboard) {
     EXPECT_TRUE(menu.enabled(IDM_UNDO));
     EXPECT_TRUE(menu.enabled(IDM_PASTE));
 
-    state.upperPane.selectionStart = 5;
-    state.upperPane.selectionEnd = 4;
+    state.upperPane.selection = Selection::between(5, 4);
     EXPECT_FALSE(updateMenuState(state, ui).enabled(IDM_COPY)) << "a wrapped-round selection is empty";
 }
 
