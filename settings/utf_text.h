@@ -8,6 +8,10 @@
 
 namespace tav {
 
+// Appends the UTF-8 bytes of a code point that is neither a surrogate nor
+// past U+10FFFF.
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // An unpaired surrogate becomes U+FFFD.
 [[nodiscard]] std::string utf16ToUtf8(std::u16string_view text);
 
