@@ -4,6 +4,7 @@
 #include "inspect/code_point.h"
 #include "inspect/inspect_read.h"
 #include "inspect/utc_time.h"
+#include "settings/blank_trim.h"
 
 #include <bit>
 #include <charconv>
@@ -14,15 +15,6 @@
 namespace tav {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 template <typename Number> std::optional<Number> wholeNumber(std::string_view text, int base = 10) {
     Number value{};
@@ -126,7 +118,7 @@ std::optional<char32_t> typedCodePoint(std::string_view text) {
     if (single.outcome == DecodedCharacter::Outcome::Character && single.length == text.size()) {
         return single.codePoint;
     }
-    const std::string_view name = trimmed(text);
+    const std::string_view name = trimBlanks(text);
     if (!name.starts_with("U+") && !name.starts_with("u+")) {
         return std::nullopt;
     }
@@ -202,16 +194,16 @@ std::optional<InspectBytes> typedBytes(const InspectType& type, std::string_view
     }
     case InspectKind::Unsigned:
     case InspectKind::Signed:
-        bits = integerBits(trimmed(text), type.width, type.kind == InspectKind::Signed);
+        bits = integerBits(trimBlanks(text), type.width, type.kind == InspectKind::Signed);
         break;
     case InspectKind::Float:
-        bits = floatBits(trimmed(text), type.width);
+        bits = floatBits(trimBlanks(text), type.width);
         break;
     case InspectKind::Time:
-        bits = timeBits(trimmed(text), type.width);
+        bits = timeBits(trimBlanks(text), type.width);
         break;
     case InspectKind::Binary:
-        bits = binaryBits(trimmed(text));
+        bits = binaryBits(trimBlanks(text));
         break;
     }
     if (!bits) {

@@ -1,11 +1,9 @@
 #include "settings/settings.h"
+#include "source/user_folders.h"
+#include "source/file_paths.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 namespace tav {
@@ -15,49 +13,14 @@ namespace {
 constexpr const char* CONFIG_FILE_NAME = "tav";
 constexpr const char* BESIDE_PROGRAM_FILE_NAME = "config.txt";
 
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(bufferSize > 0 ? static_cast<std::size_t>(bufferSize) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return {};
-}
-
 // A relative XDG_CONFIG_HOME is ignored, as the base-directory rules ask.
 std::string configFolder() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
-        return config;
-    }
-    const std::string home = homeFolder();
-    return home.empty() ? std::string() : home + "/.config";
-}
-
-// Creates every missing folder on the way to path's folder, private to the
-// owner as the base-directory rules ask for new configuration folders.
-bool createFolderOf(const std::string& path) {
-    const std::size_t lastSlash = path.rfind('/');
-    if (lastSlash == std::string::npos || lastSlash == 0) {
-        return true;
-    }
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos && slash <= lastSlash;
-         slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    return true;
+    return baseFolder("XDG_CONFIG_HOME", "/.config");
 }
 
 bool writeConfigFolderFile(const Settings& settings, const SettingsTexts& texts, const std::string& path) {
-    return !path.empty() && createFolderOf(path) && writeSettings(path, settings, texts);
+    // A new configuration folder is private to its owner, as the base-directory rules ask.
+    return !path.empty() && createPrivateFolder(folderOf(path)) && writeSettings(path, settings, texts);
 }
 
 } // namespace

@@ -1,17 +1,9 @@
 #include "settings/settings.h"
+#include "settings/replace_file.h"
 #include "settings/utf_text.h"
 #include "core/version.h"
-#include "source/descriptor_io.h"
-#include "source/file_paths.h"
-#include "source/temporary_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <optional>
 #include <string_view>
 
 namespace tav {
@@ -97,33 +89,11 @@ std::string settingsFileText(const Settings& settings, const SettingsTexts& text
 
 } // namespace
 
-bool writeSettings(const std::string& requestedPath, const Settings& settings, const SettingsTexts& texts) {
-    if (requestedPath.empty() || requestedPath.size() > PATH_CAPACITY) {
+bool writeSettings(const std::string& path, const Settings& settings, const SettingsTexts& texts) {
+    if (path.empty() || path.size() > PATH_CAPACITY) {
         return false;
     }
-    // Through a symbolic link onto the file it names, so that the link stays.
-    const std::string path = resolveLinkTarget(requestedPath);
-    const std::string text = settingsFileText(settings, texts);
-    // A file that exists keeps its mode; a new one is private to its owner,
-    // as it holds the last input and path.
-    int errorNumber = 0;
-    std::optional<TemporaryFile> temporary = TemporaryFile::create(path, 0600, errorNumber);
-    if (!temporary) {
-        return false;
-    }
-    const int descriptor = temporary->descriptor();
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::fchmod(descriptor, existing.st_mode & 07777) != 0) {
-        return false;
-    }
-    const auto* bytes = reinterpret_cast<const Byte*>(text.data());
-    if (writeAt(descriptor, 0, text.size(), bytes, ENOSPC) != 0 || ::fsync(descriptor) != 0 ||
-        temporary->keep() != 0) {
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
+    return replaceFileText(path, settingsFileText(settings, texts));
 }
 
 } // namespace tav
