@@ -49,6 +49,7 @@ void EditBuffer::replaceSource(std::unique_ptr<DataSource> source, Size sourceSi
 bool EditBuffer::close() {
     source_.reset();
     patches_.clear();
+    redoSteps_.clear();
     name.clear();
     size = 0;
     baseAddress = 0;
@@ -93,6 +94,7 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes) {
         return false;
     }
     size = sizeReaching(address, length);
+    redoSteps_.clear();
     return true;
 }
 
@@ -114,8 +116,59 @@ bool EditBuffer::undo() {
     if (patches_.empty()) {
         return false;
     }
+    // When the redo step cannot be kept (out of memory) the undo still
+    // happens; only its redo is lost.
+    try {
+        redoSteps_.emplace_back().push_back(patches_.newest());
+    } catch (const std::bad_alloc&) {
+        redoSteps_.clear();
+    }
     size = patches_.newest().sizeBefore;
     patches_.removeNewest();
+    return true;
+}
+
+bool EditBuffer::undoAll() {
+    if (patches_.empty()) {
+        return false;
+    }
+    std::vector<Patch> step;
+    try {
+        step.reserve(patches_.count());
+        step.assign(patches_.begin(), patches_.end());
+        redoSteps_.push_back(std::move(step));
+    } catch (const std::bad_alloc&) {
+        redoSteps_.clear();
+    }
+    size = patches_[0].sizeBefore;
+    patches_.clear();
+    return true;
+}
+
+bool EditBuffer::redo() {
+    if (redoSteps_.empty()) {
+        return false;
+    }
+    std::vector<Patch>& step = redoSteps_.back();
+    const Size sizeBeforeStep = size;
+    std::size_t appended = 0;
+    try {
+        for (Patch& patch : step) {
+            patch.sizeBefore = size;
+            const Size reached = sizeReaching(patch.address, patch.length);
+            patches_.append(patch);
+            size = reached;
+            ++appended;
+        }
+    } catch (const std::bad_alloc&) {
+        // Half a step is no step: what was put back goes again.
+        for (; appended > 0; --appended) {
+            patches_.removeNewest();
+        }
+        size = sizeBeforeStep;
+        return false;
+    }
+    redoSteps_.pop_back();
     return true;
 }
 
@@ -171,6 +224,7 @@ bool EditBuffer::patchProcess() {
         }
     }
     patches_.clear();
+    redoSteps_.clear();
     size = sizeBeforeAll;
     for (Patch& patch : kept) {
         patch.sizeBefore = size;

@@ -50,10 +50,19 @@ public:
     // and past the count are not written.
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const;
 
-    // Appends a patch exactly as given (no merging, no clipping).
+    // Appends a patch exactly as given (no merging, no clipping). A stored
+    // patch is a new edit: nothing undone before it can be redone any more.
     bool addPatch(Address address, Size length, const Byte* bytes);
-    // Removes the newest patch and restores the size from before it.
+    // Removes the newest patch and restores the size from before it; Redo
+    // can put it back.
     bool undo();
+    // Removes every patch as one step that one Redo puts back whole.
+    bool undoAll();
+    // Puts back the patches of the newest undo step not redone yet (one
+    // patch, or all that one Undo All took), as they were. False when there
+    // is none.
+    bool redo();
+    [[nodiscard]] bool canRedo() const { return !redoSteps_.empty(); }
 
     // Commit of a file buffer: writes source + patches to path through a
     // temporary file and a rename; the saved file becomes the source. On
@@ -96,6 +105,9 @@ public:
 
 protected:
     PatchList patches_;
+    // The steps Undo and Undo All took, newest last; each holds its patches
+    // oldest first. Any new patch, a commit and a new source clear it.
+    std::vector<std::vector<Patch>> redoSteps_;
     std::unique_ptr<DataSource> source_;
     std::string lastError_;
 

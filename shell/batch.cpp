@@ -358,6 +358,7 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"new", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_NEW>},
     {"save", Takes::Anything, "[PATH]", &BatchRunner::save},
     {"undo", Takes::Anything, "[all]", &BatchRunner::undo},
+    {"redo", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_REDO>},
     {"copy", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_COPY>},
     {"paste", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_PASTE>},
     {"select", Takes::Anything, "all | ADDRESS [LENGTH]", &BatchRunner::select},

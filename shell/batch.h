@@ -14,7 +14,7 @@
 //   new                        empty the active pane
 //   save [PATH]                a file buffer to PATH (default its own path);
 //                              a process buffer into the process
-//   undo | undo all | copy | paste | select all
+//   undo | undo all | redo | copy | paste | select all
 //   select ADDRESS [LENGTH]    LENGTH defaults to 1
 //   goto | find | fill | write | xor | and  INPUT
 //   next | start               Find next; back to the start

@@ -41,8 +41,13 @@ int undoAll(AppState& state, UserInterface& ui) {
     if (answer != MessageAnswer::Yes) {
         return 0;
     }
-    while (state.activePane->undo()) {
-    }
+    // One step, so that one Redo puts every patch back.
+    state.activePane->undoAll();
+    return refreshStatus(state, ui);
+}
+
+int redoOnce(AppState& state, UserInterface& ui) {
+    state.activePane->redo();
     return refreshStatus(state, ui);
 }
 
@@ -193,7 +198,7 @@ int resetBookmarks(AppState& state, UserInterface& ui) {
 } // namespace
 
 bool isDataCommand(int id) {
-    return (id >= IDM_UNDO && id <= IDM_CLEAR_HISTORY) || id == IDM_GO_TO ||
+    return (id >= IDM_UNDO && id <= IDM_CLEAR_HISTORY) || id == IDM_REDO || id == IDM_GO_TO ||
            (id >= IDM_BOOKMARK_INSERT && id <= IDM_BOOKMARK_LAST) || id == IDM_BOOKMARK_RESET;
 }
 
@@ -203,6 +208,8 @@ int runDataCommand(AppState& state, UserInterface& ui, int id) {
         return undoOnce(state, ui);
     case IDM_UNDO_ALL:
         return undoAll(state, ui);
+    case IDM_REDO:
+        return redoOnce(state, ui);
     case IDM_COPY:
         return copySelection(state, ui);
     case IDM_PASTE:

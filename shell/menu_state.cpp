@@ -24,6 +24,8 @@ bool MenuState::enabled(int id) const {
     case IDM_UNDO:
     case IDM_UNDO_ALL:
         return undoEnabled;
+    case IDM_REDO:
+        return redoEnabled;
     case IDM_COPY:
         return copyEnabled;
     case IDM_PASTE:
@@ -46,6 +48,7 @@ MenuState updateMenuState(AppState& state, const UserInterface& ui) {
     const BufferPane& active = *state.activePane;
     menu.rotateEnabled = ui.canRotateDisplay();
     menu.undoEnabled = active.hasPatches();
+    menu.redoEnabled = active.canRedo();
     // A selection length of 0 is one that wrapped round (end just before start).
     menu.copyEnabled = active.selection.length() != 0;
     menu.pasteEnabled = state.clipboardBytes.has_value();

@@ -18,6 +18,7 @@ struct MenuState {
     std::array<bool, 6> viewFlags{};
     bool rotateEnabled = false; // greyed where the display cannot be rotated
     bool undoEnabled = false;   // IDM_UNDO and IDM_UNDO_ALL: the active buffer has patches
+    bool redoEnabled = false;   // IDM_REDO: the active buffer has an undo step to put back
     bool copyEnabled = false;   // the selection holds at least one byte
     bool pasteEnabled = false;  // a Copy has succeeded
 

@@ -105,6 +105,7 @@ void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource&
     };
     static const std::vector<MenuItem> edit{
         {IDM_UNDO, "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {IDM_REDO, "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
         {IDM_UNDO_ALL, "Undo All"},
         {0, nullptr},
         {IDM_COPY, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},

@@ -222,11 +222,23 @@ void MainWindow::createMenus() {
     connect(downButton_, &QToolButton::clicked, this, [this] { upDownChange(state_, *this, 1); });
     menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
 
-    auto* findNext = new QAction(QStringLiteral("Find Next"), this);
-    findNext->setShortcut(QKeySequence(Qt::Key_F3));
-    findNext->setShortcutContext(Qt::WindowShortcut);
-    connect(findNext, &QAction::triggered, this, [this] { runCommand(IDM_FIND_NEXT); });
-    addAction(findNext);
+    // Keys of commands that have no menu item of their own, or a second key.
+    struct WindowKey {
+        const char* name;
+        QKeySequence keys;
+        int id;
+    };
+    const WindowKey windowKeys[] = {
+        {"Find Next", QKeySequence(Qt::Key_F3), IDM_FIND_NEXT},
+        {"Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), IDM_REDO},
+    };
+    for (const WindowKey& windowKey : windowKeys) {
+        auto* action = new QAction(QString::fromUtf8(windowKey.name), this);
+        action->setShortcut(windowKey.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, id = windowKey.id] { runCommand(id); });
+        addAction(action);
+    }
 }
 
 void MainWindow::createTrayIcon() {

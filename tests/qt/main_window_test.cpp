@@ -148,8 +148,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(textsOf(*file), (QStringList{"About", "-", "Other", "-", "New", "Open File", "Open Process",
                                            "Save...", "-", "Exit"}));
-    EXPECT_EQ(textsOf(*edit), (QStringList{"Undo", "Undo All", "-", "Copy", "Paste", "-", "Find...", "-",
-                                           "Input", "Zoom In", "Differences"}));
+    EXPECT_EQ(textsOf(*edit), (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "-", "Find...",
+                                           "-", "Input", "Zoom In", "Differences"}));
 
     QMenu* other = qobject_cast<QMenu*>(actionFor(*file, IDM_EXIT_ON_CLOSE)->parent());
     ASSERT_NE(other, nullptr);
@@ -161,6 +161,7 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     open(*edit);
     EXPECT_FALSE(actionFor(*edit, IDM_UNDO)->isEnabled());
     EXPECT_FALSE(actionFor(*edit, IDM_UNDO_ALL)->isEnabled());
+    EXPECT_FALSE(actionFor(*edit, IDM_REDO)->isEnabled());
     EXPECT_TRUE(actionFor(*edit, IDM_COPY)->isEnabled());
     EXPECT_FALSE(actionFor(*edit, IDM_PASTE)->isEnabled());
     EXPECT_FALSE(actionFor(*edit, IDM_ZOOM_IN)->isChecked());
@@ -168,10 +169,14 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
 
     const Byte byte = 1;
     state().upperPane.addPatch(0, 1, &byte);
+    state().upperPane.addPatch(0, 1, &byte);
+    window->runCommand(IDM_UNDO);
     window->runCommand(IDM_COPY);
     window->runCommand(IDM_ZOOM_IN);
     open(*edit);
     EXPECT_TRUE(actionFor(*edit, IDM_UNDO)->isEnabled());
+    EXPECT_TRUE(actionFor(*edit, IDM_REDO)->isEnabled());
+    EXPECT_EQ(actionFor(*edit, IDM_REDO)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     EXPECT_TRUE(actionFor(*edit, IDM_PASTE)->isEnabled());
     EXPECT_TRUE(actionFor(*edit, IDM_ZOOM_IN)->isChecked());
     emit edit->aboutToHide();

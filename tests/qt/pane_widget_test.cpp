@@ -23,12 +23,6 @@ namespace {
 
 using PaneWidgetTest = WindowTest;
 
-Byte byteAt(const EditBuffer& buffer, Address address) {
-    Byte byte = 0;
-    EXPECT_EQ(buffer.read(address, 1, &byte), 1U);
-    return byte;
-}
-
 // Drags the file onto the pane's first byte and drops it there; false (and
 // no drop) when the pane turns the drag away.
 bool dropFile(PaneWidget* pane, const std::string& path) {

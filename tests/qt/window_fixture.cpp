@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QThread>
 #include <QWindow>
 
@@ -56,6 +57,16 @@ void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifier
     QCoreApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::sendEvent(widget, &release);
+}
+
+void pressKeys(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(widget, key, modifiers);
+}
+
+Byte byteAt(const EditBuffer& buffer, Address address) {
+    Byte byte = 0;
+    EXPECT_EQ(buffer.read(address, 1, &byte), 1U);
+    return byte;
 }
 
 MainWindowPlaces placesIn(const TemporaryFolder& folder) {

@@ -27,6 +27,12 @@ void releaseMouse(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::Le
 void clickMouse(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A key press with its text, as the keyboard delivers it.
 void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key pressed and let go in widget as the window system delivers it: a
+// key that is a shortcut of the window runs its command instead.
+void pressKeys(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The byte at address as the buffer shows it; a failure when it has none there.
+[[nodiscard]] Byte byteAt(const EditBuffer& buffer, Address address);
 
 // Settings read from folder's "config/tav", else written to its
 // "beside/config.txt"; no "noname" is opened.

@@ -18,6 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 
 struct BatchRun {
     int status = -1;
@@ -82,6 +83,19 @@ TEST_F(BatchTest, CopyPasteUndoAndUndoAll) {
     // After the paste the buffer has grown to 5 bytes; the undo takes it back to 4.
     EXPECT_EQ(run.out, "0003\t5 B\t1h\n0003\t4 B\t4h\n");
     EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(1, 2, 3, 4));
+}
+
+TEST_F(BatchTest, RedoPutsBackWhatUndoTook) {
+    const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3, 4});
+    const BatchRun run = runScript("write 9\nselect 1\nwrite 8\nundo\nundo\nredo\nselect 0\nprint 4\n"
+                                   "redo\nundo all\nredo\nprint 4\nredo\nsave\n",
+                                   {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The first write is back; then Undo All is redone whole, and a redo with
+    // nothing left to put back is no error.
+    EXPECT_THAT(run.out, MatchesRegex("0000 09 02 03 04 +\\.\\.\\.\\.\n"
+                                      "0000 09 08 03 04 +\\.\\.\\.\\.\n"));
+    EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(9, 8, 3, 4));
 }
 
 TEST_F(BatchTest, FindAndNextMoveThroughMatchesAndTheEndIsReportedOnTheOutput) {
