@@ -57,22 +57,26 @@ bool EditBuffer::close() {
 }
 
 Size EditBuffer::read(Address address, Size length, Byte* destination) const {
+    // Where the patches meet the range of this read. Kept between reads so
+    // that painting and searching over patched data allocate nothing once it
+    // has grown; one per thread, since two threads may read at once.
+    thread_local std::vector<PatchOverlap> overlaps;
     Size count = source_ != nullptr ? std::min(source_->read(address, length, destination), length) : 0;
-    patches_.overlapping(address, length, overlaps_);
+    patches_.overlapping(address, length, overlaps);
     Size end = count;
-    for (const PatchOverlap& overlap : overlaps_) {
+    for (const PatchOverlap& overlap : overlaps) {
         end = std::max(end, overlap.position + overlap.count);
     }
     // A gap between the source's end and a patch beyond it reads as zeros.
     std::fill(destination + count, destination + end, Byte{0});
-    for (const PatchOverlap& overlap : overlaps_) {
+    for (const PatchOverlap& overlap : overlaps) {
         const Patch& patch = patches_[overlap.index];
         std::memcpy(destination + overlap.position, patch.bytes.data() + overlap.skip, overlap.count);
     }
     // One read over a great many patches (a copy of a large selection) does
     // not keep its room for good.
-    if (overlaps_.capacity() > LARGEST_KEPT_OVERLAPS) {
-        overlaps_ = {};
+    if (overlaps.capacity() > LARGEST_KEPT_OVERLAPS) {
+        overlaps = {};
     }
     return end;
 }

@@ -47,7 +47,9 @@ public:
     // Reads length bytes at address through the patch overlay into
     // destination and returns the count of leading valid bytes. Bytes below
     // the count that neither the source nor a patch supplies are 0; bytes at
-    // and past the count are not written.
+    // and past the count are not written. Reads may run on several threads
+    // at once (the window paints while a search reads in the background);
+    // changing the patches or the source may not overlap them.
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const;
 
     // Appends a patch exactly as given (no merging, no clipping). A stored
@@ -118,11 +120,6 @@ private:
     // The size once a patch of length bytes at address is laid over the
     // buffer as it is now.
     [[nodiscard]] Size sizeReaching(Address address, Size length) const;
-
-    // Where the patches meet the range of the current read. Kept between
-    // reads so that painting and searching over patched data allocate
-    // nothing once it has grown; the program reads on one thread only.
-    mutable std::vector<PatchOverlap> overlaps_;
 };
 
 } // namespace tav

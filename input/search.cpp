@@ -9,7 +9,8 @@
 
 namespace tav {
 
-Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length) {
+Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
+                    WorkProgress* progress) {
     if (length > patternCapacity) {
         return NOT_FOUND;
     }
@@ -39,6 +40,9 @@ Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern
         if (offset < filled) {
             return chunkAddress - carried + offset;
         }
+        if (!advanceProgress(progress, count)) {
+            return NOT_FOUND;
+        }
         chunkAddress += count;
         const Size keep = std::min(length - 1, filled);
         std::memmove(chunk - keep, scanned + (filled - keep), keep);
@@ -46,11 +50,13 @@ Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern
     }
 }
 
-Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern) {
-    return findPattern(buffer, start, pattern.bytes.data(), pattern.count);
+Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
+                    WorkProgress* progress) {
+    return findPattern(buffer, start, pattern.bytes.data(), pattern.count, progress);
 }
 
-Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start) {
+Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start,
+                       WorkProgress* progress) {
     alignas(64) std::array<Byte, DIFFERENCE_CHUNK_SIZE> upperChunk;
     alignas(64) std::array<Byte, DIFFERENCE_CHUNK_SIZE> lowerChunk;
     Address address = start;
@@ -65,7 +71,7 @@ Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address
         if (same < common || upperCount != lowerCount) {
             return address;
         }
-        if (common == 0) {
+        if (common == 0 || !advanceProgress(progress, common)) {
             return NOT_FOUND;
         }
     }

@@ -4,9 +4,12 @@
 // edited view (source bytes with every patch laid over them) forward from a
 // start address through EditBuffer::read, and end with NOT_FOUND at the first
 // read that yields nothing. Neither changes a buffer, and neither allocates.
+// Given a progress, each adds the bytes of every chunk it has gone through
+// and ends with NOT_FOUND as soon as the progress is cancelled.
 
 #include "core/types.h"
 #include "input/input_parser.h"
+#include "source/work_progress.h"
 
 namespace tav {
 
@@ -22,14 +25,17 @@ inline constexpr Size DIFFERENCE_CHUNK_SIZE = 0x2000;
 // data ends first. An occurrence must lie wholly in the data: one cut off by
 // the end is not found. length is at most patternCapacity (a longer pattern
 // is never found); an empty pattern is found at start when data is there.
-[[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length);
-[[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern);
+[[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
+                                  WorkProgress* progress = nullptr);
+[[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
+                                  WorkProgress* progress = nullptr);
 
 // Compares upper and lower at equal absolute addresses from start on and
 // returns the first address at which their bytes differ, or at which one still
 // yields data and the other does not; NOT_FOUND when both end together with no
 // difference. Buffers with different base addresses are compared where their
 // address ranges overlap, not offset to offset.
-[[nodiscard]] Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start);
+[[nodiscard]] Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start,
+                                     WorkProgress* progress = nullptr);
 
 } // namespace tav

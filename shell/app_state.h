@@ -48,6 +48,9 @@ struct AppState {
     Size bytesPerRow = 16;
     // A pointer drag is selecting in a pane.
     bool dragging = false;
+    // The long part of a command runs (see long_work.h): nothing may change
+    // either buffer, nor start other work, until it has ended.
+    bool workRunning = false;
 
     // The process explorer's record, cleared by each Open Process and kept
     // across the explorer runs that follow a failed open.

@@ -14,6 +14,8 @@
 #include "shell/status.h"
 #include "source/proc_tool_help.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -77,7 +79,9 @@ std::optional<std::int64_t> decimalToken(std::string_view token) {
 
 class BatchRunner {
 public:
-    BatchRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err), ui_(out, err) {
+    BatchRunner(std::ostream& out, std::ostream& err, const ProgressLineTarget& progress)
+        : out_(out), err_(err), ui_(out, err) {
+        ui_.showProgressOn(progress);
         applySettingsDefaults(state_.settings, osMajorVersion());
         fillInputBox(ui_);
     }
@@ -397,8 +401,8 @@ LineResult BatchRunner::runLine(std::string_view text) {
 } // namespace
 
 int runBatch(std::istream& script, const std::vector<std::string>& files, std::ostream& out,
-             std::ostream& err) {
-    BatchRunner runner(out, err);
+             std::ostream& err, const ProgressLineTarget& progress) {
+    BatchRunner runner(out, err, progress);
     if (!runner.openStartFiles(files)) {
         return 1;
     }
@@ -406,15 +410,19 @@ int runBatch(std::istream& script, const std::vector<std::string>& files, std::o
 }
 
 int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files) {
+    ProgressLineTarget progress;
+    if (::isatty(STDERR_FILENO) == 1) {
+        progress.stream = &std::cerr;
+    }
     if (scriptPath == "-") {
-        return runBatch(std::cin, files, std::cout, std::cerr);
+        return runBatch(std::cin, files, std::cout, std::cerr, progress);
     }
     std::ifstream script(scriptPath);
     if (!script) {
         std::cerr << "tav: cannot read the script " << scriptPath << ": " << std::strerror(errno) << '\n';
         return 1;
     }
-    return runBatch(script, files, std::cout, std::cerr);
+    return runBatch(script, files, std::cout, std::cerr, progress);
 }
 
 } // namespace tav

@@ -30,6 +30,12 @@
 // error stream; 2 for an unknown command or a malformed argument, naming
 // its line. Information ("End of file/block has been reached.") goes to the
 // output and the script goes on.
+//
+// Long work (a search, a save, a fill of a large selection) shows its
+// progress as one rewritten line on the progress target: the program's
+// error stream when that is a terminal, nowhere otherwise.
+
+#include "shell/progress_line.h"
 
 #include <istream>
 #include <ostream>
@@ -39,7 +45,7 @@
 namespace tav {
 
 int runBatch(std::istream& script, const std::vector<std::string>& files, std::ostream& out,
-             std::ostream& err);
+             std::ostream& err, const ProgressLineTarget& progress = {});
 
 // Opens SCRIPT ("-" for the standard input) and runs it.
 int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files);

@@ -8,6 +8,7 @@
 // reason and marks the run failed.
 
 #include "dialogs/process_pick.h"
+#include "shell/progress_line.h"
 #include "shell/user_interface.h"
 
 #include <optional>
@@ -31,6 +32,9 @@ public:
         fileAnswer_.reset();
         processAnswer_.reset();
     }
+
+    // Where long work shows its progress line (nowhere by default).
+    void showProgressOn(const ProgressLineTarget& target) { progressLine_ = target; }
 
     // Put before every error message, such as "line 3: ".
     void setMessageContext(std::string context) { context_ = std::move(context); }
@@ -60,8 +64,9 @@ public:
                         const std::string& value) override;
     void repaintPanes() override {}
     void focusPane(PaneSlot) override {}
-    void beginWaitCursor() override {}
-    void endWaitCursor() override {}
+    WorkOutcome runWork(const LongWork& work, WorkProgress& progress) override {
+        return runShowingProgressLine(work, progress, progressLine_);
+    }
     void hideWindows() override {}
     void showWindows() override {}
     void endMainLoop(int) override {}
@@ -77,6 +82,7 @@ private:
     std::optional<std::string> fileAnswer_;
     std::optional<ProcessPick> processAnswer_;
     std::string context_;
+    ProgressLineTarget progressLine_;
     bool errorShown_ = false;
     std::string position_;
     std::string size_;

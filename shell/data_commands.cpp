@@ -5,9 +5,11 @@
 #include "shell/command_box.h"
 #include "shell/command_ids.h"
 #include "shell/dispatch.h"
+#include "shell/long_work.h"
 #include "shell/memory_limit.h"
 #include "shell/status.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -89,6 +91,14 @@ bool asksForDifference(const InputPattern& pattern) {
            pattern.bytes[3] == 0x46;
 }
 
+// The bytes from start to the end of buffer's range; 0 when start lies
+// outside it (a process search may go on past its range: the progress then
+// shows how much it has read).
+Size bytesToEnd(const EditBuffer& buffer, Address start) {
+    const Address offset = start - buffer.baseAddress;
+    return start >= buffer.baseAddress && offset < buffer.size ? buffer.size - offset : 0;
+}
+
 int findNext(AppState& state, UserInterface& ui) {
     const auto pattern = readPattern(ui);
     if (!pattern) {
@@ -98,17 +108,25 @@ int findNext(AppState& state, UserInterface& ui) {
     // One past the selection start, so a repeated Find next moves on from
     // the current match (and finds overlapping matches one by one).
     const Address start = pane.selection.start() + 1;
+    const bool difference = asksForDifference(*pattern);
+    const Size matchLength = difference ? 1 : pattern->count;
     Address result = NOT_FOUND;
-    Size matchLength = 0;
-    {
-        const WaitCursor waiting(ui);
-        if (asksForDifference(*pattern)) {
-            result = findDifference(state.upperPane, state.lowerPane, start);
-            matchLength = 1;
-        } else {
-            result = findPattern(pane, start, pattern->bytes.data(), pattern->count);
-            matchLength = pattern->count;
-        }
+    LongWork search{"Searching", 0, nullptr};
+    if (difference) {
+        search.total = std::max(bytesToEnd(state.upperPane, start), bytesToEnd(state.lowerPane, start));
+        search.body = [&](WorkProgress& progress) {
+            result = findDifference(state.upperPane, state.lowerPane, start, &progress);
+            return result != NOT_FOUND || !progress.cancelled();
+        };
+    } else {
+        search.total = bytesToEnd(pane, start);
+        search.body = [&](WorkProgress& progress) {
+            result = findPattern(pane, start, pattern->bytes.data(), pattern->count, &progress);
+            return result != NOT_FOUND || !progress.cancelled();
+        };
+    }
+    if (runLongWork(state, ui, search) == WorkOutcome::Cancelled) {
+        return refreshStatus(state, ui);
     }
     if (result == NOT_FOUND) {
         ui.showMessage(

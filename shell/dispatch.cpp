@@ -2,12 +2,17 @@
 
 #include "shell/command_ids.h"
 #include "shell/data_commands.h"
+#include "shell/long_work.h"
 #include "shell/shell_commands.h"
 
 namespace tav {
 
 int dispatchCommand(AppState& state, UserInterface& ui, int id, int code) {
     static_cast<void>(code);
+    // A menu item greyed while work runs may still arrive by its shortcut.
+    if (state.workRunning && !runsBesideWork(id)) {
+        return 0;
+    }
     if (isDataCommand(id)) {
         return runDataCommand(state, ui, id);
     }
@@ -55,6 +60,9 @@ int dispatchCommand(AppState& state, UserInterface& ui, int id, int code) {
 }
 
 int upDownChange(AppState& state, UserInterface& ui, int delta) {
+    if (state.workRunning) {
+        return 0;
+    }
     if (delta > 0) {
         return dispatchCommand(state, ui, IDM_FIND_NEXT);
     }

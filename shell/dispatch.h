@@ -12,11 +12,12 @@ namespace tav {
 
 // Non-zero for a handled command; the exceptions (a cancelled New or Exit,
 // a failed process commit, Undo All not confirmed, the layout switches that
-// return 0) are those of the command table. An unknown id gives 0.
+// return 0) are those of the command table. An unknown id gives 0, and so
+// does a command that may not run while work runs (see runsBesideWork).
 int dispatchCommand(AppState& state, UserInterface& ui, int id, int code = 0);
 
 // The up-down control's change request: above 0 runs Find next, 0 or below
-// goes back to the start of the active buffer.
+// goes back to the start of the active buffer; nothing while work runs.
 int upDownChange(AppState& state, UserInterface& ui, int delta);
 
 // The tray icon's callback and a second start's request (WM_USER_NOTIFY):

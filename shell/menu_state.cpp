@@ -1,6 +1,7 @@
 #include "shell/menu_state.h"
 
 #include "shell/command_ids.h"
+#include "shell/long_work.h"
 
 namespace tav {
 
@@ -18,6 +19,9 @@ bool MenuState::checked(int id) const {
 }
 
 bool MenuState::enabled(int id) const {
+    if (workRunning && !runsBesideWork(id)) {
+        return false;
+    }
     switch (id) {
     case IDM_ROTATE_SCREEN:
         return rotateEnabled;
@@ -52,6 +56,7 @@ MenuState updateMenuState(AppState& state, const UserInterface& ui) {
     // A selection length of 0 is one that wrapped round (end just before start).
     menu.copyEnabled = active.selection.length() != 0;
     menu.pasteEnabled = state.clipboardBytes.has_value();
+    menu.workRunning = state.workRunning;
     return menu;
 }
 

@@ -21,6 +21,9 @@ struct MenuState {
     bool redoEnabled = false;   // IDM_REDO: the active buffer has an undo step to put back
     bool copyEnabled = false;   // the selection holds at least one byte
     bool pasteEnabled = false;  // a Copy has succeeded
+    // Work runs: every item that would change a buffer or start work is
+    // greyed (all but those runsBesideWork names).
+    bool workRunning = false;
 
     // Whether the item with this id shows a check mark; false for unchecked kinds.
     [[nodiscard]] bool checked(int id) const;

@@ -4,6 +4,7 @@
 // and the tests replace it with a fake that scripts answers and records
 // calls. The command logic never sees a widget.
 
+#include "shell/long_work.h"
 #include "shell/pane_slot.h"
 
 #include <string>
@@ -73,9 +74,13 @@ public:
     // buffer the active one.
     virtual void focusPane(PaneSlot pane) = 0;
 
-    // The wait cursor while a long search runs; calls nest in pairs.
-    virtual void beginWaitCursor() = 0;
-    virtual void endWaitCursor() = 0;
+    // Runs the long part of a command (see long_work.h) and returns when it
+    // has ended or been cancelled through progress. Here it runs in place;
+    // the window runs it on a thread of its own, keeps repainting, shows its
+    // progress and offers to cancel it.
+    virtual WorkOutcome runWork(const LongWork& work, WorkProgress& progress) {
+        return work.body(progress) ? WorkOutcome::Finished : WorkOutcome::Cancelled;
+    }
 
     // Close without exitOnClose: minimise and hide the main window, its menu
     // bar and the up-down control. The show request brings them back and to
@@ -90,18 +95,6 @@ public:
     [[nodiscard]] virtual int displayOrientation() const = 0;
     [[nodiscard]] virtual bool canRotateDisplay() const = 0;
     virtual void setDisplayOrientation(int degrees) = 0;
-};
-
-// Shows the wait cursor for the lifetime of the guard.
-class WaitCursor {
-public:
-    explicit WaitCursor(UserInterface& ui) : ui_(ui) { ui_.beginWaitCursor(); }
-    ~WaitCursor() { ui_.endWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    UserInterface& ui_;
 };
 
 } // namespace tav

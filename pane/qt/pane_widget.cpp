@@ -235,6 +235,12 @@ void PaneWidget::focusInEvent(QFocusEvent* event) {
 }
 
 void PaneWidget::keyPressEvent(QKeyEvent* event) {
+    // Neither typing nor the cursor keys reach the buffer while work runs
+    // over it: the work has its own copy of the selection to start from.
+    if (state_.workRunning) {
+        event->ignore();
+        return;
+    }
     // Cursor keys move the selection and never type, whatever text the
     // keyboard sends with them; Shift extends, Ctrl only goes with Home and End.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -267,6 +273,10 @@ void PaneWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void PaneWidget::mousePressEvent(QMouseEvent* event) {
+    // The selection stays while work runs: the work's result lands there.
+    if (state_.workRunning) {
+        return;
+    }
     const QPointingDevice* device = event->pointingDevice();
     pressedByTouch_ = device != nullptr && device->type() == QInputDevice::DeviceType::TouchScreen;
     const QPoint point = event->position().toPoint();
@@ -279,7 +289,7 @@ void PaneWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void PaneWidget::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) == 0) {
+    if ((event->buttons() & Qt::LeftButton) == 0 || state_.workRunning) {
         return;
     }
     const QPoint point = event->position().toPoint();
@@ -287,6 +297,10 @@ void PaneWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PaneWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (state_.workRunning) {
+        state_.dragging = false;
+        return;
+    }
     const QPoint point = event->position().toPoint();
     const PointerButton button =
         event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
@@ -409,7 +423,7 @@ void PaneWidget::scrollBarAction(int action) {
 }
 
 void PaneWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (!firstLocalFile(event->mimeData()).empty()) {
+    if (!state_.workRunning && !firstLocalFile(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }

@@ -11,7 +11,9 @@
 #include "shell/qt/display_resources.h"
 #include "shell/qt/display_rotation.h"
 #include "shell/qt/main_menus.h"
+#include "shell/qt/progress_row.h"
 #include "shell/qt/static_controls.h"
+#include "shell/qt/work_runner.h"
 #include "shell/status.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -174,6 +177,9 @@ void MainWindow::createControls() {
     accentLine_ = horizontalLine(ID_ACCENT_LINE, resources.accentColor);
     inputLine_ = horizontalLine(ID_INPUT_LINE);
     statusLine_ = horizontalLine(ID_STATUS_LINE);
+    progressRow_ = new ProgressRow(client_);
+    progressRow_->setFixedHeight(units.down(FIELD_UNITS));
+    workRunner_ = new WorkRunner(*this, *progressRow_);
     state_.activePane = &state_.upperPane;
 
     inputBox_ = new QComboBox(client_);
@@ -329,6 +335,11 @@ MainThicknesses MainWindow::thicknesses() const {
 }
 
 int MainWindow::runCommand(int id, int code) {
+    if (state_.workRunning && (id == IDCANCEL || id == IDOK || id == IDM_EXIT)) {
+        commandAfterWork_ = id;
+        workRunner_->cancel();
+        return 0;
+    }
     return dispatchCommand(state_, *this, id, code);
 }
 
@@ -476,6 +487,13 @@ void MainWindow::layoutMainWindow() {
     place(paneWidget(state_.secondaryPane), layout.secondaryPane);
     place(inputLine_, layout.inputLine);
     place(inputBox_, layout.inputBox);
+    // The progress row covers the three status fields.
+    const int rowLeft = std::min({layout.positionField.x, layout.valueField.x, layout.sizeField.x});
+    const int rowRight = std::max({layout.positionField.x + layout.positionField.width,
+                                   layout.valueField.x + layout.valueField.width,
+                                   layout.sizeField.x + layout.sizeField.width});
+    place(progressRow_,
+          LayoutRect{rowLeft, layout.positionField.y, rowRight - rowLeft, layout.positionField.height});
     inputLine_->setVisible(layout.inputVisible);
     inputBox_->setVisible(layout.inputVisible);
     // The title of the pane in the main area stands out by its light text.
@@ -507,12 +525,26 @@ void MainWindow::focusPane(PaneSlot pane) {
     takeFocus(state_.pane(pane));
 }
 
-void MainWindow::beginWaitCursor() {
-    QApplication::setOverrideCursor(displayResources().waitCursor);
-}
-
-void MainWindow::endWaitCursor() {
-    QApplication::restoreOverrideCursor();
+WorkOutcome MainWindow::runWork(const LongWork& work, WorkProgress& progress) {
+    // The buttons that search or move the selection are greyed; the menus
+    // grey their items as they open (see MenuState), and the panes take
+    // neither typing nor selecting meanwhile.
+    upButton_->setEnabled(false);
+    downButton_->setEnabled(false);
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    const struct Restore {
+        MainWindow& window;
+        ~Restore() {
+            QApplication::restoreOverrideCursor();
+            window.upButton_->setEnabled(true);
+            window.downButton_->setEnabled(true);
+            if (const int command = std::exchange(window.commandAfterWork_, 0); command != 0) {
+                MainWindow* target = &window;
+                QTimer::singleShot(0, target, [target, command] { target->runCommand(command); });
+            }
+        }
+    } restore{*this};
+    return workRunner_->run(work, progress);
 }
 
 // Showing, hiding, ending -------------------------------------------------
@@ -609,6 +641,9 @@ void MainWindow::showPaneContextMenu(const QPoint& globalPosition) {
 }
 
 void MainWindow::openDroppedFile(BufferPane& pane, const std::string& path) {
+    if (state_.workRunning) {
+        return;
+    }
     // The drop replaces the pane's buffer as Open File does, so its unsaved
     // patches are asked about first; a Cancel keeps them and the old file.
     if (!settleUnsavedChanges(state_, *this, pane)) {

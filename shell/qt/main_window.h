@@ -26,7 +26,9 @@ class QToolButton;
 namespace tav {
 
 class GradientLabel;
+class ProgressRow;
 class SeparatorLine;
+class WorkRunner;
 
 // Where the window reads and writes its files; the defaults are the real
 // places, tests give temporary ones.
@@ -57,10 +59,13 @@ public:
     [[nodiscard]] QToolButton* upButton() const { return upButton_; }
     [[nodiscard]] QToolButton* downButton() const { return downButton_; }
     [[nodiscard]] QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    // The row over the status fields that shows running work's progress.
+    [[nodiscard]] ProgressRow* progressRow() const { return progressRow_; }
     [[nodiscard]] bool mainLoopEnded() const { return mainLoopEnded_; }
     [[nodiscard]] MainThicknesses thicknesses() const;
 
     // Runs a command as if its menu item, control or button had sent it.
+    // While work runs, closing and Exit cancel the work and come after it.
     int runCommand(int id, int code = 0);
     // The tray icon's callback and a second start's request.
     int userNotifyRequest(int parameter);
@@ -94,8 +99,7 @@ public:
                         const std::string& value) override;
     void repaintPanes() override;
     void focusPane(PaneSlot pane) override;
-    void beginWaitCursor() override;
-    void endWaitCursor() override;
+    WorkOutcome runWork(const LongWork& work, WorkProgress& progress) override;
     void hideWindows() override;
     void showWindows() override;
     void endMainLoop(int code) override;
@@ -143,6 +147,10 @@ private:
     QToolButton* upButton_ = nullptr;
     QToolButton* downButton_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
+    ProgressRow* progressRow_ = nullptr;
+    WorkRunner* workRunner_ = nullptr;
+    // A close or Exit that came while work ran, run once it has ended (0: none).
+    int commandAfterWork_ = 0;
     // What the edit field held before a pick from the list replaced it.
     QString typedText_;
     MessageResponder messageResponder_;

@@ -159,6 +159,45 @@ TEST_F(SearchTest, FindPatternTakesAnInputPattern) {
     EXPECT_EQ(findPattern(buffer, 0, parseInput(u"0x90 0x90 \"A\"")), 40u);
 }
 
+TEST_F(SearchTest, ProgressCountsEveryByteEachSearchGoesThrough) {
+    const Size size = 5 * K + 7;
+    EditBuffer upper;
+    EditBuffer lower;
+    openWith(upper, zerosWith(size, {}));
+    openWith(lower, zerosWith(size + 3, {}));
+
+    WorkProgress patternProgress;
+    EXPECT_EQ(findPattern(upper, 100, ABCD.data(), ABCD.size(), &patternProgress), NOT_FOUND);
+    EXPECT_EQ(patternProgress.done(), size - 100);
+
+    // The two agree up to the end of the shorter one, which is the answer;
+    // the chunk that gives an answer is not counted.
+    WorkProgress differenceProgress;
+    EXPECT_EQ(findDifference(upper, lower, 0, &differenceProgress), size);
+    EXPECT_EQ(differenceProgress.done(), 5 * K);
+}
+
+TEST_F(SearchTest, ACancelledSearchStopsAfterTheChunkInHand) {
+    const Size size = 6 * K;
+    EditBuffer upper;
+    EditBuffer lower;
+    openWith(upper, zerosWith(size, {{3 * K + 5, ABCD}, {10, {0x41}}}));
+    openWith(lower, zerosWith(size, {{3 * K + 5, {0x99}}, {10, {0x41}}}));
+
+    // The match three chunks on is not reached; one in the first chunk is.
+    WorkProgress cancelled;
+    cancelled.cancel();
+    EXPECT_EQ(findPattern(upper, 0, ABCD.data(), ABCD.size(), &cancelled), NOT_FOUND);
+    EXPECT_EQ(cancelled.done(), K);
+    EXPECT_EQ(findPattern(upper, 0, ABCD.data(), 1, &cancelled), 10u);
+
+    WorkProgress cancelledDifference;
+    cancelledDifference.cancel();
+    EXPECT_EQ(findDifference(lower, upper, 0, &cancelledDifference), NOT_FOUND);
+    EXPECT_EQ(cancelledDifference.done(), D);
+    EXPECT_EQ(findDifference(lower, upper, 3 * K, &cancelledDifference), 3 * K + 5);
+}
+
 TEST_F(SearchTest, FindDifferenceCases) {
     struct Side {
         Size fileSize; // zeros apart from the pieces; NOT_FOUND: no source at all

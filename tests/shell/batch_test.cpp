@@ -26,12 +26,13 @@ struct BatchRun {
     std::string err;
 };
 
-BatchRun runScript(const std::string& script, const std::vector<std::string>& files = {}) {
+BatchRun runScript(const std::string& script, const std::vector<std::string>& files = {},
+                   const ProgressLineTarget& progress = {}) {
     std::istringstream input(script);
     std::ostringstream out;
     std::ostringstream err;
     BatchRun run;
-    run.status = runBatch(input, files, out, err);
+    run.status = runBatch(input, files, out, err, progress);
     run.out = out.str();
     run.err = err.str();
     return run;
@@ -268,6 +269,31 @@ TEST_F(BatchTest, AProcessThatRefusesAWriteFailsTheSave) {
     const BatchRun run = runScript(script.str());
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("line 3: Cannot patch the process!"));
+}
+
+TEST_F(BatchTest, LongWorkRewritesOneProgressLineAndErasesItAtTheEnd) {
+    // 64 MiB of zeros that hold no 0x41.
+    const std::string path = folder.writeFile("sparse.bin", "");
+    ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 20), 0);
+    std::ostringstream progress;
+    const BatchRun run = runScript("find 0x41\n", {path}, ProgressLineTarget{&progress, 0});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "End of file/block has been reached.\n");
+    EXPECT_THAT(run.err, IsEmpty());
+    // Each line starts over at the start of the line; the last one is blanked out.
+    const std::string line = progress.str();
+    EXPECT_THAT(line, ::testing::StartsWith("\rSearching 0%"));
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const std::size_t lastReturn = line.find_last_of('\r', line.size() - 2);
+    ASSERT_NE(lastReturn, std::string::npos);
+    const std::string blanked = line.substr(lastReturn);
+    EXPECT_EQ(blanked, "\r" + std::string(blanked.size() - 2, ' ') + "\r");
+    EXPECT_GE(blanked.size() - 2, std::string("Searching 0%").size());
+
+    // Without a terminal to show it on, nothing.
+    const BatchRun quiet = runScript("find 0x41\n", {path});
+    EXPECT_EQ(quiet.out, "End of file/block has been reached.\n");
+    EXPECT_THAT(quiet.err, IsEmpty());
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST_F(DataCommandsTest, FindNextFindsOverlappingMatchesOneByOne) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "End of file/block has been reached.");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
-    EXPECT_EQ(ui.waitDepth, 0);
+    EXPECT_THAT(ui.workLabels, ElementsAre("Searching", "Searching", "Searching"));
 }
 
 TEST_F(DataCommandsTest, FindNextPutsTheMatchingRowAtTheTop) {

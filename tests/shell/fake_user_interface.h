@@ -31,7 +31,10 @@ public:
     std::string lowerTitle = "noname";
     std::string position, size, value;
     int refreshCount = 0; // repaint requests, one per status refresh
-    int waitDepth = 0;
+    // The labels of the long work run, in order; with cancelWork set, each
+    // is cancelled before its body starts.
+    std::vector<std::string> workLabels;
+    bool cancelWork = false;
     int orientation = 0;
     bool rotatable = true;
 
@@ -115,8 +118,13 @@ public:
     void focusPane(PaneSlot pane) override {
         calls.push_back(pane == PaneSlot::Upper ? "focus upper" : "focus lower");
     }
-    void beginWaitCursor() override { ++waitDepth; }
-    void endWaitCursor() override { --waitDepth; }
+    WorkOutcome runWork(const LongWork& work, WorkProgress& progress) override {
+        workLabels.push_back(work.label);
+        if (cancelWork) {
+            progress.cancel();
+        }
+        return UserInterface::runWork(work, progress);
+    }
     void hideWindows() override { calls.push_back("hide"); }
     void showWindows() override { calls.push_back("show"); }
     void endMainLoop(int code) override { calls.push_back("end " + std::to_string(code)); }

@@ -1,0 +1,204 @@
+// Long work in the real window: it runs off the window's thread while the
+// event loop goes on (timers fire, panes repaint, the window resizes), the
+// status row shows its progress, Escape stops it, and nothing changes a
+// buffer meanwhile.
+
+#include "tests/qt/window_fixture.h"
+
+#include "shell/command_ids.h"
+#include "shell/long_work.h"
+#include "shell/menu_state.h"
+#include "shell/pane_operations.h"
+#include "shell/qt/progress_row.h"
+#include "shell/qt/static_controls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace tav::test {
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    std::atomic<int> paints{0};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class LongWorkWindowTest : public WindowTest {
+protected:
+    // A terabyte of zeros (a hole: it takes no disk), open in the upper pane
+    // with bytes 3..4 selected; a search through it outlasts any test.
+    void openLargeSparseFile() {
+        const std::string path = folder.writeFile("large.bin", "");
+        ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 40), 0);
+        state().activePane = &state().upperPane;
+        ASSERT_TRUE(openFileInActivePane(state(), *window, path));
+        state().upperPane.setSelection(3, 2);
+        window->refreshStatus();
+        paintPanes();
+    }
+
+    // Runs command; once its work is running, during runs on the window's
+    // thread, inside the work's event loop. Then Escape goes to the pane.
+    void runWhileWorking(int command, const std::function<void()>& during) {
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            ran = true;
+            EXPECT_TRUE(state().workRunning);
+            during();
+            typeKey(upper(), Qt::Key_Escape, QString());
+        });
+        window->runCommand(command);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(state().workRunning);
+    }
+
+    [[nodiscard]] bool progressShows() const {
+        const ProgressRow* row = window->progressRow();
+        return row->isVisible() && QRegularExpression(QStringLiteral("^Searching \\d+%  \\S+ [kMGT]?B/s$"))
+                                       .match(row->text())
+                                       .hasMatch();
+    }
+};
+
+TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeStopsIt) {
+    openLargeSparseFile();
+    std::vector<MessageRequest> messages;
+    window->setMessageResponder([&](const MessageRequest& request) {
+        messages.push_back(request);
+        return MessageAnswer::Ok;
+    });
+    const QString position = controlText(ID_POSITION_FIELD);
+    const QString size = controlText(ID_SIZE_FIELD);
+    window->setInputEditText(u"0x41 0x42");
+    PaintCounter counter(upper());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+
+    bool progressShown = false;
+    bool timerFired = false;
+    bool repainted = false;
+    bool resized = false;
+    runWhileWorking(IDM_FIND_NEXT, [&] {
+        progressShown = processEventsUntil([&] { return progressShows(); }, 30000);
+        const int ticksBefore = ticks;
+        timerFired = processEventsUntil([&] { return ticks > ticksBefore + 2; });
+        const int paintsBefore = counter.paints;
+        upper()->update();
+        repainted = processEventsUntil([&] { return counter.paints > paintsBefore; });
+        const int widthBefore = upper()->width();
+        window->resize(window->width() + 40, window->height());
+        resized = processEventsUntil([&] { return upper()->width() > widthBefore; });
+    });
+
+    EXPECT_TRUE(progressShown) << window->progressRow()->text().toStdString();
+    EXPECT_TRUE(timerFired);
+    EXPECT_TRUE(repainted);
+    EXPECT_TRUE(resized);
+    EXPECT_FALSE(window->progressRow()->isVisible());
+    const BufferPane& pane = state().upperPane;
+    EXPECT_EQ(pane.selection.start(), 3u);
+    EXPECT_EQ(pane.selection.end(), 4u);
+    EXPECT_EQ(pane.topAddress, 0u);
+    EXPECT_FALSE(pane.hasPatches());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(controlText(ID_POSITION_FIELD), position);
+    EXPECT_EQ(controlText(ID_SIZE_FIELD), size);
+}
+
+TEST_F(LongWorkWindowTest, TheCancelButtonStopsTheWork) {
+    openLargeSparseFile();
+    window->setInputEditText(u"0x41");
+    bool clicked = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        if (processEventsUntil([&] { return progressShows(); }, 30000)) {
+            QToolButton* cancel = window->progressRow()->cancelButton();
+            clickMouse(cancel, cancel->rect().center());
+            clicked = true;
+        } else {
+            typeKey(upper(), Qt::Key_Escape, QString());
+        }
+    });
+    window->runCommand(IDM_FIND_NEXT);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(state().upperPane.selection.start(), 3u);
+    EXPECT_FALSE(state().workRunning);
+}
+
+TEST_F(LongWorkWindowTest, EditsCannotInterleaveWithRunningWork) {
+    openLargeSparseFile();
+    const Byte patched = 0x99;
+    ASSERT_TRUE(state().upperPane.addPatch(0, 1, &patched));
+    state().clipboardBytes = std::vector<Byte>{1, 2, 3};
+    window->setInputEditText(u"0x41");
+    MenuState menu;
+    bool downEnabled = true;
+    runWhileWorking(IDM_FIND_NEXT, [&] {
+        // Typing a hex digit, clicking another byte, Undo, Paste, a second
+        // search and Fill from the input box: none of them gets through.
+        typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
+        clickMouse(upper(), upper()->pointOf(8, true));
+        window->runCommand(IDM_UNDO);
+        window->runCommand(IDM_PASTE);
+        window->runCommand(IDM_FIND_NEXT);
+        emit window->inputBox()->activated(3);
+        downEnabled = window->downButton()->isEnabled();
+        menu = updateMenuState(state(), *window);
+    });
+    const BufferPane& pane = state().upperPane;
+    EXPECT_EQ(pane.patches().count(), 1u);
+    EXPECT_EQ(pane.selection.start(), 3u);
+    EXPECT_EQ(pane.selection.end(), 4u);
+    EXPECT_FALSE(downEnabled);
+    for (const int id : {IDM_UNDO, IDM_PASTE, IDM_FILL, IDM_FIND_NEXT, IDM_SAVE, IDM_OPEN_FILE}) {
+        EXPECT_FALSE(menu.enabled(id)) << id;
+    }
+
+    // Afterwards the pane takes typing again.
+    EXPECT_TRUE(window->downButton()->isEnabled());
+    typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
+    EXPECT_EQ(pane.patches().count(), 2u);
+}
+
+TEST_F(LongWorkWindowTest, TheWorkRunsOnAnotherThreadWhileTheWindowsThreadGoesOn) {
+    std::atomic<bool> timerFired{false};
+    std::thread::id workThread;
+    QTimer::singleShot(0, window.get(), [&] { timerFired = true; });
+    const LongWork work{"Searching", 0, [&](WorkProgress& progress) {
+                            workThread = std::this_thread::get_id();
+                            // Waits for the window's thread to run a timer; a
+                            // window blocked by the work would wait for good.
+                            while (!timerFired && !progress.cancelled()) {
+                                std::this_thread::yield();
+                            }
+                            return true;
+                        }};
+    EXPECT_EQ(runLongWork(state(), *window, work), WorkOutcome::Finished);
+    EXPECT_TRUE(timerFired);
+    EXPECT_NE(workThread, std::this_thread::get_id());
+    EXPECT_EQ(QThread::currentThread(), qApp->thread());
+}
+
+} // namespace
+} // namespace tav::test

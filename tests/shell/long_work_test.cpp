@@ -1,0 +1,110 @@
+// Long work and the commands around it: a cancelled search changes nothing,
+// and while work runs no command changes a buffer or starts work of its own.
+
+#include "input/search.h"
+#include "shell/command_ids.h"
+#include "shell/long_work.h"
+#include "shell/menu_state.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace tav::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using LongWorkTest = ShellTest;
+
+TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
+    // The match and the difference lie past the first chunk, which a
+    // cancelled search still reads.
+    std::vector<std::uint8_t> bytes(3 * PATTERN_CHUNK_SIZE, 0);
+    openBytes(state.lowerPane, bytes, "lower.bin");
+    bytes[2 * PATTERN_CHUNK_SIZE] = 0x77;
+    openBytes(state.upperPane, bytes);
+    state.upperPane.setSelection(5, 2);
+    state.upperPane.setTop(0x20);
+    ui.cancelWork = true;
+    for (const std::u16string text : {u"0x77", u"DIFFERENCE"}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        ui.editText = text;
+        run(IDM_FIND_NEXT);
+        EXPECT_EQ(state.upperPane.selection.start(), 5u);
+        EXPECT_EQ(state.upperPane.selection.end(), 6u);
+        EXPECT_EQ(state.upperPane.topAddress, 0x20u);
+        EXPECT_THAT(ui.messages, IsEmpty());
+    }
+    EXPECT_THAT(ui.workLabels, ElementsAre("Searching", "Searching"));
+    EXPECT_FALSE(state.workRunning);
+
+    ui.cancelWork = false;
+    ui.editText = u"0x77";
+    run(IDM_FIND_NEXT);
+    EXPECT_EQ(state.upperPane.selection.start(), 2 * PATTERN_CHUNK_SIZE);
+}
+
+TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
+    openBytes(state.upperPane, {1, 2, 3, 4, 5, 6, 7, 8});
+    const std::string lowerPath = openBytes(state.lowerPane, {9, 9}, "lower.bin");
+    const std::uint8_t patched = 0xEE;
+    ASSERT_TRUE(state.upperPane.addPatch(1, 1, &patched));
+    state.upperPane.setSelection(2, 3);
+    state.clipboardBytes = std::vector<Byte>{0xAB, 0xCD};
+    ui.editText = u"0x55";
+    ui.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
+    ui.fileChooserAnswers = {lowerPath, lowerPath, lowerPath};
+
+    const std::vector<int> refused{
+        IDM_UNDO,          IDM_UNDO_ALL, IDM_COPY,  IDM_PASTE, IDM_SELECT_ALL,   IDM_FIND,
+        IDM_FIND_NEXT,     IDM_FILL,     IDM_WRITE, IDM_XOR,   IDM_AND,          IDM_NEW,
+        IDM_OPEN_FILE,     IDM_SAVE,     IDM_EXIT,  IDCANCEL,  IDM_OPEN_PROCESS, IDM_BOOKMARK_INSERT,
+        IDM_BOOKMARK_RESET};
+    bool innerWorkRan = false;
+    MenuState menu;
+    const LongWork work{
+        "Searching", 0, [&](WorkProgress&) {
+            for (const int id : refused) {
+                SCOPED_TRACE(id);
+                EXPECT_EQ(run(id), 0);
+            }
+            EXPECT_EQ(pick(3, u"0x66"), 0); // CMD-FILL picked in the input box
+            EXPECT_EQ(upDownChange(state, ui, 1), 0);
+            EXPECT_EQ(upDownChange(state, ui, -1), 0);
+            const LongWork inner{"Saving", 0, [&](WorkProgress&) { return innerWorkRan = true; }};
+            EXPECT_EQ(runLongWork(state, ui, inner), WorkOutcome::Cancelled);
+            // What only shows differently still runs.
+            EXPECT_NE(run(IDM_SHOW_OFFSET), 0);
+            menu = updateMenuState(state, ui);
+            return true;
+        }};
+    EXPECT_EQ(runLongWork(state, ui, work), WorkOutcome::Finished);
+
+    EXPECT_FALSE(innerWorkRan);
+    EXPECT_EQ(shown(state.upperPane, 0, 8), bytesOf({1, 0xEE, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(state.upperPane.patches().count(), 1u);
+    EXPECT_EQ(state.upperPane.selection.start(), 2u);
+    EXPECT_EQ(state.upperPane.selection.end(), 4u);
+    EXPECT_EQ(state.upperPane.bookmarkCounter, 0);
+    EXPECT_EQ(shown(state.lowerPane, 0, 8), bytesOf({9, 9}));
+    EXPECT_EQ(folder.readFile("lower.bin"), bytesOf({9, 9}));
+    EXPECT_EQ(state.clipboardBytes, (std::vector<Byte>{0xAB, 0xCD}));
+    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_THAT(ui.chooserPaths, IsEmpty());
+    EXPECT_THAT(ui.workLabels, ElementsAre("Searching"));
+    for (const int id : refused) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(menu.enabled(id));
+    }
+    EXPECT_TRUE(menu.enabled(IDM_SHOW_OFFSET));
+    EXPECT_TRUE(menu.enabled(IDM_GO_TO));
+
+    // Once the work has ended the commands run again.
+    EXPECT_NE(run(IDM_UNDO), 0);
+    EXPECT_FALSE(state.upperPane.hasPatches());
+    EXPECT_TRUE(updateMenuState(state, ui).enabled(IDM_FILL));
+}
+
+} // namespace
+} // namespace tav::test
