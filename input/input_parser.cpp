@@ -17,19 +17,6 @@ constexpr std::uint64_t ALL_ONES = std::numeric_limits<std::uint64_t>::max();
     return character >= u'0' && character <= u'9' ? character - u'0' : -1;
 }
 
-[[nodiscard]] int hexDigit(char16_t character) {
-    if (character >= u'0' && character <= u'9') {
-        return character - u'0';
-    }
-    if (character >= u'a' && character <= u'f') {
-        return character - u'a' + 10;
-    }
-    if (character >= u'A' && character <= u'F') {
-        return character - u'A' + 10;
-    }
-    return -1;
-}
-
 // Accumulates digits of the given base from position on, saturating at 2^64-1.
 // Returns the value, or nothing when no digit stands at position.
 template <typename DigitOf>
@@ -166,6 +153,19 @@ struct Conversion {
 }
 
 } // namespace
+
+int hexDigit(char16_t character) {
+    if (character >= u'0' && character <= u'9') {
+        return character - u'0';
+    }
+    if (character >= u'a' && character <= u'f') {
+        return character - u'a' + 10;
+    }
+    if (character >= u'A' && character <= u'F') {
+        return character - u'A' + 10;
+    }
+    return -1;
+}
 
 std::uint64_t InputPattern::leadingValue(std::size_t byteCount) const {
     std::uint64_t value = 0;

@@ -56,6 +56,9 @@ struct InputPattern {
     [[nodiscard]] std::uint64_t leadingValue(std::size_t byteCount) const;
 };
 
+// The value of a hex digit of either case, or -1 for any other character.
+[[nodiscard]] int hexDigit(char16_t character);
+
 // Parses text into output, writing at most capacity bytes, and returns the
 // number of bytes written from output's start. 0 when the text is empty, all
 // spaces, or only empty quoted texts.

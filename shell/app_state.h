@@ -28,8 +28,9 @@ struct AppState {
 
     // The bytes of the last successful Copy; none before the first one. Its
     // size is the clipboard length (fewer than were selected when the
-    // selection reached past the end of the data). Never shared with the
-    // system clipboard.
+    // selection reached past the end of the data). Copy also puts them on
+    // the desktop's clipboard, but Paste reads only these; Paste Special
+    // reads the desktop's.
     std::optional<std::vector<Byte>> clipboardBytes;
 
     // Which pane window is laid out in the main area and which below.

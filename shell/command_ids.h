@@ -54,6 +54,7 @@ inline constexpr int IDM_XOR = 40019;
 inline constexpr int IDM_AND = 40020;
 inline constexpr int IDM_CLEAR_HISTORY = 40021;
 inline constexpr int IDM_REDO = 40022;
+inline constexpr int IDM_PASTE_SPECIAL = 40023;
 // The six view switches stand in the order of the six view flags of the
 // settings; the menu state walks them by index.
 inline constexpr int IDM_SHOW_OFFSET = 40031;

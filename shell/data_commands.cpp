@@ -1,5 +1,6 @@
 #include "shell/data_commands.h"
 
+#include "input/clipboard_text.h"
 #include "input/input_parser.h"
 #include "input/search.h"
 #include "shell/command_box.h"
@@ -68,6 +69,13 @@ int copySelection(AppState& state, UserInterface& ui) {
     const Size count = pane.read(pane.selection.start(), bytes->size(), bytes->data());
     bytes->resize(static_cast<std::size_t>(count));
     state.clipboardBytes = std::move(bytes);
+    // The desktop gets them too, for other programs; without the memory for
+    // the text form only the program's own clipboard has them.
+    try {
+        ui.putOnDesktopClipboard(*state.clipboardBytes, hexPairsText(*state.clipboardBytes));
+    } catch (const std::bad_alloc&) {
+        ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
+    }
     return 1;
 }
 
@@ -75,6 +83,27 @@ int paste(AppState& state, UserInterface& ui) {
     if (state.clipboardBytes && !state.clipboardBytes->empty()) {
         state.activePane->addPatch(state.activePane->selection.start(), state.clipboardBytes->size(),
                                    state.clipboardBytes->data());
+    }
+    return refreshStatus(state, ui);
+}
+
+// Paste Special: what the desktop's clipboard holds, as one patch at the
+// selection start. Raw bytes (application/octet-stream) win over the text;
+// the text is hex pairs or a pattern of the input language.
+int pasteSpecial(AppState& state, UserInterface& ui) {
+    const DesktopClipboard clipboard = ui.desktopClipboard();
+    std::optional<std::vector<Byte>> bytes;
+    if (clipboard.bytes && !clipboard.bytes->empty()) {
+        bytes = clipboard.bytes;
+    } else {
+        bytes = bytesOfClipboardText(clipboard.text);
+    }
+    BufferPane& pane = *state.activePane;
+    if (!bytes) {
+        ui.showMessage(
+            {"The clipboard holds no bytes to paste.", "", MessageButtons::Ok, MessageIcon::Information});
+    } else if (!pane.addPatch(pane.selection.start(), bytes->size(), bytes->data())) {
+        ui.showMessage({"Cannot paste the data!", "", MessageButtons::Ok, MessageIcon::Error});
     }
     return refreshStatus(state, ui);
 }
@@ -216,8 +245,9 @@ int resetBookmarks(AppState& state, UserInterface& ui) {
 } // namespace
 
 bool isDataCommand(int id) {
-    return (id >= IDM_UNDO && id <= IDM_CLEAR_HISTORY) || id == IDM_REDO || id == IDM_GO_TO ||
-           (id >= IDM_BOOKMARK_INSERT && id <= IDM_BOOKMARK_LAST) || id == IDM_BOOKMARK_RESET;
+    return (id >= IDM_UNDO && id <= IDM_CLEAR_HISTORY) || id == IDM_REDO || id == IDM_PASTE_SPECIAL ||
+           id == IDM_GO_TO || (id >= IDM_BOOKMARK_INSERT && id <= IDM_BOOKMARK_LAST) ||
+           id == IDM_BOOKMARK_RESET;
 }
 
 int runDataCommand(AppState& state, UserInterface& ui, int id) {
@@ -228,6 +258,8 @@ int runDataCommand(AppState& state, UserInterface& ui, int id) {
         return undoAll(state, ui);
     case IDM_REDO:
         return redoOnce(state, ui);
+    case IDM_PASTE_SPECIAL:
+        return pasteSpecial(state, ui);
     case IDM_COPY:
         return copySelection(state, ui);
     case IDM_PASTE:

@@ -7,8 +7,8 @@
 
 namespace tav {
 
-// Whether id is one of the data commands (Undo .. Clear history, Redo, Go
-// to, the bookmark commands).
+// Whether id is one of the data commands (Undo .. Clear history, Redo,
+// Paste Special, Go to, the bookmark commands).
 [[nodiscard]] bool isDataCommand(int id);
 
 // Runs data command id and reports its result (non-zero when handled; Undo

@@ -7,7 +7,11 @@
 #include "shell/long_work.h"
 #include "shell/pane_slot.h"
 
+#include "core/types.h"
+
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -27,6 +31,13 @@ struct MessageRequest {
 };
 
 enum class FileChooserPurpose { Open, Save };
+
+// What the desktop's clipboard offers: its raw bytes when some program put
+// them there as application/octet-stream, and its text.
+struct DesktopClipboard {
+    std::optional<std::vector<Byte>> bytes;
+    std::u16string text;
+};
 
 class UserInterface {
 public:
@@ -95,6 +106,15 @@ public:
     [[nodiscard]] virtual int displayOrientation() const = 0;
     [[nodiscard]] virtual bool canRotateDisplay() const = 0;
     virtual void setDisplayOrientation(int degrees) = 0;
+
+    // The desktop's clipboard, shared with other programs. Copy puts the
+    // bytes there as application/octet-stream and as text; a user interface
+    // without a desktop (the batch mode) has an empty one.
+    virtual void putOnDesktopClipboard(const std::vector<Byte>& bytes, const std::string& text) {
+        static_cast<void>(bytes);
+        static_cast<void>(text);
+    }
+    [[nodiscard]] virtual DesktopClipboard desktopClipboard() const { return {}; }
 };
 
 } // namespace tav

@@ -110,6 +110,7 @@ void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource&
         {0, nullptr},
         {IDM_COPY, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
         {IDM_PASTE, "Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {IDM_PASTE_SPECIAL, "Paste Special", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
         {0, nullptr},
         {IDM_FIND, "Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
         {0, nullptr},

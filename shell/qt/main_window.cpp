@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -608,6 +610,42 @@ void MainWindow::setDisplayOrientation(int degrees) {
     // The command does not look at the outcome: the next menu opening reads
     // the orientation the display really has.
     static_cast<void>(rotateDisplayOf(*this, degrees));
+}
+
+// The desktop's clipboard ----------------------------------------------------
+
+namespace {
+const QString OCTET_STREAM = QStringLiteral("application/octet-stream");
+} // namespace
+
+void MainWindow::putOnDesktopClipboard(const std::vector<Byte>& bytes, const std::string& text) {
+    auto* mime = new QMimeData;
+    mime->setData(OCTET_STREAM, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                           static_cast<qsizetype>(bytes.size())));
+    mime->setText(QString::fromStdString(text));
+    // The clipboard owns the data from here on.
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+DesktopClipboard MainWindow::desktopClipboard() const {
+    DesktopClipboard content;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime == nullptr) {
+        return content;
+    }
+    if (mime->hasFormat(OCTET_STREAM)) {
+        const QByteArray data = mime->data(OCTET_STREAM);
+        try {
+            content.bytes = std::vector<Byte>(data.begin(), data.end());
+        } catch (const std::bad_alloc&) {
+            // Too large to take: Paste Special says the clipboard holds no bytes.
+            return {};
+        }
+    }
+    if (mime->hasText()) {
+        content.text = mime->text().toStdU16String();
+    }
+    return content;
 }
 
 // The panes' host ----------------------------------------------------------

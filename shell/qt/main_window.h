@@ -106,6 +106,8 @@ public:
     [[nodiscard]] int displayOrientation() const override;
     [[nodiscard]] bool canRotateDisplay() const override;
     void setDisplayOrientation(int degrees) override;
+    void putOnDesktopClipboard(const std::vector<Byte>& bytes, const std::string& text) override;
+    [[nodiscard]] DesktopClipboard desktopClipboard() const override;
 
     // PaneInputHost and PaneWidgetHost
     void activate(BufferPane& pane) override;

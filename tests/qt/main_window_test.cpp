@@ -148,8 +148,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(textsOf(*file), (QStringList{"About", "-", "Other", "-", "New", "Open File", "Open Process",
                                            "Save...", "-", "Exit"}));
-    EXPECT_EQ(textsOf(*edit), (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "-", "Find...",
-                                           "-", "Input", "Zoom In", "Differences"}));
+    EXPECT_EQ(textsOf(*edit), (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special",
+                                           "-", "Find...", "-", "Input", "Zoom In", "Differences"}));
 
     QMenu* other = qobject_cast<QMenu*>(actionFor(*file, IDM_EXIT_ON_CLOSE)->parent());
     ASSERT_NE(other, nullptr);
