@@ -81,7 +81,7 @@ Size EditBuffer::read(Address address, Size length, Byte* destination) const {
     return end;
 }
 
-bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes) {
+bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes, bool joinsPrevious) {
     if (length > 0 && bytes == nullptr) {
         return false;
     }
@@ -90,6 +90,7 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes) {
         patch.address = address;
         patch.length = length;
         patch.sizeBefore = size;
+        patch.joinsPrevious = joinsPrevious && !patches_.empty();
         patch.bytes.assign(bytes, bytes + length);
         patches_.append(std::move(patch));
     } catch (const std::bad_alloc&) {
@@ -122,13 +123,33 @@ bool EditBuffer::undo() {
     }
     // When the redo step cannot be kept (out of memory) the undo still
     // happens; only its redo is lost.
+    std::vector<Patch> step;
+    bool redoKept = true;
+    bool joined = true;
+    while (joined && !patches_.empty()) {
+        joined = patches_.newest().joinsPrevious;
+        if (redoKept) {
+            try {
+                step.push_back(patches_.newest());
+            } catch (const std::bad_alloc&) {
+                redoKept = false;
+            }
+        }
+        size = patches_.newest().sizeBefore;
+        patches_.removeNewest();
+    }
+    // The redo step lists its patches oldest first, as redo appends them.
+    std::reverse(step.begin(), step.end());
     try {
-        redoSteps_.emplace_back().push_back(patches_.newest());
+        if (redoKept) {
+            redoSteps_.push_back(std::move(step));
+        }
     } catch (const std::bad_alloc&) {
+        redoKept = false;
+    }
+    if (!redoKept) {
         redoSteps_.clear();
     }
-    size = patches_.newest().sizeBefore;
-    patches_.removeNewest();
     return true;
 }
 
@@ -231,6 +252,9 @@ bool EditBuffer::patchProcess() {
     redoSteps_.clear();
     size = sizeBeforeAll;
     for (Patch& patch : kept) {
+        // What stays of an import is no longer one step: each kept patch is
+        // undone on its own.
+        patch.joinsPrevious = false;
         patch.sizeBefore = size;
         size = sizeReaching(patch.address, patch.length);
         patches_.append(std::move(patch));

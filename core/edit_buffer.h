@@ -52,11 +52,13 @@ public:
     // changing the patches or the source may not overlap them.
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const;
 
-    // Appends a patch exactly as given (no merging, no clipping). A stored
-    // patch is a new edit: nothing undone before it can be redone any more.
-    bool addPatch(Address address, Size length, const Byte* bytes);
-    // Removes the newest patch and restores the size from before it; Redo
-    // can put it back.
+    // Appends a patch exactly as given (no merging, no clipping). With
+    // joinsPrevious the patch belongs to the undo step of the one before it.
+    // A stored patch is a new edit: nothing undone before it can be redone
+    // any more.
+    bool addPatch(Address address, Size length, const Byte* bytes, bool joinsPrevious = false);
+    // Takes back the newest undo step (the newest patch and those joined to
+    // it) and restores the size from before it; Redo can put it back.
     bool undo();
     // Removes every patch as one step that one Redo puts back whole.
     bool undoAll();

@@ -21,6 +21,9 @@ struct Patch {
     Address address = 0;
     Size length = 0;
     Size sizeBefore = 0; // the buffer's size when the patch was added; undo restores it
+    // Undo takes this patch back together with the one before it: the
+    // patches of one import make one undo step.
+    bool joinsPrevious = false;
     std::vector<Byte> bytes;
 };
 

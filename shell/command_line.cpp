@@ -2,6 +2,7 @@
 
 #include "shell/batch.h"
 #include "core/version.h"
+#include "patches/file_difference.h"
 
 #include <iostream>
 #include <optional>
@@ -17,6 +18,7 @@ constexpr std::size_t MAX_FILES = 2;
 void printUsage(std::ostream& out) {
     out << "Usage: tav [--] [FILE [FILE2]]\n"
            "       tav --batch SCRIPT [FILE [FILE2]]\n"
+           "       tav --diff A B\n"
            "\n"
            "Tav is a two-pane hex editor and process-memory patcher. FILE opens in the\n"
            "upper pane, FILE2 in the lower one.\n"
@@ -24,6 +26,8 @@ void printUsage(std::ostream& out) {
            "Options:\n"
            "  --batch SCRIPT  run the commands of SCRIPT (\"-\" for the standard input)\n"
            "                  without a display, one command a line\n"
+           "  --diff A B      print the bytes in which file B differs from file A as a\n"
+           "                  batch script that turns a copy of A into B\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: what follows is a FILE\n"
@@ -38,6 +42,24 @@ void printUsage(std::ostream& out) {
 int usageError(const std::string& message) {
     std::cerr << "tav: " << message << "\nTry 'tav --help' for more information.\n";
     return USAGE_ERROR;
+}
+
+// 0 when the script printed turns A into B; 1 when a file cannot be read or
+// B is shorter (the script then stops at B's end, which it cannot cut A to).
+int printDifference(const std::string& pathA, const std::string& pathB) {
+    std::string error;
+    const DifferenceOutcome outcome = writeDifferenceScript(pathA, pathB, std::cout, error);
+    std::cout.flush();
+    if (outcome == DifferenceOutcome::Unreadable) {
+        std::cerr << "tav: cannot read " << error << '\n';
+        return 1;
+    }
+    if (outcome == DifferenceOutcome::BShorter) {
+        std::cerr << "tav: " << pathB << " is shorter than " << pathA
+                  << "; a script cannot cut a file, so its bytes past that end stay\n";
+        return 1;
+    }
+    return std::cout ? 0 : 1;
 }
 
 } // namespace
@@ -65,6 +87,11 @@ int runCommandLine(int argc, char** argv, GuiEntry gui) {
                     return usageError("--batch needs a SCRIPT (a file, or - for the standard input)");
                 }
                 script = argv[++i];
+            } else if (argument == "--diff") {
+                if (i + 2 >= argc) {
+                    return usageError("--diff needs two files, A and B");
+                }
+                return printDifference(argv[i + 1], argv[i + 2]);
             } else {
                 return usageError("unknown option '" + std::string(argument) + "'");
             }

@@ -213,7 +213,10 @@ mode_t creationMode(const ExistingTarget& existing, const FileSource* original) 
 // The bytes the patches land on: the original's; when there is none or it
 // cannot be read, the existing target's.
 bool copyBase(int output, const std::string& target, const ExistingTarget& existing,
-              const FileSource* original, Failure failure) {
+              const FileSource* original, SaveBase base, Failure failure) {
+    if (original == nullptr && base == SaveBase::Replace) {
+        return true;
+    }
     std::string copyError;
     if (original != nullptr && copyWhole(original->descriptor(), output, false, Failure{copyError})) {
         return true;
@@ -273,7 +276,7 @@ std::unique_ptr<FileSource> putInPlace(TemporaryFile& temporary, Failure failure
 } // namespace
 
 std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const FileSource* original,
-                                     const std::vector<ByteRun>& runs, std::string& error) {
+                                     const std::vector<ByteRun>& runs, std::string& error, SaveBase base) {
     Failure failure{error};
     if (requestedTarget.empty()) {
         failure.fail(ENOENT);
@@ -289,7 +292,7 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
     ExistingTarget existing;
     if (::stat(target.c_str(), &existing.status) == 0) {
         existing.exists = true;
-        if (S_ISBLK(existing.status.st_mode)) {
+        if (S_ISBLK(existing.status.st_mode) && base == SaveBase::Underlay) {
             return saveOntoDevice(target, existing.status, original, runs, failure);
         }
         if (S_ISDIR(existing.status.st_mode)) {
@@ -313,7 +316,7 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
         return nullptr;
     }
     const int output = temporary->descriptor();
-    if (!copyBase(output, target, existing, original, failure) || !writeRuns(output, runs, failure) ||
+    if (!copyBase(output, target, existing, original, base, failure) || !writeRuns(output, runs, failure) ||
         !takeOverOwnerAndMode(output, existing, failure) || !sync(output, failure)) {
         return nullptr;
     }

@@ -25,10 +25,16 @@ struct ByteRun {
     const Byte* bytes = nullptr;
 };
 
+// What a save without an original lays the runs over: the bytes the target
+// already holds, or nothing (a file written anew, such as exported patches;
+// a disk is then refused).
+enum class SaveBase { Underlay, Replace };
+
 // Writes original's bytes (may be null) and runs into target. On success
 // returns the saved file opened as a source (the very file that now sits at
 // target); on failure nothing, with the system's reason in error.
 [[nodiscard]] std::unique_ptr<FileSource> saveFile(const std::string& target, const FileSource* original,
-                                                   const std::vector<ByteRun>& runs, std::string& error);
+                                                   const std::vector<ByteRun>& runs, std::string& error,
+                                                   SaveBase base = SaveBase::Underlay);
 
 } // namespace tav

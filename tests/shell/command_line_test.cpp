@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -190,6 +191,50 @@ TEST_F(TavProgramTest, BatchFailuresGiveTheirStatus) {
     const Result unknown = run({"--batch", "-"}, "status\nwibble\n");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_THAT(unknown.err, HasSubstr("line 2"));
+}
+
+// What --diff prints, replayed by the batch mode on a copy of A, gives B.
+TEST_F(TavProgramTest, DiffReplayedOnACopyOfAGivesB) {
+    const std::vector<std::uint8_t> a = countingBytes(200000);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> b;
+    };
+    std::vector<std::uint8_t> scattered = a;
+    for (std::size_t at : {0UL, 5UL, 30UL, 70000UL, 199999UL}) {
+        scattered[at] ^= 0xFF;
+    }
+    std::vector<std::uint8_t> longer = a;
+    longer.insert(longer.end(), 70000, 0x00); // a tail of zeros: the replay must still write it
+    std::vector<std::uint8_t> block = a;
+    std::fill(block.begin() + 1000, block.begin() + 150000, 0x5A); // longer than one read of either side
+    const Case cases[] = {
+        {"same", a}, {"scattered bytes", scattered}, {"B longer", longer}, {"one long block", block}};
+    const std::string pathA = folder.writeFile("a.bin", a);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pathB = folder.writeFile("b.bin", c.b);
+        const Result difference = run({"--diff", pathA, pathB});
+        ASSERT_EQ(difference.status, 0) << difference.err;
+        const std::string script = folder.writeFile("diff.tav", out + "save\n");
+        const std::string copy = folder.writeFile("copy.bin", a);
+        const Result replay = run({"--batch", script, copy});
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_TRUE(folder.readFile("copy.bin") == c.b);
+    }
+}
+
+TEST_F(TavProgramTest, DiffSaysWhenBIsShorterOrMissing) {
+    const std::string pathA = folder.writeFile("a.bin", std::vector<std::uint8_t>{1, 2, 3, 4});
+    const std::string pathB = folder.writeFile("b.bin", std::vector<std::uint8_t>{1, 7});
+    const Result shorter = run({"--diff", pathA, pathB});
+    EXPECT_EQ(shorter.status, 1);
+    EXPECT_THAT(shorter.err, HasSubstr("is shorter than"));
+    EXPECT_THAT(out, HasSubstr("select 0x1 1\nwrite 0x7\n"));
+    const Result missing = run({"--diff", pathA, folder.pathOf("none.bin")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.err, HasSubstr("none.bin"));
+    EXPECT_EQ(run({"--diff", pathA}).status, 2);
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// tav --diff A B: the bytes in which B differs from A, as a Tav batch script
+// that turns a copy of A into B (what cmp -l lists, but replayable).
+
+#include <ostream>
+#include <string>
+
+namespace tav {
+
+enum class DifferenceOutcome {
+    Complete,  // the script turns A into B
+    BShorter,  // it does, up to B's end; A is longer and a script cannot cut it
+    Unreadable // a file could not be opened; error says why
+};
+
+// Writes the script to out. Equal stretches are skipped by the difference
+// search; differences closer than a few bytes share one write.
+DifferenceOutcome writeDifferenceScript(const std::string& pathA, const std::string& pathB, std::ostream& out,
+                                        std::string& error);
+
+} // namespace tav

@@ -1,0 +1,173 @@
+#include "patches/patch_files.h"
+
+#include "core/edit_buffer.h"
+#include "patches/ips_file.h"
+#include "patches/patch_script.h"
+#include "source/file_source.h"
+#include "source/safe_save.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+#include <stdexcept>
+
+namespace tav {
+namespace {
+
+// A patch file larger than this is not read into memory.
+constexpr Size LARGEST_PATCH_FILE = Size{1} << 32;
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+    return lower;
+}
+
+bool readWholeFile(const std::string& path, std::vector<Byte>& bytes, std::string& error) {
+    auto file = FileSource::open(path, error);
+    if (file == nullptr) {
+        return false;
+    }
+    if (file->length() > LARGEST_PATCH_FILE) {
+        error = "The file is larger than 4 GiB.";
+        return false;
+    }
+    try {
+        bytes.resize(static_cast<std::size_t>(file->length()));
+    } catch (const std::bad_alloc&) {
+        error = "There is not enough memory to read the file.";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(file->read(0, bytes.size(), bytes.data())));
+    return true;
+}
+
+struct Edit {
+    Address address;
+    const std::vector<Byte>* bytes;
+};
+
+// Lays the edits over buffer as one undo step; on a lack of memory takes
+// back what it laid.
+bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string& error) {
+    const std::size_t before = buffer.patches().count();
+    bool first = true;
+    for (const Edit& edit : edits) {
+        if (!buffer.addPatch(edit.address, edit.bytes->size(), edit.bytes->data(), !first)) {
+            if (buffer.patches().count() > before) {
+                buffer.undo();
+            }
+            error = "There is not enough memory for the patches.";
+            return false;
+        }
+        first = false;
+    }
+    return true;
+}
+
+bool importIps(EditBuffer& buffer, const std::vector<Byte>& file, std::string& error) {
+    const auto patch = decodeIps(file.data(), file.size(), error);
+    if (!patch) {
+        return false;
+    }
+    Size reach = buffer.size;
+    std::vector<Edit> edits;
+    for (const IpsRecord& record : patch->records) {
+        edits.push_back({record.address, &record.bytes});
+        reach = std::max(reach, record.address + record.bytes.size());
+    }
+    // A buffer never shrinks; a cut to the size it has (or beyond) says nothing.
+    if (patch->truncateTo && *patch->truncateTo < reach) {
+        error = "The patch cuts the file to " + std::to_string(*patch->truncateTo) +
+                " bytes; Tav patches bytes but does not cut files.";
+        return false;
+    }
+    return applyEdits(buffer, edits, error);
+}
+
+bool importScript(EditBuffer& buffer, const std::vector<Byte>& file, std::string& error) {
+    const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+    if (text.find('\0') != std::string_view::npos) {
+        error = "It is neither an IPS file nor a Tav script.";
+        return false;
+    }
+    const auto script = decodeScript(text, error);
+    if (!script) {
+        return false;
+    }
+    std::vector<Edit> edits;
+    for (const ScriptEdit& edit : *script) {
+        edits.push_back({edit.address, &edit.bytes});
+    }
+    return applyEdits(buffer, edits, error);
+}
+
+} // namespace
+
+std::optional<PatchFileFormat> patchFileFormatNamed(std::string_view word) {
+    const std::string lower = lowerCase(word);
+    if (lower == "script") {
+        return PatchFileFormat::Script;
+    }
+    if (lower == "ips") {
+        return PatchFileFormat::Ips;
+    }
+    if (lower == "ips32") {
+        return PatchFileFormat::Ips32;
+    }
+    return std::nullopt;
+}
+
+PatchFileFormat patchFileFormatOf(std::string_view path) {
+    const std::string lower = lowerCase(path);
+    if (lower.ends_with(".ips")) {
+        return PatchFileFormat::Ips;
+    }
+    if (lower.ends_with(".ips32")) {
+        return PatchFileFormat::Ips32;
+    }
+    return PatchFileFormat::Script;
+}
+
+bool exportPatches(const EditBuffer& buffer, const std::string& path, PatchFileFormat format,
+                   std::string& error) {
+    const std::vector<AddressRange> ranges = patchedRanges(buffer.patches());
+    std::vector<Byte> file;
+    try {
+        if (format == PatchFileFormat::Script) {
+            const std::string text = encodeScript(buffer, ranges);
+            file.assign(text.begin(), text.end());
+        } else {
+            if (!buffer.isFile()) {
+                error = "IPS patches are offsets into a file; export the patches of a process as a script.";
+                return false;
+            }
+            const IpsKind kind = format == PatchFileFormat::Ips ? IpsKind::Ips : IpsKind::Ips32;
+            if (!encodeIps(buffer, ranges, kind, file, error)) {
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        error = "There is not enough memory to build the patch file.";
+        return false;
+    } catch (const std::length_error&) {
+        error = "There is not enough memory to build the patch file.";
+        return false;
+    }
+    const std::vector<ByteRun> runs{{0, file.size(), file.data()}};
+    return saveFile(path, nullptr, runs, error, SaveBase::Replace) != nullptr;
+}
+
+bool importPatches(EditBuffer& buffer, const std::string& path, std::string& error) {
+    std::vector<Byte> file;
+    if (!readWholeFile(path, file, error)) {
+        return false;
+    }
+    if (looksLikeIps(file.data(), file.size())) {
+        return importIps(buffer, file, error);
+    }
+    return importScript(buffer, file, error);
+}
+
+} // namespace tav

@@ -1,0 +1,208 @@
+#include "patches/patch_script.h"
+
+#include "core/edit_buffer.h"
+#include "input/input_parser.h"
+#include "settings/settings.h"
+#include "settings/utf_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tav {
+namespace {
+
+// Write lines keep their bytes' text within this many characters, well
+// inside the input box's 255.
+constexpr std::size_t LONGEST_BYTES_TEXT = 240;
+// A stretch of one byte this long goes out as one fill line.
+constexpr Size SHORTEST_FILL = 16;
+constexpr Size READ_PIECE = Size{1} << 20;
+
+void appendHex(std::string& text, std::uint64_t value) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "0x%llX", static_cast<unsigned long long>(value));
+    text += digits;
+}
+
+void appendSelect(std::string& text, Address address, Size length) {
+    text += "select ";
+    appendHex(text, address);
+    text += ' ';
+    text += std::to_string(length);
+    text += '\n';
+}
+
+// The next token for bytes[0, available): how many bytes it stands for.
+Size appendToken(std::string& text, const Byte* bytes, Size available) {
+    const Size group = std::min<Size>(available, 8);
+    Size used = group;
+    while (used > 0 && bytes[used - 1] == 0) {
+        --used;
+    }
+    if (used == 0) {
+        text += '0';
+        return 1;
+    }
+    std::uint64_t value = 0;
+    for (Size i = used; i-- > 0;) {
+        value = value << 8 | bytes[i];
+    }
+    appendHex(text, value);
+    return used;
+}
+
+struct LineCursor {
+    std::string_view rest;
+    int number = 0;
+};
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::string_view splitWord(std::string_view text, std::string_view& rest) {
+    const auto end = text.find_first_of(" \t");
+    if (end == std::string_view::npos) {
+        rest = {};
+        return text;
+    }
+    rest = trimmed(text.substr(end));
+    return text.substr(0, end);
+}
+
+InputPattern patternOf(std::string_view input) {
+    return parseInput(utf8ToUtf16(input, LAST_INPUT_CAPACITY));
+}
+
+} // namespace
+
+std::optional<std::uint64_t> numberToken(std::string_view token) {
+    if (token.empty() || token.find_first_of(" \t") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const InputPattern pattern = patternOf(token);
+    if (pattern.empty()) {
+        return std::nullopt;
+    }
+    return pattern.leadingValue(8);
+}
+
+void appendScriptLines(Address address, const Byte* bytes, Size length, std::string& text) {
+    Size at = 0;
+    while (at < length) {
+        Size same = 1;
+        while (at + same < length && bytes[at + same] == bytes[at]) {
+            ++same;
+        }
+        if (same >= SHORTEST_FILL) {
+            appendSelect(text, address + at, same);
+            text += "fill ";
+            appendHex(text, bytes[at]);
+            text += '\n';
+            at += same;
+            continue;
+        }
+        // Tokens up to the text limit, the pattern's capacity or the next
+        // stretch worth a fill line.
+        std::string tokens;
+        Size count = 0;
+        while (at + count < length && tokens.size() < LONGEST_BYTES_TEXT - 20 &&
+               count + 8 <= patternCapacity) {
+            Size run = 1;
+            while (at + count + run < length && run < SHORTEST_FILL &&
+                   bytes[at + count + run] == bytes[at + count]) {
+                ++run;
+            }
+            if (run >= SHORTEST_FILL) {
+                break;
+            }
+            if (!tokens.empty()) {
+                tokens += ' ';
+            }
+            count += appendToken(tokens, bytes + at + count, length - at - count);
+        }
+        appendSelect(text, address + at, count);
+        text += "write ";
+        text += tokens;
+        text += '\n';
+        at += count;
+    }
+}
+
+std::string encodeScript(const EditBuffer& buffer, const std::vector<AddressRange>& ranges) {
+    std::string text = "# Tav patches of " + buffer.displayName(true) + "\n";
+    std::vector<Byte> data;
+    for (const AddressRange& range : ranges) {
+        for (Size done = 0; done < range.length;) {
+            const Size length = std::min(range.length - done, READ_PIECE);
+            data.resize(static_cast<std::size_t>(length));
+            const Size got = buffer.read(range.address + done, length, data.data());
+            appendScriptLines(range.address + done, data.data(), got, text);
+            done += length;
+        }
+    }
+    return text;
+}
+
+std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::string& error) {
+    std::vector<ScriptEdit> edits;
+    Address selectionStart = 0;
+    Size selectionLength = 1;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& reason) {
+        error = "Line " + std::to_string(lineNumber) + ": " + reason;
+        return std::nullopt;
+    };
+    while (!text.empty()) {
+        ++lineNumber;
+        const auto newline = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, newline));
+        text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::string_view rest;
+        const std::string_view word = splitWord(line, rest);
+        if (word == "select") {
+            std::string_view lengthText;
+            const auto address = numberToken(splitWord(rest, lengthText));
+            const auto length =
+                lengthText.empty() ? std::optional<std::uint64_t>(1) : numberToken(lengthText);
+            if (!address || !length) {
+                return fail("select needs ADDRESS [LENGTH], each one number.");
+            }
+            selectionStart = *address;
+            selectionLength = *length;
+        } else if (word == "write" || word == "fill") {
+            const InputPattern pattern = patternOf(rest);
+            if (pattern.empty()) {
+                return fail(std::string(word) + " needs bytes.");
+            }
+            ScriptEdit edit;
+            edit.address = selectionStart;
+            if (word == "write") {
+                edit.bytes.assign(pattern.bytes.begin(), pattern.bytes.begin() + pattern.count);
+            } else {
+                if (selectionLength > (Size{1} << 32)) {
+                    return fail("fill over more than 4 GiB cannot be imported.");
+                }
+                edit.bytes.resize(static_cast<std::size_t>(selectionLength));
+                for (std::size_t i = 0; i < edit.bytes.size(); ++i) {
+                    edit.bytes[i] = pattern.bytes[i % pattern.count];
+                }
+            }
+            edits.push_back(std::move(edit));
+        } else {
+            return fail("only select, write and fill lines can be imported, not '" + std::string(word) +
+                        "'.");
+        }
+    }
+    return edits;
+}
+
+} // namespace tav

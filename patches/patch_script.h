@@ -1,0 +1,47 @@
+#pragma once
+// Patches as a Tav batch script: "select ADDRESS LENGTH" followed by
+// "write BYTES" (or, for a stretch of one repeated byte, "fill BYTE"), which
+// `tav --batch SCRIPT FILE` replays onto a copy of the source.
+//
+// Each write line stays within what the input box takes (255 characters,
+// 256 bytes), so a long stretch becomes several select and write pairs.
+// A byte group is written as one little-endian number ("0x30201" for
+// 01 02 03) where its last byte is not zero, since a number is written in
+// as many bytes as its value needs.
+
+#include "core/types.h"
+#include "patches/patched_ranges.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tav {
+
+class EditBuffer;
+
+// Appends the lines that write length bytes at address to text.
+void appendScriptLines(Address address, const Byte* bytes, Size length, std::string& text);
+
+// The lines for the ranges of buffer as it reads now, after a comment line
+// naming what they were made from.
+[[nodiscard]] std::string encodeScript(const EditBuffer& buffer, const std::vector<AddressRange>& ranges);
+
+// One edit a script line makes.
+struct ScriptEdit {
+    Address address = 0;
+    std::vector<Byte> bytes;
+};
+
+// Reads the select, write and fill lines of a script (blank lines and lines
+// starting with '#' are skipped) into the edits they make. Nothing, with the
+// line and the reason in error, for any other command or a malformed
+// argument: an import changes nothing unless all of it can be read.
+[[nodiscard]] std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::string& error);
+
+// A token of the input language read as Go to reads it (4096, 0x1000): the
+// first eight bytes of its pattern as a little-endian number.
+[[nodiscard]] std::optional<std::uint64_t> numberToken(std::string_view token);
+
+} // namespace tav

@@ -1,0 +1,23 @@
+#pragma once
+// The stretches of a buffer that its patches cover, merged: what a patch file
+// has to carry so that, laid over the source, it gives the patched bytes.
+
+#include "core/types.h"
+
+#include <vector>
+
+namespace tav {
+
+class PatchList;
+
+struct AddressRange {
+    Address address = 0;
+    Size length = 0;
+};
+
+// Every byte that some patch covers, in address order; patches that overlap
+// or touch become one range. A patch that runs past the top address goes on
+// at 0, as the buffer reads it.
+[[nodiscard]] std::vector<AddressRange> patchedRanges(const PatchList& patches);
+
+} // namespace tav
