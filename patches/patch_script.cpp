@@ -2,6 +2,7 @@
 
 #include "core/edit_buffer.h"
 #include "input/input_parser.h"
+#include "patches/script_words.h"
 #include "settings/settings.h"
 #include "settings/utf_text.h"
 
@@ -51,46 +52,11 @@ Size appendToken(std::string& text, const Byte* bytes, Size available) {
     return used;
 }
 
-struct LineCursor {
-    std::string_view rest;
-    int number = 0;
-};
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-std::string_view splitWord(std::string_view text, std::string_view& rest) {
-    const auto end = text.find_first_of(" \t");
-    if (end == std::string_view::npos) {
-        rest = {};
-        return text;
-    }
-    rest = trimmed(text.substr(end));
-    return text.substr(0, end);
-}
-
 InputPattern patternOf(std::string_view input) {
     return parseInput(utf8ToUtf16(input, LAST_INPUT_CAPACITY));
 }
 
 } // namespace
-
-std::optional<std::uint64_t> numberToken(std::string_view token) {
-    if (token.empty() || token.find_first_of(" \t") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const InputPattern pattern = patternOf(token);
-    if (pattern.empty()) {
-        return std::nullopt;
-    }
-    return pattern.leadingValue(8);
-}
 
 void appendScriptLines(Address address, const Byte* bytes, Size length, std::string& text) {
     Size at = 0;
@@ -167,10 +133,10 @@ std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::
             continue;
         }
         std::string_view rest;
-        const std::string_view word = splitWord(line, rest);
+        const std::string_view word = firstWord(line, rest);
         if (word == "select") {
             std::string_view lengthText;
-            const auto address = numberToken(splitWord(rest, lengthText));
+            const auto address = numberToken(firstWord(rest, lengthText));
             const auto length =
                 lengthText.empty() ? std::optional<std::uint64_t>(1) : numberToken(lengthText);
             if (!address || !length) {

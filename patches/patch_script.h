@@ -40,8 +40,4 @@ struct ScriptEdit {
 // argument: an import changes nothing unless all of it can be read.
 [[nodiscard]] std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::string& error);
 
-// A token of the input language read as Go to reads it (4096, 0x1000): the
-// first eight bytes of its pattern as a little-endian number.
-[[nodiscard]] std::optional<std::uint64_t> numberToken(std::string_view token);
-
 } // namespace tav

@@ -3,6 +3,7 @@
 #include "dialogs/explorer_walk.h"
 #include "input/input_parser.h"
 #include "pane/row_composer.h"
+#include "patches/script_words.h"
 #include "settings/settings.h"
 #include "settings/utf_text.h"
 #include "shell/app_state.h"
@@ -11,6 +12,7 @@
 #include "shell/command_ids.h"
 #include "shell/dispatch.h"
 #include "shell/pane_operations.h"
+#include "shell/patch_file_commands.h"
 #include "shell/status.h"
 #include "source/proc_tool_help.h"
 
@@ -34,39 +36,6 @@ namespace {
 enum class LineResult { Done, Failed, UnknownCommand, BadArgument };
 
 constexpr Size PRINT_BYTES_PER_ROW = 16;
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-// Splits off the first word; rest is what follows it, leading blanks removed.
-std::string_view firstWord(std::string_view text, std::string_view& rest) {
-    const auto end = text.find_first_of(" \t");
-    if (end == std::string_view::npos) {
-        rest = {};
-        return text;
-    }
-    rest = trimmed(text.substr(end));
-    return text.substr(0, end);
-}
-
-// A token of the input language read as Go to reads it: the first eight
-// bytes of its pattern as a little-endian number.
-std::optional<std::uint64_t> numberToken(std::string_view token) {
-    if (token.empty() || token.find_first_of(" \t") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const InputPattern pattern = parseInput(utf8ToUtf16(token, patternCapacity));
-    if (pattern.empty()) {
-        return std::nullopt;
-    }
-    return pattern.leadingValue(8);
-}
 
 std::optional<std::int64_t> decimalToken(std::string_view token) {
     std::int64_t value = 0;
@@ -344,6 +313,27 @@ private:
         return LineResult::Done;
     }
 
+    // The format comes from a last word that names one, else from PATH's
+    // ending, as the editor's chooser takes it.
+    LineResult exportPatches(std::string_view rest) {
+        std::string_view path = rest;
+        std::optional<PatchFileFormat> format;
+        if (const auto space = rest.find_last_of(" \t"); space != std::string_view::npos) {
+            format = patchFileFormatNamed(rest.substr(space + 1));
+            if (format) {
+                path = trimmed(rest.substr(0, space));
+            }
+        }
+        const std::string target(path);
+        return exportActivePatches(state_, ui_, target, format.value_or(patchFileFormatOf(target)))
+                   ? LineResult::Done
+                   : LineResult::Failed;
+    }
+
+    LineResult importPatches(std::string_view path) {
+        return importActivePatches(state_, ui_, std::string(path)) ? LineResult::Done : LineResult::Failed;
+    }
+
     std::ostream& out_;
     std::ostream& err_;
     AppState state_;
@@ -378,6 +368,8 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"status", Takes::Nothing, "", &BatchRunner::status},
     {"print", Takes::Anything, "[LENGTH]", &BatchRunner::print},
     {"explore", Takes::Anything, "[PATH]", &BatchRunner::explore},
+    {"export", Takes::Something, "PATH [ips|ips32|script]", &BatchRunner::exportPatches},
+    {"import", Takes::Something, "PATH", &BatchRunner::importPatches},
 };
 
 LineResult BatchRunner::runLine(std::string_view text) {

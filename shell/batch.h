@@ -24,6 +24,11 @@
 //                              offset, hex, characters (default: the selection)
 //   explore [PATH]             the process explorer's rows at PATH
 //                              ("bash/Modules/"), three columns tab-separated
+//   export PATH [ips|ips32|script]  the active buffer's patches as a file;
+//                              without the format word, PATH's ending picks
+//                              it (.ips, .ips32, else a script)
+//   import PATH                an IPS, IPS32 or script file as patches, one
+//                              undo step
 //
 // Exit status: 0 when every line ran; 1 at the first error (a failed open,
 // save or commit, an explorer path naming no row), with the reason on the

@@ -69,6 +69,9 @@ inline constexpr int IDM_BOOKMARK_INSERT = 40039;
 inline constexpr int IDM_BOOKMARK_FIRST = 40040;
 inline constexpr int IDM_BOOKMARK_LAST = 40047;
 inline constexpr int IDM_BOOKMARK_RESET = 40049;
+inline constexpr int IDM_EXPORT_PATCHES = 40060;
+inline constexpr int IDM_IMPORT_PATCHES = 40061;
+inline constexpr int IDM_RECOVER_EDITS = 40062;
 
 // The tray icon's callback and a second start's show request arrive as this
 // message; its parameter SHOW_REQUEST (a left press) asks to show the windows.

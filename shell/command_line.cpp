@@ -36,7 +36,8 @@ void printUsage(std::ostream& out) {
            "save [PATH], undo, undo all, copy, paste, select all, select ADDRESS [LENGTH],\n"
            "goto INPUT, find INPUT, fill INPUT, write INPUT, xor INPUT, and INPUT, next,\n"
            "start, bookmark, bookmark N, bookmark reset, status, print [LENGTH],\n"
-           "explore [PATH]. Blank lines and lines starting with # are skipped.\n";
+           "explore [PATH], export PATH [ips|ips32|script], import PATH. Blank lines and lines starting with "
+           "# are skipped.\n";
 }
 
 int usageError(const std::string& message) {

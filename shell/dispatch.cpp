@@ -3,6 +3,7 @@
 #include "shell/command_ids.h"
 #include "shell/data_commands.h"
 #include "shell/long_work.h"
+#include "shell/patch_file_commands.h"
 #include "shell/shell_commands.h"
 
 namespace tav {
@@ -44,6 +45,10 @@ int dispatchCommand(AppState& state, UserInterface& ui, int id, int code) {
         return openProcessCommand(state, ui);
     case IDM_SAVE:
         return saveCommand(state, ui);
+    case IDM_EXPORT_PATCHES:
+        return exportPatchesCommand(state, ui);
+    case IDM_IMPORT_PATCHES:
+        return importPatchesCommand(state, ui);
     case IDM_SHOW_OFFSET:
     case IDM_SHOW_BYTES:
     case IDM_SHOW_CHARS:

@@ -296,5 +296,41 @@ TEST_F(BatchTest, LongWorkRewritesOneProgressLineAndErasesItAtTheEnd) {
     EXPECT_THAT(quiet.err, IsEmpty());
 }
 
+TEST_F(BatchTest, ExportedPatchesImportOntoTheSourceAsOneUndoStep) {
+    const std::string source = folder.writeFile("in.bin", countingBytes(16));
+    const std::vector<std::uint8_t> patched{0x00, 0xAA, 0xAA, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
+                                            0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 'h',  'i'};
+    for (const char* format : {"ips", "ips32", "script"}) {
+        SCOPED_TRACE(format);
+        const BatchRun made = runScript("select 1 2\nfill 0xAA\nselect 15\nwrite \"hi\"\nexport " +
+                                            folder.pathOf("patch file") + " " + format + "\n",
+                                        {source});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const BatchRun used = runScript(
+            "import " + folder.pathOf("patch file") + "\nsave " + folder.pathOf("out.bin") + "\n", {source});
+        ASSERT_EQ(used.status, 0) << used.err;
+        EXPECT_EQ(folder.readFile("out.bin"), patched);
+    }
+    // One undo takes the whole import back.
+    const BatchRun undone = runScript("import " + folder.pathOf("patch file") + "\nundo\nsave " +
+                                          folder.pathOf("undone.bin") + "\n",
+                                      {source});
+    ASSERT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(folder.readFile("undone.bin"), countingBytes(16));
+}
+
+TEST_F(BatchTest, ExportAndImportFailuresEndTheRunWithTheirReason) {
+    const std::string source = folder.writeFile("in.bin", countingBytes(16));
+    const std::string junk =
+        folder.writeFile("junk.ips", std::vector<std::uint8_t>{'P', 'A', 'T', 'C', 'H', 0});
+    const BatchRun nothing = runScript("export " + folder.pathOf("p.ips") + "\n", {source});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_THAT(nothing.err, HasSubstr("line 1: Cannot export the patches! (The buffer has no patches.)"));
+    const BatchRun bad = runScript("write 0x11\nimport " + junk + "\n", {source});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_THAT(bad.err, HasSubstr("line 2: Cannot import the patches! (The file ends inside the record"));
+    EXPECT_EQ(runScript("export\n", {source}).status, 2);
+}
+
 } // namespace
 } // namespace tav::test
