@@ -55,12 +55,20 @@ struct InspectBytes {
     }
 };
 
+// The row of the type called name, or none.
+[[nodiscard]] constexpr std::optional<std::size_t> inspectTypeIndex(std::string_view name) {
+    for (std::size_t row = 0; row < INSPECT_TYPES.size(); ++row) {
+        if (INSPECT_TYPES[row].name == name) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
 // The type called name, or none.
 [[nodiscard]] constexpr std::optional<InspectType> inspectTypeNamed(std::string_view name) {
-    for (const InspectType& type : INSPECT_TYPES) {
-        if (type.name == name) {
-            return type;
-        }
+    if (const auto row = inspectTypeIndex(name)) {
+        return INSPECT_TYPES[*row];
     }
     return std::nullopt;
 }

@@ -53,6 +53,11 @@ struct AppState {
     // either buffer, nor start other work, until it has ended.
     bool workRunning = false;
 
+    // The inspector panel shows; it is refreshed with the status row only then.
+    bool inspectorShown = false;
+    // The state file that remembers it; empty (the batch mode) keeps nothing.
+    std::string stateFilePath;
+
     // The process explorer's record, cleared by each Open Process and kept
     // across the explorer runs that follow a failed open.
     ProcessPick processPick;

@@ -11,6 +11,7 @@
 #include "shell/command_box.h"
 #include "shell/command_ids.h"
 #include "shell/dispatch.h"
+#include "shell/inspector_commands.h"
 #include "shell/pane_operations.h"
 #include "shell/patch_file_commands.h"
 #include "shell/status.h"
@@ -252,6 +253,28 @@ private:
         return LineResult::Done;
     }
 
+    // Without an argument, the inspector's rows for the selection start, one
+    // line each: the type's name, a tab and the value (nothing after the tab
+    // where the data ends too soon). TYPE VALUE writes the value there as
+    // that row would.
+    LineResult inspect(std::string_view rest) {
+        if (!rest.empty()) {
+            std::string_view value;
+            const std::string_view typeName = firstWord(rest, value);
+            const auto row = inspectTypeIndex(typeName);
+            if (!row || value.empty()) {
+                return malformed("inspect takes nothing, or a TYPE as inspect lists them and a VALUE");
+            }
+            editInspectorRow(state_, ui_, *row, value);
+            return LineResult::Done;
+        }
+        const InspectorRows rows = inspectorRows(*state_.activePane);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            out_ << INSPECT_TYPES[row].name << '\t' << rows[row].value << '\n';
+        }
+        return LineResult::Done;
+    }
+
     // Rows as the pane shows them, 16 bytes each, from the selection start;
     // the output ends where the data does.
     LineResult print(std::string_view rest) {
@@ -367,6 +390,7 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"bookmark", Takes::Anything, "[N | reset]", &BatchRunner::bookmark},
     {"status", Takes::Nothing, "", &BatchRunner::status},
     {"print", Takes::Anything, "[LENGTH]", &BatchRunner::print},
+    {"inspect", Takes::Anything, "[TYPE VALUE]", &BatchRunner::inspect},
     {"explore", Takes::Anything, "[PATH]", &BatchRunner::explore},
     {"export", Takes::Something, "PATH [ips|ips32|script]", &BatchRunner::exportPatches},
     {"import", Takes::Something, "PATH", &BatchRunner::importPatches},

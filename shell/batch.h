@@ -22,6 +22,9 @@
 //   status                     position, size and value, tab-separated
 //   print [LENGTH]             rows of 16 bytes from the selection start:
 //                              offset, hex, characters (default: the selection)
+//   inspect [TYPE VALUE]       the inspector's rows for the selection start,
+//                              one a line: type, tab, value; with TYPE
+//                              VALUE, that row's edit (one patch)
 //   explore [PATH]             the process explorer's rows at PATH
 //                              ("bash/Modules/"), three columns tab-separated
 //   export PATH [ips|ips32|script]  the active buffer's patches as a file;

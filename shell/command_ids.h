@@ -72,6 +72,8 @@ inline constexpr int IDM_BOOKMARK_RESET = 40049;
 inline constexpr int IDM_EXPORT_PATCHES = 40060;
 inline constexpr int IDM_IMPORT_PATCHES = 40061;
 inline constexpr int IDM_RECOVER_EDITS = 40062;
+// View > Inspector: the panel of the bytes at the selection start as every type.
+inline constexpr int IDM_INSPECTOR = 40070;
 
 // The tray icon's callback and a second start's show request arrive as this
 // message; its parameter SHOW_REQUEST (a left press) asks to show the windows.

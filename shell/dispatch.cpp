@@ -2,6 +2,7 @@
 
 #include "shell/command_ids.h"
 #include "shell/data_commands.h"
+#include "shell/inspector_commands.h"
 #include "shell/long_work.h"
 #include "shell/patch_file_commands.h"
 #include "shell/shell_commands.h"
@@ -49,6 +50,8 @@ int dispatchCommand(AppState& state, UserInterface& ui, int id, int code) {
         return exportPatchesCommand(state, ui);
     case IDM_IMPORT_PATCHES:
         return importPatchesCommand(state, ui);
+    case IDM_INSPECTOR:
+        return toggleInspectorCommand(state, ui);
     case IDM_SHOW_OFFSET:
     case IDM_SHOW_BYTES:
     case IDM_SHOW_CHARS:

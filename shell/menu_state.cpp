@@ -12,6 +12,9 @@ bool MenuState::checked(int id) const {
     if (id == IDM_EXIT_ON_CLOSE) {
         return exitOnClose;
     }
+    if (id == IDM_INSPECTOR) {
+        return inspector;
+    }
     if (id >= IDM_SHOW_OFFSET && id <= IDM_ZOOM_IN) {
         return viewFlags[static_cast<std::size_t>(id - IDM_SHOW_OFFSET)];
     }
@@ -49,6 +52,7 @@ MenuState updateMenuState(AppState& state, const UserInterface& ui) {
     for (int index = 0; index < VIEW_FLAG_COUNT; ++index) {
         menu.viewFlags[static_cast<std::size_t>(index)] = settings.viewFlag(index) != 0;
     }
+    menu.inspector = state.inspectorShown;
     const BufferPane& active = *state.activePane;
     menu.rotateEnabled = ui.canRotateDisplay();
     menu.undoEnabled = active.hasPatches();

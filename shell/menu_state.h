@@ -16,6 +16,7 @@ struct MenuState {
     bool exitOnClose = false;
     // IDM_SHOW_OFFSET .. IDM_ZOOM_IN, in that order.
     std::array<bool, 6> viewFlags{};
+    bool inspector = false;     // View > Inspector: the panel shows
     bool rotateEnabled = false; // greyed where the display cannot be rotated
     bool undoEnabled = false;   // IDM_UNDO and IDM_UNDO_ALL: the active buffer has patches
     bool redoEnabled = false;   // IDM_REDO: the active buffer has an undo step to put back

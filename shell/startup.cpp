@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "shell/command_box.h"
+#include "shell/inspector_commands.h"
 #include "shell/pane_operations.h"
 #include "shell/status.h"
 
@@ -34,6 +35,7 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     state.settingsFromConfigFolder = loadSettings(state.settings, texts, places.settings);
     ui.setInputEditText(texts.lastInput);
     state.lastFilePath = texts.lastFilePath;
+    state.stateFilePath = places.stateFile;
 
     std::vector<OpenFailure> failures;
     if (files.size() >= 2) {
@@ -48,6 +50,7 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     state.activePane = &state.upperPane;
 
     showStatusLegends(ui);
+    restoreInspector(state, ui);
     ui.layoutMainWindow();
     return failures;
 }

@@ -4,6 +4,7 @@
 // mode calls neither (it never reads or writes settings, never opens "noname").
 
 #include "settings/settings.h"
+#include "settings/state_file.h"
 #include "shell/app_state.h"
 #include "shell/user_interface.h"
 
@@ -17,6 +18,8 @@ struct StartupPlaces {
     SettingsPlaces settings = defaultSettingsPlaces();
     // The file opened into the lower pane when no second path is given.
     std::optional<std::string> noname = pathBesideProgram("noname");
+    // The state file (which panels show); empty keeps nothing.
+    std::string stateFile = defaultStateFilePath();
 };
 
 struct OpenFailure {
@@ -25,7 +28,8 @@ struct OpenFailure {
 };
 
 // Applies the settings defaults, fills the input box's items, loads the
-// settings file (edit text, lastFilePath), opens "noname" (or files[1]) into
+// settings file (edit text, lastFilePath) and the state file (the
+// inspector shows again when it showed at the last exit), opens "noname" (or files[1]) into
 // the lower pane and files[0] into the upper one, shows the status legends
 // and lays out the window; the upper pane is active afterwards. An open that
 // fails leaves its pane empty and titled "noname"; the failures are returned

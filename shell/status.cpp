@@ -36,6 +36,10 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
                                             valueBytes.data(), valueCount, state.settings.baseNumber);
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
     ui.repaintPanes();
+    // A hidden inspector costs nothing: it is not even asked.
+    if (state.inspectorShown) {
+        ui.refreshInspector();
+    }
     return true;
 }
 

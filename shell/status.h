@@ -8,7 +8,8 @@
 namespace tav {
 
 // Recomputes settings.offsetSize from the larger buffer size, writes the
-// position, size and value texts, and asks both panes to repaint. Always
+// position, size and value texts, asks both panes to repaint and a shown
+// inspector to read its rows anew. Always
 // true, so callers can return it as their result.
 bool refreshStatus(AppState& state, UserInterface& ui);
 

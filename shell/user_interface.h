@@ -81,6 +81,11 @@ public:
                                 const std::string& value) = 0;
     // Asks both panes to repaint (soon, not necessarily at once).
     virtual void repaintPanes() = 0;
+    // Shows or hides the inspector panel; a shown panel reads its rows at
+    // once. A screen without the panel (the batch mode) ignores both calls.
+    virtual void showInspector(bool shown) { static_cast<void>(shown); }
+    // The inspector's rows anew for the active pane's selection start.
+    virtual void refreshInspector() {}
     // Gives the keyboard focus to a pane window; its focus handling makes its
     // buffer the active one.
     virtual void focusPane(PaneSlot pane) = 0;

@@ -13,7 +13,8 @@ namespace {
 
 // The items that show a check mark.
 [[nodiscard]] bool isCheckable(int id) {
-    return id == IDM_ROTATE_SCREEN || id == IDM_EXIT_ON_CLOSE || (id >= IDM_SHOW_OFFSET && id <= IDM_ZOOM_IN);
+    return id == IDM_ROTATE_SCREEN || id == IDM_EXIT_ON_CLOSE || id == IDM_INSPECTOR ||
+           (id >= IDM_SHOW_OFFSET && id <= IDM_ZOOM_IN);
 }
 
 struct MenuItem {
@@ -118,8 +119,12 @@ void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource&
         {IDM_ZOOM_IN, "Zoom In"},
         {IDM_SHOW_DIFFS, "Differences"},
     };
+    static const std::vector<MenuItem> view{
+        {IDM_INSPECTOR, "Inspector", QKeySequence(Qt::Key_F9)},
+    };
     fillMenu(*bar.addMenu(QStringLiteral("File")), file, sink, states);
     fillMenu(*bar.addMenu(QStringLiteral("Edit")), edit, sink, states);
+    fillMenu(*bar.addMenu(QStringLiteral("View")), view, sink, states);
 }
 
 QMenu* buildPopupMenu(const std::vector<MenuEntry>& entries, QWidget* parent, const CommandSink& sink,

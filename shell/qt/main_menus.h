@@ -21,7 +21,7 @@ using CommandSink = std::function<void(int id)>;
 // Computes the item states for a menu about to open.
 using MenuStateSource = std::function<MenuState()>;
 
-// Fills bar with "File" and "Edit". Items show their keyboard shortcuts; the
+// Fills bar with "File", "Edit" and "View". Items show their keyboard shortcuts; the
 // shortcuts stay usable while the menus are closed.
 void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource& states);
 

@@ -3,6 +3,7 @@
 #include "shell/command_box.h"
 #include "shell/command_ids.h"
 #include "shell/context_menu.h"
+#include "shell/inspector_commands.h"
 #include "shell/dispatch.h"
 #include "shell/menu_state.h"
 #include "shell/pane_operations.h"
@@ -10,6 +11,7 @@
 #include "shell/qt/about_box.h"
 #include "shell/qt/display_resources.h"
 #include "shell/qt/display_rotation.h"
+#include "shell/qt/inspector_dock.h"
 #include "shell/qt/main_menus.h"
 #include "shell/qt/progress_row.h"
 #include "shell/qt/static_controls.h"
@@ -29,6 +31,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -103,6 +106,7 @@ MainWindow::MainWindow(const std::vector<std::string>& files, MainWindowPlaces p
     createControls();
     createMenus();
     createTrayIcon();
+    createInspector();
     const std::vector<OpenFailure> failures = initialiseApp(state_, *this, files, places_.startup);
     for (const OpenFailure& failure : failures) {
         std::cerr << "tav: cannot open " << failure.path << ": " << failure.reason << '\n';
@@ -262,12 +266,34 @@ void MainWindow::createTrayIcon() {
     trayIcon_->show();
 }
 
+void MainWindow::createInspector() {
+    inspectorDock_ = new InspectorDock(displayResources().normalFont, this);
+    addDockWidget(Qt::RightDockWidgetArea, inspectorDock_);
+    inspectorDock_->hide();
+    connect(inspectorDock_, &InspectorDock::rowEdited, this, [this](int row, const QString& text) {
+        editInspectorRow(state_, *this, static_cast<std::size_t>(row), text.toStdString());
+    });
+    connect(inspectorDock_, &InspectorDock::closeRequested, this, [this] {
+        if (state_.inspectorShown) {
+            runCommand(IDM_INSPECTOR);
+        }
+    });
+}
+
+int MainWindow::inspectorWidth() const {
+    if (inspectorDock_ == nullptr || !inspectorDock_->isVisibleTo(this) || inspectorDock_->isFloating()) {
+        return 0;
+    }
+    const int width = isVisible() ? inspectorDock_->width() : inspectorDock_->sizeHint().width();
+    return width + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+}
+
 void MainWindow::resizeToShowSixteenBytes() {
     const MainThicknesses thickness = thicknesses();
     const int paneWidth =
         upperPaneWidget_->clientWidthFor(BYTES_AT_START) + upperPaneWidget_->scrollBar()->sizeHint().width();
     const int rowHeight = upperPaneWidget_->rowHeight();
-    const int clientWidth = thickness.lineWidth + paneWidth;
+    const int clientWidth = thickness.lineWidth + paneWidth + inspectorWidth();
     // Room for ROWS_AT_START rows in the primary pane when the panes share
     // the height (twice that when it takes the height).
     const int clientHeight = 2 * (ROWS_AT_START * rowHeight + 3 * thickness.lineHeight +
@@ -523,6 +549,36 @@ void MainWindow::repaintPanes() {
     lowerPaneWidget_->update();
 }
 
+void MainWindow::showInspector(bool shown) {
+    // The window grows by the panel's width and shrinks back by as much when
+    // it goes, so the panes keep the bytes per row they showed.
+    const bool resizes = isVisible() && !isMaximized() && !isFullScreen() && !inspectorDock_->isFloating();
+    inspectorDock_->setVisible(shown);
+    if (shown) {
+        refreshInspector();
+    }
+    if (!resizes) {
+        inspectorGrowth_ = 0;
+        return;
+    }
+    if (shown) {
+        int newWidth = width() + inspectorDock_->sizeHint().width() +
+                       style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+            newWidth = std::min(newWidth, screen->availableGeometry().width());
+        }
+        inspectorGrowth_ = std::max(0, newWidth - width());
+        resize(newWidth, height());
+    } else {
+        resize(std::max(minimumWidth(), width() - inspectorGrowth_), height());
+        inspectorGrowth_ = 0;
+    }
+}
+
+void MainWindow::refreshInspector() {
+    inspectorDock_->showRows(inspectorRows(*state_.activePane));
+}
+
 void MainWindow::focusPane(PaneSlot pane) {
     takeFocus(state_.pane(pane));
 }
@@ -655,6 +711,11 @@ void MainWindow::activate(BufferPane& pane) {
     if (state_.activePane != &pane) {
         state_.activePane = &pane;
         repaintPanes();
+        // The status row waits for the next refresh; the inspector follows
+        // the pane that takes the focus at once.
+        if (state_.inspectorShown) {
+            refreshInspector();
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The program's one top-level window, titled "Tav": two pane titles, the two
 // hex panes, the status row of three clickable fields, the separator lines,
-// the input box, the File and Edit menus with the up-down buttons at the
-// bar's right end, and the tray icon. It is the UserInterface of the command
+// the input box, the File, Edit and View menus with the up-down buttons at
+// the bar's right end, the inspector dock at the panes' right (hidden until
+// View > Inspector) and the tray icon. It is the UserInterface of the command
 // logic and adds no editing rules of its own: every menu item, key, tap and
 // click goes to the platform-free code.
 
@@ -26,6 +27,7 @@ class QToolButton;
 namespace tav {
 
 class GradientLabel;
+class InspectorDock;
 class ProgressRow;
 class SeparatorLine;
 class WorkRunner;
@@ -61,6 +63,7 @@ public:
     [[nodiscard]] QSystemTrayIcon* trayIcon() const { return trayIcon_; }
     // The row over the status fields that shows running work's progress.
     [[nodiscard]] ProgressRow* progressRow() const { return progressRow_; }
+    [[nodiscard]] InspectorDock* inspectorDock() const { return inspectorDock_; }
     [[nodiscard]] bool mainLoopEnded() const { return mainLoopEnded_; }
     [[nodiscard]] MainThicknesses thicknesses() const;
 
@@ -98,6 +101,8 @@ public:
     void setStatusTexts(const std::string& position, const std::string& size,
                         const std::string& value) override;
     void repaintPanes() override;
+    void showInspector(bool shown) override;
+    void refreshInspector() override;
     void focusPane(PaneSlot pane) override;
     WorkOutcome runWork(const LongWork& work, WorkProgress& progress) override;
     void hideWindows() override;
@@ -124,6 +129,10 @@ private:
     void createControls();
     void createMenus();
     void createTrayIcon();
+    void createInspector();
+    // The width the docked inspector takes beside the panes, 0 when it is
+    // hidden or floats.
+    [[nodiscard]] int inspectorWidth() const;
     void resizeToShowSixteenBytes();
     void inputBoxActivated(int index);
     [[nodiscard]] PaneWidget* paneWidgetOf(const BufferPane& pane) const;
@@ -153,6 +162,9 @@ private:
     WorkRunner* workRunner_ = nullptr;
     // A close or Exit that came while work ran, run once it has ended (0: none).
     int commandAfterWork_ = 0;
+    InspectorDock* inspectorDock_ = nullptr;
+    // How much showing the inspector widened the window, given back when it hides.
+    int inspectorGrowth_ = 0;
     // What the edit field held before a pick from the list replaced it.
     QString typedText_;
     MessageResponder messageResponder_;

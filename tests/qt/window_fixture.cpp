@@ -73,6 +73,7 @@ MainWindowPlaces placesIn(const TemporaryFolder& folder) {
     MainWindowPlaces places;
     places.startup.settings = SettingsPlaces{folder.pathOf("config/tav"), folder.pathOf("beside/config.txt")};
     places.startup.noname = std::nullopt;
+    places.startup.stateFile = folder.pathOf("state/tav/state");
     return places;
 }
 

@@ -332,5 +332,64 @@ TEST_F(BatchTest, ExportAndImportFailuresEndTheRunWithTheirReason) {
     EXPECT_EQ(runScript("export\n", {source}).status, 2);
 }
 
+TEST_F(BatchTest, InspectPrintsEveryTypeAtTheSelectionStart) {
+    const std::string source = folder.writeFile("in.bin", bytesOf({1, 2, 3, 4, 5, 6, 7, 8}));
+    const BatchRun run = runScript("inspect\nselect 7\ninspect\n", {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "u8\t1\n"
+              "i8\t1\n"
+              "u16le\t513\n"
+              "u16be\t258\n"
+              "i16le\t513\n"
+              "i16be\t258\n"
+              "u32le\t67305985\n"
+              "u32be\t16909060\n"
+              "i32le\t67305985\n"
+              "i32be\t16909060\n"
+              "u64le\t578437695752307201\n"
+              "u64be\t72623859790382856\n"
+              "i64le\t578437695752307201\n"
+              "i64be\t72623859790382856\n"
+              "f32le\t1.53998961e-36\n"
+              "f32be\t2.38793926e-38\n"
+              "f64le\t5.447603722011605e-270\n"
+              "f64be\t8.2078803991318393e-304\n"
+              "utf8\tU+0001\n"
+              "utf16le\t\xC8\x81\n"
+              "time32le\t1972-02-19 00:06:25 UTC\n"
+              "time64le\tout of range\n"
+              "binary\t00000001\n"
+              // At the last byte only the one-byte types have a value.
+              "u8\t8\ni8\t8\nu16le\t\nu16be\t\ni16le\t\ni16be\t\nu32le\t\nu32be\t\ni32le\t\ni32be\t\n"
+              "u64le\t\nu64be\t\ni64le\t\ni64be\t\nf32le\t\nf32be\t\nf64le\t\nf64be\t\n"
+              "utf8\tU+0008\nutf16le\t\ntime32le\t\ntime64le\t\nbinary\t00001000\n");
+}
+
+TEST_F(BatchTest, InspectWithATypeAndValueWritesThatRowsBytes) {
+    const std::string source = folder.writeFile("in.bin", countingBytes(8));
+    const std::string target = folder.pathOf("out.bin");
+    const BatchRun run = runScript("select 2\ninspect f32be -1.5\nselect 6\ninspect utf16le \xE2\x82\xAC\n"
+                                   "save " +
+                                       target + "\n",
+                                   {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder.readFile("out.bin"), bytesOf({0x00, 0x01, 0xBF, 0xC0, 0x00, 0x00, 0xAC, 0x20}));
+
+    const BatchRun refused = runScript("inspect i8 200\nsave " + target + "\n", {source});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "tav: line 1: The value does not fit i8: it takes a whole number from -128 to 127, "
+              "or 0x and at most 2 hex digits.\n");
+    EXPECT_EQ(folder.readFile("out.bin"), bytesOf({0x00, 0x01, 0xBF, 0xC0, 0x00, 0x00, 0xAC, 0x20}));
+
+    for (const char* malformed : {"inspect u24le 5\n", "inspect u8\n"}) {
+        SCOPED_TRACE(malformed);
+        const BatchRun bad = runScript(malformed, {source});
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_THAT(bad.err, HasSubstr("inspect takes nothing, or a TYPE as inspect lists them and a VALUE"));
+    }
+}
+
 } // namespace
 } // namespace tav::test

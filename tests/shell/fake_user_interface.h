@@ -35,6 +35,7 @@ public:
     // is cancelled before its body starts.
     std::vector<std::string> workLabels;
     bool cancelWork = false;
+    int inspectorRefreshCount = 0;
     int orientation = 0;
     bool rotatable = true;
 
@@ -115,6 +116,8 @@ public:
         value = newValue;
     }
     void repaintPanes() override { ++refreshCount; }
+    void showInspector(bool shown) override { calls.push_back(shown ? "show inspector" : "hide inspector"); }
+    void refreshInspector() override { ++inspectorRefreshCount; }
     void focusPane(PaneSlot pane) override {
         calls.push_back(pane == PaneSlot::Upper ? "focus upper" : "focus lower");
     }

@@ -21,6 +21,7 @@ protected:
         result.settings.configFolderFile = folder.pathOf("config/tav");
         result.settings.besideProgramFile = folder.pathOf("config.txt");
         result.noname = folder.pathOf("noname");
+        result.stateFile = folder.pathOf("state/tav/state");
         return result;
     }
 

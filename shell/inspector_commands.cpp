@@ -1,0 +1,58 @@
+#include "shell/inspector_commands.h"
+
+#include "inspect/inspect_write.h"
+#include "settings/state_file.h"
+#include "shell/status.h"
+
+namespace tav {
+
+InspectorRows inspectorRows(const EditBuffer& buffer) {
+    InspectBytes bytes;
+    bytes.count = static_cast<std::size_t>(
+        buffer.read(buffer.selection.start(), INSPECT_MAX_WIDTH, bytes.bytes.data()));
+    InspectorRows rows;
+    for (std::size_t row = 0; row < INSPECT_TYPES.size(); ++row) {
+        rows[row] = inspectValue(INSPECT_TYPES[row], bytes);
+    }
+    return rows;
+}
+
+bool editInspectorRow(AppState& state, UserInterface& ui, std::size_t row, std::string_view text) {
+    if (row >= INSPECT_TYPES.size()) {
+        return false;
+    }
+    const EncodedValue encoded = encodeValue(INSPECT_TYPES[row], text);
+    if (!encoded.accepted()) {
+        ui.showMessage({encoded.refusal, "", MessageButtons::Ok, MessageIcon::Error});
+        refreshStatus(state, ui);
+        return false;
+    }
+    BufferPane& pane = *state.activePane;
+    // Like every edit the value is laid over the data, past its end too
+    // (a row that shows nothing there can still be typed into).
+    const bool added = pane.addPatch(pane.selection.start(), encoded.bytes.count, encoded.bytes.bytes.data());
+    refreshStatus(state, ui);
+    return added;
+}
+
+int toggleInspectorCommand(AppState& state, UserInterface& ui) {
+    state.inspectorShown = !state.inspectorShown;
+    ui.showInspector(state.inspectorShown);
+    // A state file that cannot be written costs only the memory of it at
+    // the next start; the panel shows or hides all the same.
+    if (!state.stateFilePath.empty()) {
+        static_cast<void>(
+            storeStateValue(state.stateFilePath, INSPECTOR_STATE_KEY, state.inspectorShown ? "1" : "0"));
+    }
+    return 1;
+}
+
+void restoreInspector(AppState& state, UserInterface& ui) {
+    const StateValues values = readStateFile(state.stateFilePath);
+    state.inspectorShown = values.value(INSPECTOR_STATE_KEY) == "1";
+    if (state.inspectorShown) {
+        ui.showInspector(true);
+    }
+}
+
+} // namespace tav
