@@ -1,10 +1,12 @@
 #include "core/edit_buffer.h"
 
+#include "source/descriptor_io.h"
 #include "source/file_source.h"
 #include "source/process_source.h"
 #include "source/safe_save.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -15,8 +17,8 @@ namespace {
 // a screenful.
 constexpr Size LONGEST_RUN_PAST_SELECTION = 4096;
 
-// How many patch overlaps read keeps room for between calls.
-constexpr std::size_t LARGEST_KEPT_OVERLAPS = 1024;
+// How much of a fill is laid out at a time when it is written out.
+constexpr Size WRITE_PIECE = Size{1} << 20;
 
 } // namespace
 
@@ -57,41 +59,38 @@ bool EditBuffer::close() {
 }
 
 Size EditBuffer::read(Address address, Size length, Byte* destination) const {
-    // Where the patches meet the range of this read. Kept between reads so
-    // that painting and searching over patched data allocate nothing once it
-    // has grown; one per thread, since two threads may read at once.
-    thread_local std::vector<PatchOverlap> overlaps;
-    Size count = source_ != nullptr ? std::min(source_->read(address, length, destination), length) : 0;
-    patches_.overlapping(address, length, overlaps);
-    Size end = count;
-    for (const PatchOverlap& overlap : overlaps) {
-        end = std::max(end, overlap.position + overlap.count);
-    }
-    // A gap between the source's end and a patch beyond it reads as zeros.
-    std::fill(destination + count, destination + end, Byte{0});
-    for (const PatchOverlap& overlap : overlaps) {
-        const Patch& patch = patches_[overlap.index];
-        std::memcpy(destination + overlap.position, patch.bytes.data() + overlap.skip, overlap.count);
-    }
-    // One read over a great many patches (a copy of a large selection) does
-    // not keep its room for good.
-    if (overlaps.capacity() > LARGEST_KEPT_OVERLAPS) {
-        overlaps = {};
-    }
-    return end;
+    return readSpan(address, length, destination, length).count;
 }
 
-bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes, bool joinsPrevious) {
-    if (length > 0 && bytes == nullptr) {
-        return false;
-    }
+EditBuffer::SpanRead EditBuffer::readSpan(Address address, Size length, Byte* destination,
+                                          Size longestGap) const {
+    const Size sourceCount =
+        source_ != nullptr ? std::min(source_->read(address, length, destination), length) : 0;
+    SpanRead result{sourceCount, sourceCount};
+    patches_.forEachVisible(address, length, [&](Size position, const Patch& patch, Size skip, Size count) {
+        if (position > result.count) {
+            // A gap between the data so far and this patch reads as zeros,
+            // unless it is long enough to end the data.
+            if (position - result.count >= longestGap) {
+                return false;
+            }
+            std::fill(destination + result.count, destination + position, Byte{0});
+        }
+        patch.copyBytes(skip, count, destination + position);
+        result.count = std::max(result.count, position + count);
+        if (position <= result.solid) {
+            result.solid = std::max(result.solid, position + count);
+        }
+        return true;
+    });
+    return result;
+}
+
+bool EditBuffer::appendPatch(Patch patch) {
+    const Address address = patch.address;
+    const Size length = patch.length;
+    patch.sizeBefore = size;
     try {
-        Patch patch;
-        patch.address = address;
-        patch.length = length;
-        patch.sizeBefore = size;
-        patch.joinsPrevious = joinsPrevious && !patches_.empty();
-        patch.bytes.assign(bytes, bytes + length);
         patches_.append(std::move(patch));
     } catch (const std::bad_alloc&) {
         return false;
@@ -101,6 +100,49 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes, bool 
     size = sizeReaching(address, length);
     redoSteps_.clear();
     return true;
+}
+
+bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes, bool joinsPrevious) {
+    if (length > 0 && bytes == nullptr) {
+        return false;
+    }
+    Patch patch;
+    patch.address = address;
+    patch.length = length;
+    patch.joinsPrevious = joinsPrevious && !patches_.empty();
+    try {
+        patch.bytes.assign(bytes, bytes + length);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return appendPatch(std::move(patch));
+}
+
+bool EditBuffer::addPatch(Address address, std::vector<Byte>&& bytes) {
+    Patch patch;
+    patch.address = address;
+    patch.length = bytes.size();
+    patch.bytes = std::move(bytes);
+    return appendPatch(std::move(patch));
+}
+
+bool EditBuffer::addFill(Address address, Size length, const Byte* pattern, Size patternLength,
+                         bool joinsPrevious) {
+    if (length > 0 && (pattern == nullptr || patternLength == 0)) {
+        return false;
+    }
+    Patch patch;
+    patch.address = address;
+    patch.length = length;
+    patch.joinsPrevious = joinsPrevious && !patches_.empty();
+    try {
+        patch.bytes.assign(pattern, pattern + std::min(length, patternLength));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return appendPatch(std::move(patch));
 }
 
 Size EditBuffer::sizeReaching(Address address, Size length) const {
@@ -201,7 +243,7 @@ bool EditBuffer::saveToFile(const std::string& path) {
     std::vector<ByteRun> runs;
     runs.reserve(patches_.count());
     for (const Patch& patch : patches_) {
-        runs.push_back({patch.address, patch.length, patch.bytes.data()});
+        runs.push_back({patch.address, patch.length, patch.bytes.data(), patch.bytes.size()});
     }
     const auto* original = source_ != nullptr && source_->kind() == SourceKind::File
                                ? static_cast<const FileSource*>(source_.get())
@@ -216,6 +258,31 @@ bool EditBuffer::saveToFile(const std::string& path) {
     replaceSource(std::move(saved), length, path);
     return true;
 }
+
+namespace {
+
+// Writes one patch into the process; a fill goes in pieces. A range the
+// process cannot hold is refused before any piece lands, as one write of the
+// whole range would be.
+bool writeIntoSource(DataSource& process, const Patch& patch, std::string& error) {
+    if (!patch.repeats()) {
+        return process.write(patch.address, patch.length, patch.bytes.data(), error);
+    }
+    if (patch.address > LARGEST_OFFSET || patch.length > LARGEST_OFFSET - patch.address) {
+        error = std::strerror(EFAULT);
+        return false;
+    }
+    try {
+        return patch.writeOut(WRITE_PIECE, [&](Size offset, const Byte* bytes, Size count) {
+            return process.write(patch.address + offset, count, bytes, error);
+        });
+    } catch (const std::bad_alloc&) {
+        error = std::strerror(ENOMEM);
+        return false;
+    }
+}
+
+} // namespace
 
 bool EditBuffer::patchProcess() {
     if (!isProcess()) {
@@ -239,7 +306,7 @@ bool EditBuffer::patchProcess() {
         });
     };
     for (const Patch& patch : patches_) {
-        if (!source_->write(patch.address, patch.length, patch.bytes.data(), error)) {
+        if (!writeIntoSource(*source_, patch, error)) {
             if (firstError.empty()) {
                 firstError = error;
             }

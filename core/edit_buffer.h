@@ -52,11 +52,34 @@ public:
     // changing the patches or the source may not overlap them.
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const;
 
+    // How a span read ended: count as read reports it, and solid, how many
+    // of those leading bytes came without a gap (from the source or a patch,
+    // none read as a filler 0).
+    struct SpanRead {
+        Size count = 0;
+        Size solid = 0;
+    };
+    // Reads as read does, except that a run of longestGap or more bytes that
+    // neither the source nor a patch supplies ends the data before it. With
+    // longestGap at least length this is read itself; the searches read
+    // large spans with the gap their fixed chunks would have bridged, so
+    // that they see exactly the data those chunks would have seen.
+    [[nodiscard]] SpanRead readSpan(Address address, Size length, Byte* destination, Size longestGap) const;
+
     // Appends a patch exactly as given (no merging, no clipping). With
     // joinsPrevious the patch belongs to the undo step of the one before it.
     // A stored patch is a new edit: nothing undone before it can be redone
     // any more.
     bool addPatch(Address address, Size length, const Byte* bytes, bool joinsPrevious = false);
+    // Appends a patch of length bytes at address whose bytes are
+    // pattern[0, patternLength) repeated from its first byte; it keeps the
+    // pattern only, however long the range. False on a lack of memory or an
+    // empty pattern for a non-empty range. joinsPrevious as for addPatch.
+    bool addFill(Address address, Size length, const Byte* pattern, Size patternLength,
+                 bool joinsPrevious = false);
+    // Appends a patch of bytes.size() bytes at address that takes over the
+    // bytes without copying them.
+    bool addPatch(Address address, std::vector<Byte>&& bytes);
     // Takes back the newest undo step (the newest patch and those joined to
     // it) and restores the size from before it; Redo can put it back.
     bool undo();
@@ -122,6 +145,8 @@ private:
     // The size once a patch of length bytes at address is laid over the
     // buffer as it is now.
     [[nodiscard]] Size sizeReaching(Address address, Size length) const;
+    // Appends patch (its bytes already in place) and grows the size.
+    bool appendPatch(Patch patch);
 };
 
 } // namespace tav

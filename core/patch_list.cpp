@@ -1,63 +1,225 @@
 #include "core/patch_list.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace tav {
 namespace {
 
 constexpr Address TOP_ADDRESS = std::numeric_limits<Address>::max();
+constexpr std::size_t NO_PATCH = std::numeric_limits<std::size_t>::max();
 
-// Patches of length 0 form tier 0; tier k >= 1 holds lengths from 2^(k-1)
-// up to 2^k - 1.
-int tierOf(Size length) {
-    return std::bit_width(length);
+// Grows a vector's room geometrically, so that a long run of appends copies
+// each element a bounded number of times.
+template <typename Vector> void reserveFor(Vector& vector, std::size_t more) {
+    const std::size_t needed = vector.size() + more;
+    if (needed > vector.capacity()) {
+        vector.reserve(std::max(needed, vector.capacity() * 2));
+    }
 }
 
-// How far before an address the start of a tier's patch can lie while the
-// patch still reaches that address.
-Size reachOf(int tier) {
-    if (tier <= 1) {
-        return 0;
+// A map holding count nodes whose keys and values are overwritten before
+// use: taken first, so that laying a patch into the maps cannot run out of
+// memory half way.
+template <typename Map> Map spareNodes(std::size_t count) {
+    Map spare;
+    for (std::size_t key = 0; key < count; ++key) {
+        spare.emplace_hint(spare.end(), key, typename Map::mapped_type{});
     }
-    const Size longest = tier >= 64 ? TOP_ADDRESS : (Size{1} << tier) - 1;
-    return longest - 1;
+    return spare;
+}
+
+template <typename Map>
+void insertFrom(Map& spare, Map& into, Address key, const typename Map::mapped_type& value) {
+    auto node = spare.extract(spare.begin());
+    node.key() = key;
+    node.mapped() = value;
+    into.insert(std::move(node));
 }
 
 } // namespace
 
-template <typename Visit>
-void PatchList::visitStarts(const Tier& tier, Address first, Size count, Visit visit) {
-    if (count == 0) {
+void Patch::copyBytes(Size skip, Size count, Byte* destination) const {
+    if (!repeats()) {
+        std::memcpy(destination, bytes.data() + skip, count);
         return;
     }
-    auto visitInclusive = [&](Address low, Address high) {
-        for (auto it = tier.lower_bound(low); it != tier.end() && it->first <= high; ++it) {
-            if (!visit(it->first, it->second)) {
-                return false;
-            }
+    // The pattern once from the right phase, then the bytes already written
+    // copied forward in doubling steps.
+    const Size period = bytes.size();
+    const Size phase = skip % period;
+    const Size first = std::min(count, period - phase);
+    std::memcpy(destination, bytes.data() + phase, first);
+    if (first == count) {
+        return;
+    }
+    Size done = first;
+    const Size head = std::min(count - done, phase);
+    std::memcpy(destination + done, bytes.data(), head);
+    done += head;
+    // Now destination holds a whole number of periods from its start.
+    while (done < count) {
+        const Size step = std::min(done, count - done);
+        std::memcpy(destination + done, destination, step);
+        done += step;
+    }
+}
+
+int PatchList::partsOf(Address address, Size length, Part parts[2]) {
+    const Size room = TOP_ADDRESS - address; // addresses after address before the top
+    if (length - 1 <= room) {
+        parts[0] = {address, address + (length - 1), 0};
+        return 1;
+    }
+    parts[0] = {address, TOP_ADDRESS, 0};
+    parts[1] = {0, length - 2 - room, room + 1};
+    return 2;
+}
+
+bool PatchList::coversBytes(const Patch& patch) {
+    return patch.length > 0 && patch.address + patch.length > patch.address;
+}
+
+PatchList::VisibleMap::const_iterator PatchList::firstVisibleReaching(Address address) const {
+    auto it = visible_.upper_bound(address);
+    if (it != visible_.begin()) {
+        const auto before = std::prev(it);
+        if (before->second.last >= address) {
+            return before;
         }
-        return true;
-    };
-    const Size room = TOP_ADDRESS - first; // addresses after first before the top
-    if (count - 1 <= room) {
-        visitInclusive(first, first + (count - 1));
-    } else if (visitInclusive(first, TOP_ADDRESS)) {
-        visitInclusive(0, count - 2 - room);
+    }
+    return it;
+}
+
+std::size_t PatchList::countVisibleIn(const Part& part) const {
+    std::size_t count = 0;
+    for (auto it = firstVisibleReaching(part.first); it != visible_.end() && it->first <= part.last; ++it) {
+        ++count;
+    }
+    return count;
+}
+
+std::size_t PatchList::countGapsIn(const Part& part) const {
+    // At most one gap before each segment in the part, and one after the last.
+    std::size_t count = 1;
+    auto it = oldest_.upper_bound(part.first);
+    if (it != oldest_.begin() && std::prev(it)->second.last >= part.first) {
+        --it;
+    }
+    for (; it != oldest_.end() && it->first <= part.last; ++it) {
+        ++count;
+    }
+    return count;
+}
+
+// Takes the pieces the part covers out of the visible map onto the hidden
+// stack, puts back what sticks out on either side, and shows the part.
+void PatchList::showPart(const Part& part, std::size_t index, VisibleMap& spare) {
+    auto it = firstVisibleReaching(part.first);
+    while (it != visible_.end() && it->first <= part.last) {
+        const Address first = it->first;
+        const Piece piece = it->second;
+        ++it;
+        hidden_.push_back(visible_.extract(first));
+        if (first < part.first) {
+            insertFrom(spare, visible_, first, Piece{part.first - 1, piece.index, piece.skip});
+        }
+        if (piece.last > part.last) {
+            insertFrom(spare, visible_, part.last + 1,
+                       Piece{piece.last, piece.index, piece.skip + (part.last + 1 - first)});
+            break;
+        }
+    }
+    insertFrom(spare, visible_, part.first, Piece{part.last, index, part.skip});
+}
+
+// Undoes showPart: the part and the remnants beside it leave, the hidden
+// pieces from hiddenFrom to hiddenTo come back.
+void PatchList::unshowPart(const Part& part, std::size_t hiddenFrom, std::size_t hiddenTo) {
+    Address low = part.first;
+    Address high = part.last;
+    if (hiddenFrom < hiddenTo) {
+        low = std::min(low, hidden_[hiddenFrom].key());
+        high = std::max(high, hidden_[hiddenTo - 1].mapped().last);
+    }
+    auto it = visible_.lower_bound(low);
+    while (it != visible_.end() && it->first <= high) {
+        it = visible_.erase(it);
+    }
+    for (std::size_t at = hiddenFrom; at < hiddenTo; ++at) {
+        visible_.insert(std::move(hidden_[at]));
+    }
+    hidden_.erase(hidden_.begin() + static_cast<std::ptrdiff_t>(hiddenFrom),
+                  hidden_.begin() + static_cast<std::ptrdiff_t>(hiddenTo));
+}
+
+// Gives every byte of the part that no older patch holds to patch index.
+void PatchList::fillGaps(const Part& part, std::size_t index, OldestMap& spare) {
+    Address next = part.first; // the first byte not yet looked at
+    auto it = oldest_.upper_bound(part.first);
+    if (it != oldest_.begin() && std::prev(it)->second.last >= part.first) {
+        --it;
+    }
+    for (; it != oldest_.end() && it->first <= part.last; ++it) {
+        if (it->first > next) {
+            insertFrom(spare, oldest_, next, Segment{it->first - 1, index});
+        }
+        if (it->second.last >= part.last) {
+            return;
+        }
+        next = it->second.last + 1;
+    }
+    insertFrom(spare, oldest_, next, Segment{part.last, index});
+}
+
+void PatchList::unfillGaps(const Part& part, std::size_t index) {
+    auto it = oldest_.upper_bound(part.first);
+    if (it != oldest_.begin() && std::prev(it)->second.last >= part.first) {
+        --it;
+    }
+    while (it != oldest_.end() && it->first <= part.last) {
+        it = it->second.index == index ? oldest_.erase(it) : std::next(it);
     }
 }
 
 void PatchList::append(Patch patch) {
-    const int tier = tierOf(patch.length);
-    const Address start = patch.address;
-    entries_.reserve(entries_.size() + 1);
+    if (patch.length > 0 && patch.bytes.empty()) {
+        throw std::invalid_argument("a patch with a length needs its bytes");
+    }
+    if (patch.bytes.size() > patch.length) {
+        patch.bytes.resize(patch.length);
+    }
+    Part parts[2];
+    const int partCount = patch.length == 0 ? 0 : partsOf(patch.address, patch.length, parts);
+    const bool inOldest = coversBytes(patch);
+
+    // Everything that can run out of memory comes first.
+    std::size_t hiding = 0;
+    for (int part = 0; part < partCount; ++part) {
+        hiding += countVisibleIn(parts[part]);
+    }
+    VisibleMap spareVisible = spareNodes<VisibleMap>(3 * static_cast<std::size_t>(partCount));
+    OldestMap spareOldest = spareNodes<OldestMap>(inOldest ? countGapsIn(parts[0]) : 0);
+    reserveFor(hidden_, hiding);
+    reserveFor(marks_, 1);
+    reserveFor(oddPatches_, inOldest ? 0 : 1);
     patches_.push_back(std::move(patch));
-    try {
-        entries_.push_back(tiers_[tier].emplace(start, patches_.size() - 1));
-    } catch (...) {
-        patches_.pop_back();
-        throw;
+
+    const std::size_t index = patches_.size() - 1;
+    Mark mark{hidden_.size(), 0};
+    for (int part = 0; part < partCount; ++part) {
+        showPart(parts[part], index, spareVisible);
+        if (part == 0) {
+            mark.hiddenByFirstPart = hidden_.size() - mark.hiddenFrom;
+        }
+    }
+    marks_.push_back(mark);
+    if (inOldest) {
+        fillGaps(parts[0], index, spareOldest);
+    } else {
+        oddPatches_.push_back(index);
     }
 }
 
@@ -65,93 +227,63 @@ void PatchList::removeNewest() {
     if (patches_.empty()) {
         return;
     }
-    tiers_[tierOf(patches_.back().length)].erase(entries_.back());
-    entries_.pop_back();
+    const std::size_t index = patches_.size() - 1;
+    const Patch& patch = patches_.back();
+    const Mark mark = marks_.back();
+    Part parts[2];
+    const int partCount = patch.length == 0 ? 0 : partsOf(patch.address, patch.length, parts);
+    if (coversBytes(patch)) {
+        unfillGaps(parts[0], index);
+    } else {
+        oddPatches_.pop_back();
+    }
+    const std::size_t firstPartEnd = mark.hiddenFrom + mark.hiddenByFirstPart;
+    if (partCount == 2) {
+        unshowPart(parts[1], firstPartEnd, hidden_.size());
+    }
+    if (partCount >= 1) {
+        unshowPart(parts[0], mark.hiddenFrom, firstPartEnd);
+    }
+    marks_.pop_back();
     patches_.pop_back();
 }
 
 void PatchList::clear() {
     patches_.clear();
-    entries_.clear();
-    for (Tier& tier : tiers_) {
-        tier.clear();
-    }
-}
-
-void PatchList::overlapping(Address address, Size length, std::vector<PatchOverlap>& overlaps) const {
-    overlaps.clear();
-    if (length == 0) {
-        return;
-    }
-    for (int tier = 1; tier < TIER_COUNT; ++tier) {
-        if (tiers_[tier].empty()) {
-            continue;
-        }
-        const Size reach = reachOf(tier);
-        // Starts from reach before the range to its last byte; a window of
-        // 2^64 or more holds every start.
-        const bool everyStart = reach + length < reach;
-        const auto visit = [&](Address start, std::size_t index) {
-            const Size patchLength = patches_[index].length;
-            // Two stretches of the circle meet exactly when one holds the
-            // other's first byte.
-            const Size startInRange = start - address;
-            const Size rangeInPatch = address - start;
-            if (startInRange < length) {
-                overlaps.push_back({index, startInRange, 0, std::min(length - startInRange, patchLength)});
-            } else if (rangeInPatch < patchLength) {
-                overlaps.push_back({index, 0, rangeInPatch, std::min(length, patchLength - rangeInPatch)});
-            }
-            return true;
-        };
-        if (everyStart) {
-            for (const auto& [start, index] : tiers_[tier]) {
-                visit(start, index);
-            }
-        } else {
-            visitStarts(tiers_[tier], address - reach, reach + length, visit);
-        }
-    }
-    std::sort(overlaps.begin(), overlaps.end(),
-              [](const PatchOverlap& left, const PatchOverlap& right) { return left.index < right.index; });
+    marks_.clear();
+    visible_.clear();
+    hidden_.clear();
+    oldest_.clear();
+    oddPatches_.clear();
 }
 
 bool PatchList::classify(Address address, Size& run) const {
-    auto endOf = [&](std::size_t index) { return patches_[index].address + patches_[index].length; };
-
-    // The oldest patch that covers the address answers.
-    constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
-    std::size_t covering = NONE;
-    for (int tier = 1; tier < TIER_COUNT; ++tier) {
-        if (tiers_[tier].empty()) {
-            continue;
+    // The oldest patch that covers the address answers; the bytes after it
+    // share the answer while that patch stays the oldest to cover them, that
+    // is up to its end or to the start of an older patch, whichever comes
+    // first. With no answer, the run ends where the next patch starts.
+    std::size_t covering = NO_PATCH;
+    const auto after = oldest_.upper_bound(address);
+    if (after != oldest_.begin() && std::prev(after)->second.last >= address) {
+        const Segment& segment = std::prev(after)->second;
+        covering = segment.index;
+        run = std::min(run, segment.last - address + 1);
+    } else if (after != oldest_.end()) {
+        run = std::min(run, after->first - address);
+    }
+    // The patches outside the map never cover a byte; one met before the
+    // answer that starts after the address and does not end at or before it
+    // (round the circle) still ends the run at its start.
+    for (const std::size_t index : oddPatches_) {
+        if (index > covering) {
+            break;
         }
-        const Size reach = reachOf(tier);
-        visitStarts(tiers_[tier], address - reach, reach + 1, [&](Address start, std::size_t index) {
-            if (address >= start && address < endOf(index)) {
-                covering = std::min(covering, index);
-            }
-            return true;
-        });
-    }
-    if (covering != NONE) {
-        run = std::min(run, endOf(covering) - address);
-    }
-
-    // Patches met before the answer that start after the address end the
-    // run at their start: the nearest such start in each tier.
-    for (int tier = 0; tier < TIER_COUNT; ++tier) {
-        const Tier& starts = tiers_[tier];
-        for (auto it = starts.upper_bound(address); it != starts.end() && it->first - address < run; ++it) {
-            const std::size_t index = it->second;
-            // A patch whose end wraps below the address is passed over.
-            if (index < covering && address < endOf(index)) {
-                run = it->first - address;
-                break;
-            }
+        const Patch& patch = patches_[index];
+        if (address < patch.address + patch.length && address < patch.address) {
+            run = std::min(run, patch.address - address);
         }
     }
-    return covering != NONE;
+    return covering != NO_PATCH;
 }
 
 } // namespace tav

@@ -2,15 +2,21 @@
 // The patches of one buffer, oldest first; a later patch wins over an earlier
 // one wherever they overlap.
 //
-// Beside the oldest-first list the patches are indexed by start address,
-// grouped by the bit width of their length, so that finding the patches
-// that touch a range costs about the same with a hundred thousand patches
-// elsewhere as with none: for each group only the starts that lie within
-// the group's longest length before the range, or inside it, are visited.
+// Beside the oldest-first list two maps of the address space are kept, each
+// a set of disjoint stretches keyed by their first address:
+// - the visible map says which patch shows at each patched byte (the newest
+//   that holds it), so a read costs the stretches that show in its range,
+//   however many patches lie stacked beneath them;
+// - the oldest map says which patch is the oldest to hold each byte, which is
+//   what decides a byte's region class.
+// Adding a patch cuts into the stretches it covers; the stretches it hides
+// are kept on a stack and put back when it is taken back, so adding and
+// taking back cost the stretches they touch, and taking back every patch
+// costs no more than adding them did.
 
 #include "core/types.h"
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <vector>
@@ -24,17 +30,40 @@ struct Patch {
     // Undo takes this patch back together with the one before it: the
     // patches of one import make one undo step.
     bool joinsPrevious = false;
+    // All length bytes of the patch or, when there are fewer, a pattern that
+    // repeats from the patch's first byte to its last (a fill keeps just the
+    // pattern, however long the filled range).
     std::vector<Byte> bytes;
+
+    [[nodiscard]] bool repeats() const { return bytes.size() < length; }
+    // Copies count bytes of the patch, from its byte skip on, to destination.
+    void copyBytes(Size skip, Size count, Byte* destination) const;
+    // Hands the patch's bytes to write(offset, bytes, count) in order: all at
+    // once when it holds them, else in pieces of about pieceLength bytes
+    // laid out one after another in a buffer of that size, so a fill of any
+    // length is written out in little memory. Stops at the first write that
+    // returns false and returns false. May throw std::bad_alloc.
+    template <typename Write> bool writeOut(Size pieceLength, Write write) const;
 };
 
-// Where one patch meets a range: count bytes of the patch, from its byte
-// skip on, land at position in the range.
-struct PatchOverlap {
-    std::size_t index = 0; // in the list, 0 the oldest
-    Size position = 0;
-    Size skip = 0;
-    Size count = 0;
-};
+template <typename Write> bool Patch::writeOut(Size pieceLength, Write write) const {
+    if (!repeats()) {
+        return write(Size{0}, bytes.data(), length);
+    }
+    // A whole number of periods, so every piece starts at the pattern's start.
+    const Size period = bytes.size();
+    const Size piece = std::min(length, std::max(pieceLength / period, Size{1}) * period);
+    std::vector<Byte> buffer(static_cast<std::size_t>(piece));
+    copyBytes(0, piece, buffer.data());
+    for (Size offset = 0; offset < length;) {
+        const Size count = std::min(piece, length - offset);
+        if (!write(offset, buffer.data(), count)) {
+            return false;
+        }
+        offset += count;
+    }
+    return true;
+}
 
 class PatchList {
 public:
@@ -50,16 +79,20 @@ public:
     [[nodiscard]] const Patch& newest() const { return patches_.back(); }
     [[nodiscard]] const Patch& operator[](std::size_t index) const { return patches_[index]; }
 
-    // Appends the patch as the newest. On a lack of memory throws and leaves
-    // the list as it was.
+    // Appends the patch as the newest. A patch of some length must carry at
+    // least one byte (std::invalid_argument otherwise). On a lack of memory
+    // throws and leaves the list as it was.
     void append(Patch patch);
     void removeNewest();
     void clear();
 
-    // Every patch that shares a byte with the length bytes at address, oldest
-    // first. Addresses are taken round the 2^64 circle: a patch or range that
-    // runs past the top address goes on at 0.
-    void overlapping(Address address, Size length, std::vector<PatchOverlap>& overlaps) const;
+    // Calls visit(position, patch, skip, count) for every stretch of the
+    // length bytes at address where a patch shows: count bytes of patch, from
+    // its byte skip on, land at position in the range. Stretches come in
+    // rising position order and never overlap; visit returns false to stop. Addresses are taken round the
+    // 2^64 circle: a patch or range that runs past the top address goes on
+    // at 0.
+    template <typename Visit> void forEachVisible(Address address, Size length, Visit visit) const;
 
     // The patch step of a byte's region class at address: walking the patches
     // oldest first, a patch that ends at or before address is passed over, the
@@ -69,17 +102,77 @@ public:
     [[nodiscard]] bool classify(Address address, Size& run) const;
 
 private:
-    static constexpr int TIER_COUNT = 65;
-    using Tier = std::multimap<Address, std::size_t>;
+    // Where one patch shows, from the key address to last (inclusive): its
+    // bytes from skip on.
+    struct Piece {
+        Address last = 0;
+        std::size_t index = 0;
+        Size skip = 0;
+    };
+    // The bytes from the key address to last (inclusive) whose oldest patch
+    // is index.
+    struct Segment {
+        Address last = 0;
+        std::size_t index = 0;
+    };
+    using VisibleMap = std::map<Address, Piece>;
+    using OldestMap = std::map<Address, Segment>;
+    // A stretch of the circle that does not wrap: first to last, inclusive;
+    // skip is the offset of first in its patch.
+    struct Part {
+        Address first = 0;
+        Address last = 0;
+        Size skip = 0;
+    };
+    // How a patch was laid into the maps: where its hidden pieces start on
+    // the stack, and how many of them its first part hid.
+    struct Mark {
+        std::size_t hiddenFrom = 0;
+        std::size_t hiddenByFirstPart = 0;
+    };
 
-    // Visits the entries of tier whose start lies in the count addresses from
-    // first on (round the circle); visit returns false to stop.
-    template <typename Visit>
-    static void visitStarts(const Tier& tier, Address first, Size count, Visit visit);
+    // The one or two parts a patch of length bytes at address covers.
+    static int partsOf(Address address, Size length, Part parts[2]);
+    // Whether the oldest map holds the patch: a length and an end that does
+    // not wrap (a patch that wraps never covers a byte in classify).
+    static bool coversBytes(const Patch& patch);
+
+    [[nodiscard]] std::size_t countVisibleIn(const Part& part) const;
+    [[nodiscard]] std::size_t countGapsIn(const Part& part) const;
+    void showPart(const Part& part, std::size_t index, VisibleMap& spare);
+    void unshowPart(const Part& part, std::size_t hiddenFrom, std::size_t hiddenTo);
+    void fillGaps(const Part& part, std::size_t index, OldestMap& spare);
+    void unfillGaps(const Part& part, std::size_t index);
+    [[nodiscard]] VisibleMap::const_iterator firstVisibleReaching(Address address) const;
 
     std::vector<Patch> patches_;
-    std::array<Tier, TIER_COUNT> tiers_;
-    std::vector<Tier::iterator> entries_; // each patch's place in its tier
+    std::vector<Mark> marks_;
+    VisibleMap visible_;
+    std::vector<VisibleMap::node_type> hidden_;
+    OldestMap oldest_;
+    // Patches outside the oldest map (no length, or an end that wraps),
+    // oldest first; classify walks them one by one.
+    std::vector<std::size_t> oddPatches_;
 };
+
+template <typename Visit> void PatchList::forEachVisible(Address address, Size length, Visit visit) const {
+    if (length == 0 || visible_.empty()) {
+        return;
+    }
+    Part parts[2];
+    const int partCount = partsOf(address, length, parts);
+    for (int part = 0; part < partCount; ++part) {
+        const Part& range = parts[part];
+        for (auto it = firstVisibleReaching(range.first); it != visible_.end() && it->first <= range.last;
+             ++it) {
+            const Address first = it->first < range.first ? range.first : it->first;
+            const Address last = it->second.last > range.last ? range.last : it->second.last;
+            if (!visit(first - address, patches_[it->second.index], it->second.skip + (first - it->first),
+                       last - first + 1)) {
+                return;
+            }
+        }
+    }
+}
 
 } // namespace tav

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace tav {
@@ -147,9 +148,40 @@ bool copyWhole(int input, int output, bool outputIsDevice, Failure failure) {
     return true;
 }
 
+// A repeated pattern is laid out in a buffer of about this size and written
+// from there piece by piece, so a fill of any length costs little memory.
+constexpr Size REPEAT_PIECE = Size{1} << 20;
+
+bool writeRepeated(int output, const ByteRun& run, Failure failure) {
+    if (run.address > LARGEST_OFFSET || run.length > LARGEST_OFFSET - run.address) {
+        return failure.fail(EFBIG);
+    }
+    const Size period = run.patternLength;
+    const Size piece = std::min(run.length, std::max<Size>(REPEAT_PIECE / period, 1) * period);
+    std::vector<Byte> buffer;
+    try {
+        buffer.resize(static_cast<std::size_t>(piece));
+    } catch (const std::bad_alloc&) {
+        return failure.fail(ENOMEM);
+    }
+    for (Size offset = 0; offset < piece; offset += period) {
+        std::memcpy(buffer.data() + offset, run.bytes, std::min(period, piece - offset));
+    }
+    for (Size offset = 0; offset < run.length; offset += piece) {
+        if (!writeAllAt(output, buffer.data(), std::min(piece, run.length - offset), run.address + offset,
+                        failure)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool writeRuns(int output, const std::vector<ByteRun>& runs, Failure failure) {
     for (const ByteRun& run : runs) {
-        if (!writeAllAt(output, run.bytes, run.length, run.address, failure)) {
+        const bool written = run.patternLength != 0 && run.patternLength < run.length
+                                 ? writeRepeated(output, run, failure)
+                                 : writeAllAt(output, run.bytes, run.length, run.address, failure);
+        if (!written) {
             return false;
         }
     }

@@ -18,11 +18,15 @@
 
 namespace tav {
 
-// length bytes at address; later runs win where runs overlap.
+// length bytes at address; later runs win where runs overlap. A run with a
+// patternLength between 1 and length - 1 is bytes[0, patternLength) repeated
+// from its start (a fill keeps only its pattern); otherwise bytes holds all
+// length bytes.
 struct ByteRun {
     Address address = 0;
     Size length = 0;
     const Byte* bytes = nullptr;
+    Size patternLength = 0;
 };
 
 // What a save without an original lays the runs over: the bytes the target

@@ -208,8 +208,9 @@ std::vector<Byte> modelRead(const std::vector<Patch>& patches, const std::vector
     return result;
 }
 
-// Many overlapping patches of every length group, also where addresses wrap
-// at 2^64, read back through the index and compared with the plain model.
+// Many overlapping patches and fills of many lengths, also where addresses
+// wrap at 2^64, taken back now and then, read back through the maps and
+// compared with the plain model.
 TEST(Overlay, IndexedReadMatchesThePlainOverlay) {
     TemporaryFolder folder;
     const std::vector<Byte> source = countingBytes(3000, 0x30);
@@ -230,10 +231,21 @@ TEST(Overlay, IndexedReadMatchesThePlainOverlay) {
         Patch patch;
         patch.address = places[random() % 3] + random() % 6000;
         patch.length = lengths[random() % std::size(lengths)];
-        for (Size index = 0; index < patch.length; ++index) {
-            patch.bytes.push_back(static_cast<Byte>(random()));
+        if (random() % 4 == 0) {
+            // A fill: the model holds its pattern written out in full.
+            const std::vector<Byte> pattern{static_cast<Byte>(random()), static_cast<Byte>(random()),
+                                            static_cast<Byte>(random())};
+            const Size patternLength = 1 + random() % 3;
+            for (Size index = 0; index < patch.length; ++index) {
+                patch.bytes.push_back(pattern[index % patternLength]);
+            }
+            ASSERT_TRUE(buffer.addFill(patch.address, patch.length, pattern.data(), patternLength));
+        } else {
+            for (Size index = 0; index < patch.length; ++index) {
+                patch.bytes.push_back(static_cast<Byte>(random()));
+            }
+            ASSERT_TRUE(buffer.addPatch(patch.address, patch.length, patch.bytes.data()));
         }
-        ASSERT_TRUE(buffer.addPatch(patch.address, patch.length, patch.bytes.data()));
         model.push_back(patch);
         if (step % 10 != 0) {
             continue;

@@ -277,6 +277,10 @@ TEST(Classify, IndexedAnswerMatchesThePlainWalk) {
             ASSERT_TRUE(buffer.addPatch(place + random() % 3000, lengths[random() % std::size(lengths)],
                                         bytes.data()));
         }
+        // Taking patches back must give back the answers from before them.
+        for (int undo = static_cast<int>(random() % 40); undo > 0 && round % 2 == 1; --undo) {
+            buffer.undo();
+        }
         for (Address a = place - 100; a != place + 3200; ++a) {
             Size run = 0;
             Size modelRun = 0;
