@@ -24,30 +24,47 @@ namespace {
 
 #if defined(__SSE2__)
 
-// The second byte tested for a candidate: the last one that differs from the
-// first, so that a pattern like 41 41 41 42 is not tested on 41 twice.
-[[nodiscard]] std::size_t secondAnchor(const Byte* pattern, std::size_t length) {
+// The pattern bytes a wide scan tests at each start: the first, the last one
+// that differs from it (so 41 41 41 42 is not tested on 41 twice) and, in a
+// pattern of four or more, two more spread between them. On text of a few
+// letters (ACGT) two tested bytes pass one start in 16; four pass one in 256.
+struct Anchors {
+    std::size_t count = 2;
+    std::size_t offsets[4] = {};
+};
+
+[[nodiscard]] Anchors anchorsOf(const Byte* pattern, std::size_t length) {
+    Anchors anchors;
+    std::size_t second = length - 1;
     for (std::size_t index = length - 1; index > 0; --index) {
         if (pattern[index] != pattern[0]) {
-            return index;
+            second = index;
+            break;
         }
     }
-    return length - 1;
+    anchors.offsets[1] = second;
+    if (second >= 3) {
+        anchors.count = 4;
+        anchors.offsets[2] = second / 3;
+        anchors.offsets[3] = second * 2 / 3;
+    }
+    return anchors;
 }
 
 // What a wide scan does with one group of candidate starts: verify each
-// one whose two anchor bytes agree, or, once false candidates have cost too
+// one whose tested bytes agree, or, once false candidates have cost too
 // much, hand the rest of the block to the linear search.
 struct CandidateScan {
     const Byte* data;
     std::size_t size;
     const Byte* pattern;
     std::size_t length;
-    std::size_t candidatesChecked = 0;
+    BlockScanBudget& budget;
+    std::size_t firstStart; // budget.startsScanned counted the starts before this block
 
     // True when the search is decided; found is then its answer.
     [[nodiscard]] bool check(std::size_t start, std::uint64_t candidates, std::size_t& found) {
-        if (candidatesChecked > 64 + start / 64) {
+        if (budget.falseCandidates > 64 + (firstStart + start) / 64) {
             const std::size_t offset = linearSearch(data + start, size - start, pattern, length);
             found = offset == size - start ? size : start + offset;
             return true;
@@ -58,14 +75,15 @@ struct CandidateScan {
                 found = candidate;
                 return true;
             }
-            ++candidatesChecked;
+            ++budget.falseCandidates;
             candidates &= candidates - 1;
         }
         return false;
     }
 
     // The starts from start to the last one, one at a time.
-    [[nodiscard]] std::size_t finish(std::size_t start, std::size_t second) const {
+    [[nodiscard]] std::size_t finish(std::size_t start, const Anchors& anchors) const {
+        const std::size_t second = anchors.offsets[1];
         for (; start + length <= size; ++start) {
             if (data[start] == pattern[0] && data[start + second] == pattern[second] &&
                 std::memcmp(data + start, pattern, length) == 0) {
@@ -76,56 +94,73 @@ struct CandidateScan {
     }
 };
 
-// Tests 16 or 32 candidate starts at a time on two of the pattern's bytes and
-// compares the whole pattern only where both agree. On random data a false
-// candidate comes once in 65536 positions; when far more come, the rest of the
-// block goes to the linear search, so the cost never grows with the product
-// of the lengths.
+// A mask with bit i set where the tested bytes at start + i all agree.
+template <std::size_t COUNT>
+[[nodiscard]] inline std::uint32_t agree16(const Byte* at, const Anchors& anchors, const __m128i* bytes) {
+    __m128i all = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), bytes[0]);
+    for (std::size_t anchor = 1; anchor < COUNT; ++anchor) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + anchors.offsets[anchor]));
+        all = _mm_and_si128(all, _mm_cmpeq_epi8(here, bytes[anchor]));
+    }
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(all));
+}
+
+// Tests 16 starts at a time on the anchor bytes and compares the whole
+// pattern only where all agree. On random data a false candidate comes
+// once in 65536 starts or fewer.
+template <std::size_t COUNT>
 [[nodiscard]] std::size_t anchoredSearch16(const Byte* data, std::size_t size, const Byte* pattern,
-                                           std::size_t length) {
-    const std::size_t second = secondAnchor(pattern, length);
+                                           std::size_t length, const Anchors& anchors,
+                                           BlockScanBudget& budget) {
     const std::size_t lastStart = size - length;
-    const __m128i firstByte = _mm_set1_epi8(static_cast<char>(pattern[0]));
-    const __m128i secondByte = _mm_set1_epi8(static_cast<char>(pattern[second]));
-    CandidateScan scan{data, size, pattern, length};
+    __m128i bytes[COUNT];
+    for (std::size_t anchor = 0; anchor < COUNT; ++anchor) {
+        bytes[anchor] = _mm_set1_epi8(static_cast<char>(pattern[anchors.offsets[anchor]]));
+    }
+    CandidateScan scan{data, size, pattern, length, budget, budget.startsScanned};
     std::size_t start = 0;
+    std::size_t found = size;
     for (; start + 15 <= lastStart; start += 16) {
-        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
-        const __m128i atSecond = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start + second));
-        const auto candidates = static_cast<std::uint32_t>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(atFirst, firstByte), _mm_cmpeq_epi8(atSecond, secondByte))));
-        std::size_t found = size;
+        const std::uint32_t candidates = agree16<COUNT>(data + start, anchors, bytes);
         if (candidates != 0 && scan.check(start, candidates, found)) {
             return found;
         }
     }
-    return scan.finish(start, second);
+    return scan.finish(start, anchors);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define TAV_HAVE_AVX2_SCAN 1 // built with the target attribute, used when the processor has it
 
-// A lane is all ones where the byte at + lane equals first and the byte at + second + lane equals secondByte.
-__attribute__((target("avx2"), always_inline)) inline __m256i
-anchorsAgree(const Byte* at, std::size_t second, __m256i first, __m256i secondByte) {
-    const __m256i atFirst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i atSecond = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + second));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(atFirst, first), _mm256_cmpeq_epi8(atSecond, secondByte));
+// A lane is all ones where the tested bytes at + lane all agree.
+template <std::size_t COUNT>
+__attribute__((target("avx2"), always_inline)) inline __m256i agree32(const Byte* at, const Anchors& anchors,
+                                                                      const __m256i* bytes) {
+    __m256i all = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), bytes[0]);
+    for (std::size_t anchor = 1; anchor < COUNT; ++anchor) {
+        const __m256i here =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + anchors.offsets[anchor]));
+        all = _mm256_and_si256(all, _mm256_cmpeq_epi8(here, bytes[anchor]));
+    }
+    return all;
 }
 
-__attribute__((target("avx2"))) std::size_t anchoredSearch32(const Byte* data, std::size_t size,
-                                                             const Byte* pattern, std::size_t length) {
-    const std::size_t second = secondAnchor(pattern, length);
+template <std::size_t COUNT>
+__attribute__((target("avx2"))) std::size_t
+anchoredSearch32(const Byte* data, std::size_t size, const Byte* pattern, std::size_t length,
+                 const Anchors& anchors, BlockScanBudget& budget) {
     const std::size_t lastStart = size - length;
-    const __m256i firstByte = _mm256_set1_epi8(static_cast<char>(pattern[0]));
-    const __m256i secondByte = _mm256_set1_epi8(static_cast<char>(pattern[second]));
-    CandidateScan scan{data, size, pattern, length};
+    __m256i bytes[COUNT];
+    for (std::size_t anchor = 0; anchor < COUNT; ++anchor) {
+        bytes[anchor] = _mm256_set1_epi8(static_cast<char>(pattern[anchors.offsets[anchor]]));
+    }
+    CandidateScan scan{data, size, pattern, length, budget, budget.startsScanned};
     std::size_t start = 0;
     std::size_t found = size;
     // Two groups per step, tested together, since candidates are rare.
     for (; start + 63 <= lastStart; start += 64) {
-        const __m256i low = anchorsAgree(data + start, second, firstByte, secondByte);
-        const __m256i high = anchorsAgree(data + start + 32, second, firstByte, secondByte);
+        const __m256i low = agree32<COUNT>(data + start, anchors, bytes);
+        const __m256i high = agree32<COUNT>(data + start + 32, anchors, bytes);
         const __m256i either = _mm256_or_si256(low, high);
         if (_mm256_testz_si256(either, either) != 0) {
             continue;
@@ -138,13 +173,13 @@ __attribute__((target("avx2"))) std::size_t anchoredSearch32(const Byte* data, s
         }
     }
     for (; start + 31 <= lastStart; start += 32) {
-        const auto candidates = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(anchorsAgree(data + start, second, firstByte, secondByte)));
+        const auto candidates =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(agree32<COUNT>(data + start, anchors, bytes)));
         if (candidates != 0 && scan.check(start, candidates, found)) {
             return found;
         }
     }
-    return scan.finish(start, second);
+    return scan.finish(start, anchors);
 }
 
 [[nodiscard]] bool cpuHasAvx2() {
@@ -185,33 +220,62 @@ BlockScan fastestBlockScan() {
 }
 
 std::size_t findInBlock(const Byte* data, std::size_t size, const Byte* pattern, std::size_t length) {
-    return findInBlock(data, size, pattern, length, fastestBlockScan());
+    BlockScanBudget budget;
+    return findInBlock(data, size, pattern, length, fastestBlockScan(), budget);
 }
 
 std::size_t findInBlock(const Byte* data, std::size_t size, const Byte* pattern, std::size_t length,
                         BlockScan scan) {
+    BlockScanBudget budget;
+    return findInBlock(data, size, pattern, length, scan, budget);
+}
+
+std::size_t findInBlock(const Byte* data, std::size_t size, const Byte* pattern, std::size_t length,
+                        BlockScanBudget& budget) {
+    return findInBlock(data, size, pattern, length, fastestBlockScan(), budget);
+}
+
+namespace {
+
+std::size_t scanBlock(const Byte* data, std::size_t size, const Byte* pattern, std::size_t length,
+                      BlockScan scan, BlockScanBudget& budget) {
+    if (length == 1) {
+        const void* found = std::memchr(data, pattern[0], size);
+        return found == nullptr ? size : static_cast<std::size_t>(static_cast<const Byte*>(found) - data);
+    }
+#if defined(__SSE2__)
+    const Anchors anchors = anchorsOf(pattern, length);
+#endif
+#if defined(TAV_HAVE_AVX2_SCAN)
+    if (scan == BlockScan::Wide32 && cpuHasAvx2()) {
+        return anchors.count == 4 ? anchoredSearch32<4>(data, size, pattern, length, anchors, budget)
+                                  : anchoredSearch32<2>(data, size, pattern, length, anchors, budget);
+    }
+#endif
+#if defined(__SSE2__)
+    if (scan == BlockScan::Wide16) {
+        return anchors.count == 4 ? anchoredSearch16<4>(data, size, pattern, length, anchors, budget)
+                                  : anchoredSearch16<2>(data, size, pattern, length, anchors, budget);
+    }
+#endif
+    static_cast<void>(scan); // a build with no wide scan has nothing to choose
+    static_cast<void>(budget);
+    return linearSearch(data, size, pattern, length);
+}
+
+} // namespace
+
+std::size_t findInBlock(const Byte* data, std::size_t size, const Byte* pattern, std::size_t length,
+                        BlockScan scan, BlockScanBudget& budget) {
     if (length == 0) {
         return 0;
     }
     if (length > size) {
         return size;
     }
-    if (length == 1) {
-        const void* found = std::memchr(data, pattern[0], size);
-        return found == nullptr ? size : static_cast<std::size_t>(static_cast<const Byte*>(found) - data);
-    }
-#if defined(TAV_HAVE_AVX2_SCAN)
-    if (scan == BlockScan::Wide32 && cpuHasAvx2()) {
-        return anchoredSearch32(data, size, pattern, length);
-    }
-#endif
-#if defined(__SSE2__)
-    if (scan == BlockScan::Wide16) {
-        return anchoredSearch16(data, size, pattern, length);
-    }
-#endif
-    static_cast<void>(scan); // a build with no wide scan has nothing to choose
-    return linearSearch(data, size, pattern, length);
+    const std::size_t found = scanBlock(data, size, pattern, length, scan, budget);
+    budget.startsScanned += found < size ? found : size - length + 1;
+    return found;
 }
 
 std::size_t commonPrefixLength(const Byte* first, const Byte* second, std::size_t size) {

@@ -4,13 +4,25 @@
 #include "input/block_search.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace tav {
 
 Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
                     WorkProgress* progress) {
+    return findPatternInSpans(buffer, start, pattern, length,
+                              buffer.isFile() ? PATTERN_FILE_SPAN : PATTERN_CHUNK_SIZE, progress);
+}
+
+Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
+                    WorkProgress* progress) {
+    return findPattern(buffer, start, pattern.bytes.data(), pattern.count, progress);
+}
+
+Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
+                           Size span, WorkProgress* progress) {
     if (length > patternCapacity) {
         return NOT_FOUND;
     }
@@ -18,25 +30,28 @@ Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern
         Byte probe = 0;
         return buffer.read(start, 1, &probe) == 0 ? NOT_FOUND : start;
     }
+    span = std::max(span, PATTERN_CHUNK_SIZE);
     // The window holds the last length - 1 bytes of the data read so far in
-    // front of the new chunk, so an occurrence that straddles a chunk boundary
-    // is seen whole without reading any data twice. The chunks are read at the
-    // same addresses as a plain byte-wise walk would read them: each one where
-    // the previous one's data ended. Each chunk lands at the same 64-byte
-    // aligned place; the carried bytes sit just before it.
-    constexpr Size carryRoom = patternCapacity;
-    alignas(64) std::array<Byte, carryRoom + PATTERN_CHUNK_SIZE> window;
-    Byte* const chunk = window.data() + carryRoom;
+    // front of the new span, so an occurrence that straddles a span boundary
+    // is seen whole without reading any data twice. Each span is read where
+    // the previous one's data ended and lands at the same 64-byte aligned
+    // place; the carried bytes sit just before it.
+    constexpr Size carryRoom = (patternCapacity + 63) / 64 * 64;
+    std::vector<Byte> window(static_cast<std::size_t>(carryRoom + span + 64));
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(window.data() + carryRoom) % 64;
+    Byte* const chunk = window.data() + carryRoom + (misalignment == 0 ? 0 : 64 - misalignment);
+    BlockScanBudget budget;
     Size carried = 0;
     Address chunkAddress = start;
     for (;;) {
-        const Size count = std::min(buffer.read(chunkAddress, PATTERN_CHUNK_SIZE, chunk), PATTERN_CHUNK_SIZE);
+        const Size count =
+            std::min(buffer.readSpan(chunkAddress, span, chunk, PATTERN_CHUNK_SIZE).count, span);
         if (count == 0) {
             return NOT_FOUND;
         }
         const Byte* const scanned = chunk - carried;
         const Size filled = carried + count;
-        const std::size_t offset = findInBlock(scanned, filled, pattern, length);
+        const std::size_t offset = findInBlock(scanned, filled, pattern, length, budget);
         if (offset < filled) {
             return chunkAddress - carried + offset;
         }
@@ -50,23 +65,45 @@ Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern
     }
 }
 
-Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
-                    WorkProgress* progress) {
-    return findPattern(buffer, start, pattern.bytes.data(), pattern.count, progress);
-}
-
 Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start,
                        WorkProgress* progress) {
-    alignas(64) std::array<Byte, DIFFERENCE_CHUNK_SIZE> upperChunk;
-    alignas(64) std::array<Byte, DIFFERENCE_CHUNK_SIZE> lowerChunk;
+    const bool files = upper.isFile() && lower.isFile();
+    return findDifferenceInSpans(upper, lower, start, files ? DIFFERENCE_FILE_SPAN : DIFFERENCE_CHUNK_SIZE,
+                                 progress);
+}
+
+Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start, Size span,
+                              WorkProgress* progress) {
+    constexpr Size chunk = DIFFERENCE_CHUNK_SIZE;
+    span = std::max(span, chunk);
+    std::vector<Byte> upperSpan(static_cast<std::size_t>(span));
+    std::vector<Byte> lowerSpan(static_cast<std::size_t>(span));
     Address address = start;
+    bool trySpan = span > chunk;
     for (;;) {
-        const Size upperCount =
-            std::min(upper.read(address, DIFFERENCE_CHUNK_SIZE, upperChunk.data()), DIFFERENCE_CHUNK_SIZE);
-        const Size lowerCount =
-            std::min(lower.read(address, DIFFERENCE_CHUNK_SIZE, lowerChunk.data()), DIFFERENCE_CHUNK_SIZE);
+        if (trySpan) {
+            // Where both buffers hold every byte, every chunk inside would
+            // have come back whole: compare the whole chunks of the span.
+            const Size upperSolid = upper.readSpan(address, span, upperSpan.data(), span).solid;
+            const Size lowerSolid = lower.readSpan(address, span, lowerSpan.data(), span).solid;
+            const Size whole = std::min({upperSolid, lowerSolid, span}) / chunk * chunk;
+            if (whole > 0) {
+                const Size same = commonPrefixLength(upperSpan.data(), lowerSpan.data(), whole);
+                address += same;
+                if (same < whole) {
+                    return address;
+                }
+                if (!advanceProgress(progress, whole)) {
+                    return NOT_FOUND;
+                }
+                continue;
+            }
+        }
+        // One chunk from each buffer, as the walk defines it.
+        const Size upperCount = std::min(upper.read(address, chunk, upperSpan.data()), chunk);
+        const Size lowerCount = std::min(lower.read(address, chunk, lowerSpan.data()), chunk);
         const Size common = std::min(upperCount, lowerCount);
-        const Size same = commonPrefixLength(upperChunk.data(), lowerChunk.data(), common);
+        const Size same = commonPrefixLength(upperSpan.data(), lowerSpan.data(), common);
         address += same;
         if (same < common || upperCount != lowerCount) {
             return address;
@@ -74,6 +111,8 @@ Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address
         if (common == 0 || !advanceProgress(progress, common)) {
             return NOT_FOUND;
         }
+        // A span is worth trying again once the chunks come back whole.
+        trySpan = span > chunk && common == chunk;
     }
 }
 

@@ -3,9 +3,18 @@
 // buffer, and the next address at which two buffers differ. Both walk the
 // edited view (source bytes with every patch laid over them) forward from a
 // start address through EditBuffer::read, and end with NOT_FOUND at the first
-// read that yields nothing. Neither changes a buffer, and neither allocates.
-// Given a progress, each adds the bytes of every chunk it has gone through
+// read that yields nothing. Neither changes a buffer.
+// Given a progress, each adds the bytes of every span it has gone through
 // and ends with NOT_FOUND as soon as the progress is cancelled.
+//
+// Their answers are defined by a walk in fixed chunks (16 KiB for the pattern,
+// 8 KiB from each buffer for the difference). Over a file they read much
+// larger spans, which the kernel copies with far less overhead, yet see
+// exactly the data the chunks would have seen: the pattern search ends its
+// data at a gap of a chunk or more that nothing fills (as a chunk read
+// there would have come back empty), and the difference search takes a span
+// only where both buffers hold every byte of it, going chunk by chunk
+// elsewhere. A process is walked in the chunks themselves.
 
 #include "core/types.h"
 #include "input/input_parser.h"
@@ -19,6 +28,10 @@ class EditBuffer;
 // each buffer.
 inline constexpr Size PATTERN_CHUNK_SIZE = 0x4000;
 inline constexpr Size DIFFERENCE_CHUNK_SIZE = 0x2000;
+// The spans read from a file: sized so that a span stays in the processor's
+// second-level cache between the copy and the scan.
+inline constexpr Size PATTERN_FILE_SPAN = 0x40000;
+inline constexpr Size DIFFERENCE_FILE_SPAN = 0x20000;
 
 // The address of the first byte of the leftmost occurrence of
 // pattern[0, length) that begins at or after start, or NOT_FOUND when the
@@ -37,5 +50,13 @@ inline constexpr Size DIFFERENCE_CHUNK_SIZE = 0x2000;
 // address ranges overlap, not offset to offset.
 [[nodiscard]] Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start,
                                      WorkProgress* progress = nullptr);
+
+// The same searches reading spans of span bytes (at least the chunk size)
+// whatever the source; the answers never depend on it. The tests cross span
+// boundaries with small spans and little data this way.
+[[nodiscard]] Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern,
+                                         Size length, Size span, WorkProgress* progress = nullptr);
+[[nodiscard]] Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start,
+                                            Size span, WorkProgress* progress = nullptr);
 
 } // namespace tav

@@ -177,25 +177,28 @@ TEST_F(SearchTest, ProgressCountsEveryByteEachSearchGoesThrough) {
     EXPECT_EQ(differenceProgress.done(), 5 * K);
 }
 
-TEST_F(SearchTest, ACancelledSearchStopsAfterTheChunkInHand) {
-    const Size size = 6 * K;
+TEST_F(SearchTest, ACancelledSearchStopsAfterTheSpanInHand) {
+    // Over files the searches go through 256 KiB (pattern) and 128 KiB
+    // (difference) at a time.
+    const Size size = 3 * PATTERN_FILE_SPAN;
+    const Address far = 2 * PATTERN_FILE_SPAN + 5;
     EditBuffer upper;
     EditBuffer lower;
-    openWith(upper, zerosWith(size, {{3 * K + 5, ABCD}, {10, {0x41}}}));
-    openWith(lower, zerosWith(size, {{3 * K + 5, {0x99}}, {10, {0x41}}}));
+    openWith(upper, zerosWith(size, {{far, ABCD}, {10, {0x41}}}));
+    openWith(lower, zerosWith(size, {{far, {0x99}}, {10, {0x41}}}));
 
-    // The match three chunks on is not reached; one in the first chunk is.
+    // The match two spans on is not reached; one in the first span is.
     WorkProgress cancelled;
     cancelled.cancel();
     EXPECT_EQ(findPattern(upper, 0, ABCD.data(), ABCD.size(), &cancelled), NOT_FOUND);
-    EXPECT_EQ(cancelled.done(), K);
+    EXPECT_EQ(cancelled.done(), PATTERN_FILE_SPAN);
     EXPECT_EQ(findPattern(upper, 0, ABCD.data(), 1, &cancelled), 10u);
 
     WorkProgress cancelledDifference;
     cancelledDifference.cancel();
     EXPECT_EQ(findDifference(lower, upper, 0, &cancelledDifference), NOT_FOUND);
-    EXPECT_EQ(cancelledDifference.done(), D);
-    EXPECT_EQ(findDifference(lower, upper, 3 * K, &cancelledDifference), 3 * K + 5);
+    EXPECT_EQ(cancelledDifference.done(), DIFFERENCE_FILE_SPAN);
+    EXPECT_EQ(findDifference(lower, upper, far - 5, &cancelledDifference), far);
 }
 
 TEST_F(SearchTest, FindDifferenceCases) {
@@ -247,9 +250,12 @@ TEST_F(SearchTest, FindDifferenceCases) {
 
 // Random data, patterns, starts and patches, compared with the plain walk.
 // Small alphabets give many partial matches; planted occurrences, near
-// misses, occurrences cut by the end of the data and patches (some past the
-// end) sit just across the chunk boundaries counted from the start address,
-// where the fast search keeps the tail of one chunk for the next.
+// misses, occurrences cut by the end of the data and patches and fills (some
+// past the end, with gaps on either side of a chunk) sit just across the
+// boundaries counted from the start address, where the fast search keeps the
+// tail of one span for the next. The searches read spans of the chunk size,
+// of odd sizes a little larger, and of the size they use over a file; the
+// plain walk reads the fixed chunks, and the answers must agree.
 class SearchDifferentialTest : public SearchTest {
 protected:
     std::mt19937_64 random_{20240611};
@@ -318,16 +324,41 @@ protected:
         }
         for (Size patches = below(4); patches > 0; --patches) {
             const Bytes bytes = random_() % 2 == 0 ? extra : randomBytes(1 + below(300), alphabet);
+            const Size length = random_() % 3 == 0 ? bytes.size() * (1 + below(3)) + below(2) : bytes.size();
             const Address at = random_() % 3 == 0 ? data.size() + below(2 * chunk)
-                                                  : position(data.size(), origin, chunk, bytes.size());
-            ASSERT_TRUE(buffer.addPatch(at, bytes.size(), bytes.data()));
+                                                  : position(data.size(), origin, chunk, length);
+            if (length == bytes.size()) {
+                ASSERT_TRUE(buffer.addPatch(at, bytes.size(), bytes.data()));
+            } else {
+                ASSERT_TRUE(buffer.addFill(at, length, bytes.data(), bytes.size()));
+            }
+        }
+    }
+
+    // The span a search reads in, and the boundaries data and positions are
+    // chosen around: the chunk itself, a span a little larger (boundaries
+    // at the span), or the span of a file search (boundaries at the chunk).
+    struct Spans {
+        Size span;
+        Size boundary;
+    };
+    Spans spans(Size chunk, Size fileSpan) {
+        switch (random_() % 3) {
+        case 0:
+            return {chunk, chunk};
+        case 1: {
+            const Size span = chunk + 1 + below(chunk);
+            return {span, span};
+        }
+        default:
+            return {fileSpan, chunk};
         }
     }
 };
 
 TEST_F(SearchDifferentialTest, FindPatternMatchesThePlainWalk) {
-    constexpr Size chunk = PATTERN_CHUNK_SIZE;
     for (int round = 0; round < 3000; ++round) {
+        const auto [span, chunk] = spans(PATTERN_CHUNK_SIZE, PATTERN_FILE_SPAN);
         const unsigned alphabet = std::array<unsigned, 3>{2, 3, 256}[random_() % 3];
         Bytes data = randomBytes(interestingSize(chunk), alphabet);
         Size length = 0;
@@ -368,15 +399,18 @@ TEST_F(SearchDifferentialTest, FindPatternMatchesThePlainWalk) {
         EditBuffer buffer;
         build(buffer, data, alphabet, pattern, start, chunk);
         const Address expected = plainFindPattern(buffer, start, pattern);
-        ASSERT_EQ(findPattern(buffer, start, pattern.data(), pattern.size()), expected)
-            << "round " << round << ", data " << data.size() << ", pattern " << length << ", start " << start
-            << ", patches " << buffer.patches().count();
+        const Address found = span == PATTERN_FILE_SPAN && buffer.isFile()
+                                  ? findPattern(buffer, start, pattern.data(), pattern.size())
+                                  : findPatternInSpans(buffer, start, pattern.data(), pattern.size(), span);
+        ASSERT_EQ(found, expected) << "round " << round << ", span " << span << ", data " << data.size()
+                                   << ", pattern " << length << ", start " << start << ", patches "
+                                   << buffer.patches().count();
     }
 }
 
 TEST_F(SearchDifferentialTest, FindDifferenceMatchesThePlainComparison) {
-    constexpr Size chunk = DIFFERENCE_CHUNK_SIZE;
     for (int round = 0; round < 3000; ++round) {
+        const auto [span, chunk] = spans(DIFFERENCE_CHUNK_SIZE, DIFFERENCE_FILE_SPAN);
         const unsigned alphabet = random_() % 2 == 0 ? 2 : 256;
         const Bytes upperData = randomBytes(interestingSize(chunk), alphabet);
         const Address start = random_() % 3 == 0 ? 0 : below(upperData.size() + 2);
@@ -392,9 +426,12 @@ TEST_F(SearchDifferentialTest, FindDifferenceMatchesThePlainComparison) {
         const Bytes patch = randomBytes(1 + below(20), alphabet);
         build(upper, upperData, alphabet, patch, start, chunk);
         build(lower, lowerData, alphabet, patch, start, chunk);
-        ASSERT_EQ(findDifference(upper, lower, start), plainFindDifference(upper, lower, start))
-            << "round " << round << ", sizes " << upperData.size() << " and " << lowerData.size()
-            << ", start " << start;
+        const Address found = span == DIFFERENCE_FILE_SPAN && upper.isFile() && lower.isFile()
+                                  ? findDifference(upper, lower, start)
+                                  : findDifferenceInSpans(upper, lower, start, span);
+        ASSERT_EQ(found, plainFindDifference(upper, lower, start))
+            << "round " << round << ", span " << span << ", sizes " << upperData.size() << " and "
+            << lowerData.size() << ", start " << start;
     }
 }
 

@@ -18,11 +18,11 @@ using ::testing::IsEmpty;
 using LongWorkTest = ShellTest;
 
 TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
-    // The match and the difference lie past the first chunk, which a
-    // cancelled search still reads.
-    std::vector<std::uint8_t> bytes(3 * PATTERN_CHUNK_SIZE, 0);
+    // The match and the difference lie past the first span read from the
+    // file, which a cancelled search still goes through.
+    std::vector<std::uint8_t> bytes(3 * PATTERN_FILE_SPAN, 0);
     openBytes(state.lowerPane, bytes, "lower.bin");
-    bytes[2 * PATTERN_CHUNK_SIZE] = 0x77;
+    bytes[2 * PATTERN_FILE_SPAN] = 0x77;
     openBytes(state.upperPane, bytes);
     state.upperPane.setSelection(5, 2);
     state.upperPane.setTop(0x20);
@@ -42,7 +42,7 @@ TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
     ui.cancelWork = false;
     ui.editText = u"0x77";
     run(IDM_FIND_NEXT);
-    EXPECT_EQ(state.upperPane.selection.start(), 2 * PATTERN_CHUNK_SIZE);
+    EXPECT_EQ(state.upperPane.selection.start(), 2 * PATTERN_FILE_SPAN);
 }
 
 TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
