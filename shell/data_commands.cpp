@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -175,38 +176,69 @@ int find(AppState& state, UserInterface& ui) {
     return dispatchCommand(state, ui, IDM_FIND_NEXT);
 }
 
+// Lays pattern over work (XOR or AND, by id) from work's first byte on,
+// repeating it; the pattern is first written out into a block of a whole
+// number of its periods, so the inner loop runs over whole blocks.
+void combineWithPattern(std::vector<Byte>& work, const InputPattern& pattern, int id) {
+    const std::size_t period = static_cast<std::size_t>(pattern.count);
+    std::vector<Byte> block;
+    block.reserve(period * (256 / period + 1));
+    while (block.size() + period <= std::max<std::size_t>(256, period)) {
+        block.insert(block.end(), pattern.bytes.begin(),
+                     pattern.bytes.begin() + static_cast<std::ptrdiff_t>(period));
+    }
+    for (std::size_t offset = 0; offset < work.size(); offset += block.size()) {
+        const std::size_t count = std::min(block.size(), work.size() - offset);
+        Byte* const target = work.data() + offset;
+        if (id == IDM_XOR) {
+            for (std::size_t i = 0; i < count; ++i) {
+                target[i] = static_cast<Byte>(target[i] ^ block[i]);
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                target[i] = static_cast<Byte>(target[i] & block[i]);
+            }
+        }
+    }
+}
+
 // Fill, Write, XOR and AND: one patch at the selection start. Write copies
 // the pattern once; the others cover the selection, repeating the pattern.
+// A fill keeps only its pattern, and so does an AND with a pattern of zeros
+// (every byte becomes 0); XOR and AND otherwise read the selection into the
+// bytes the patch then keeps.
 int combine(AppState& state, UserInterface& ui, int id) {
     const auto pattern = readPattern(ui);
     if (!pattern) {
         return refreshStatus(state, ui);
     }
     BufferPane& pane = *state.activePane;
-    const Size workLength = id == IDM_WRITE ? pattern->count : pane.selection.length();
+    const Address start = pane.selection.start();
+    if (id == IDM_WRITE) {
+        pane.addPatch(start, pattern->count, pattern->bytes.data());
+        return refreshStatus(state, ui);
+    }
+    const Size length = pane.selection.length();
     // An empty selection gets no patch: there is nothing to cover.
-    auto work = workLength == 0 ? std::nullopt : tryAllocateBytes(workLength);
+    if (length == 0) {
+        return refreshStatus(state, ui);
+    }
+    const auto patternBytes = pattern->bytes.begin();
+    const bool zeros = std::all_of(patternBytes, patternBytes + static_cast<std::ptrdiff_t>(pattern->count),
+                                   [](Byte value) { return value == 0; });
+    if (id == IDM_FILL || (id == IDM_AND && zeros)) {
+        pane.addFill(start, length, pattern->bytes.data(), pattern->count);
+        return refreshStatus(state, ui);
+    }
+    auto work = tryAllocateBytes(length);
     if (!work) {
         return refreshStatus(state, ui);
     }
-    if (id == IDM_XOR || id == IDM_AND) {
-        // Past the end of the data the read leaves the zeros in place: XOR
-        // writes the pattern there and AND writes zeros.
-        static_cast<void>(pane.read(pane.selection.start(), workLength, work->data()));
-    }
-    const Size patternLength = pattern->count;
-    for (Size i = 0; i < workLength; ++i) {
-        const Byte p = pattern->bytes[i % patternLength];
-        Byte& w = (*work)[static_cast<std::size_t>(i)];
-        if (id == IDM_XOR) {
-            w = static_cast<Byte>(w ^ p);
-        } else if (id == IDM_AND) {
-            w = static_cast<Byte>(w & p);
-        } else {
-            w = p;
-        }
-    }
-    pane.addPatch(pane.selection.start(), workLength, work->data());
+    // Past the end of the data the read leaves the zeros in place: XOR
+    // writes the pattern there and AND writes zeros.
+    static_cast<void>(pane.read(start, length, work->data()));
+    combineWithPattern(*work, *pattern, id);
+    pane.addPatch(start, std::move(*work));
     return refreshStatus(state, ui);
 }
 

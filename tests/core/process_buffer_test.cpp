@@ -101,6 +101,27 @@ TEST_F(ProcessBuffer, OverlappingPatchesLandOldestFirst) {
     EXPECT_EQ(*inChild, (std::vector<Byte>{0xDE, 0x11, 0x22, 0xEF}));
 }
 
+// A fill keeps its pattern only; the commit writes it out over the whole
+// range, or keeps it when the range runs into the unmapped page.
+TEST_F(ProcessBuffer, FillIsWrittenOutFromItsPattern) {
+    const Byte pattern[3] = {0x5A, 0xA5, 0x3C};
+    const Size length = 2 * child.page - 8; // the pages the child can read back
+    ASSERT_TRUE(buffer.addFill(child.readWrite() + 4, length, pattern, 3));
+    ASSERT_TRUE(buffer.patchProcess()) << buffer.lastError();
+    const auto inChild = child.process->memoryInChild(child.readWrite() + 4, length);
+    ASSERT_TRUE(inChild.has_value());
+    std::vector<Byte> expected(length);
+    for (Size index = 0; index < length; ++index) {
+        expected[index] = pattern[index % 3]; // the byte index bytes into the fill
+    }
+    EXPECT_EQ(*inChild, expected);
+
+    ASSERT_TRUE(buffer.addFill(child.noAccess(), 2 * child.page, pattern, 3));
+    EXPECT_FALSE(buffer.patchProcess());
+    ASSERT_EQ(buffer.patches().count(), 1U) << "the fill into the unmapped page stays";
+    EXPECT_EQ(buffer.patches().newest().bytes.size(), 3U);
+}
+
 // The older patch runs into the unmapped page, so its write lands only in
 // part; the newer one over its first byte is written whole. Both must stay,
 // or the list would show the older byte where the process holds the newer.

@@ -95,6 +95,22 @@ TEST_F(Save, NewFileHoldsWhatReadShowedAndBecomesTheSource) {
     expectOnlyFiles({"saved.bin", "source.bin"});
 }
 
+// A fill longer than the piece the saver lays out at a time, from inside
+// the source to past its end, written out from its pattern.
+TEST_F(Save, FillIsWrittenOutFromItsPattern) {
+    const Byte pattern[3] = {0x01, 0x02, 0x03};
+    const Size length = (Size{5} << 20) / 2 + 7; // two and a half MiB and a little
+    ASSERT_TRUE(buffer.addFill(50, length, pattern, 3));
+    EXPECT_EQ(buffer.patches().newest().bytes.size(), 3U) << "the patch keeps the pattern only";
+    ASSERT_TRUE(buffer.saveToFile(folder.pathOf("filled.bin"))) << buffer.lastError();
+
+    std::vector<Byte> expected(shown.begin(), shown.begin() + 50);
+    for (Size index = 0; index < length; ++index) {
+        expected.push_back(pattern[index % 3]); // the byte index bytes into the fill
+    }
+    EXPECT_EQ(folder.readFile("filled.bin"), expected);
+}
+
 TEST_F(Save, NewCopyOfAProgramStaysRunnableWithoutItsSetIdBits) {
     const ScopedUmask mask(022);
     ASSERT_EQ(::chmod(sourcePath.c_str(), 04555), 0);

@@ -109,6 +109,43 @@ TEST_F(DataCommandsTest, WriteChangesThePatternLengthAndFillTheSelection) {
     }
 }
 
+// Over a gibibyte, a fill and an AND with zeros keep their pattern only,
+// while an XOR keeps the bytes it made; the bytes shown are the same either way.
+TEST_F(DataCommandsTest, FillAndAndWithZerosKeepOnlyTheirPattern) {
+    struct Case {
+        const char* name;
+        int command;
+        std::u16string input;
+        Size bytesKept;
+        std::vector<std::uint8_t> lastBytes; // the last three bytes of the gibibyte
+    };
+    // 2^30 = 3 * 357913941 + 1, so the gibibyte's last byte starts a period.
+    const Case cases[] = {
+        {"fill", IDM_FILL, u"0xA 0xB 0xC", 3, {0xB, 0xC, 0xA}},
+        {"and with zeros", IDM_AND, u"0 0", 2, {0, 0, 0}},
+    };
+    constexpr Size gibibyte = Size{1} << 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBytes(state.upperPane, std::vector<std::uint8_t>(12, 0xEE));
+        state.upperPane.setSelection(0, gibibyte);
+        ui.editText = c.input;
+        run(c.command);
+        ASSERT_EQ(state.upperPane.patches().count(), 1u);
+        EXPECT_EQ(state.upperPane.patches().newest().length, gibibyte);
+        EXPECT_EQ(state.upperPane.patches().newest().bytes.size(), c.bytesKept);
+        EXPECT_EQ(shown(state.upperPane, gibibyte - 3, 8), c.lastBytes) << "nothing lies past the fill";
+    }
+    // XOR needs the bytes it changed: as many as it covers.
+    openBytes(state.upperPane, std::vector<std::uint8_t>(12, 0xEE));
+    state.upperPane.setSelection(2, 8);
+    ui.editText = u"0xFF";
+    run(IDM_XOR);
+    EXPECT_EQ(state.upperPane.patches().newest().bytes.size(), 8u);
+    EXPECT_EQ(shown(state.upperPane, 0, 12), (std::vector<std::uint8_t>{0xEE, 0xEE, 0x11, 0x11, 0x11, 0x11,
+                                                                        0x11, 0x11, 0x11, 0x11, 0xEE, 0xEE}));
+}
+
 TEST_F(DataCommandsTest, XorAndAndCombineTheSelectionWithThePattern) {
     struct Case {
         const char* name;
