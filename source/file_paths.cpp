@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 
 namespace tav {
@@ -28,13 +29,30 @@ std::string resolveLinkTarget(const std::string& path) {
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
         return path;
     }
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr); resolved != nullptr) {
+        std::string result = resolved;
+        std::free(resolved);
+        return result;
     }
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
+    // A dangling link: follow it by hand to the name it ends at. The kernel
+    // gives up after 40 links; so does this.
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (::lstat(current.c_str(), &status) != 0) {
+            return current;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return path; // it exists after all: realpath failed for another reason
+        }
+        std::string contents(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), contents.data(), contents.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= contents.size()) {
+            return path;
+        }
+        contents.resize(static_cast<std::size_t>(length));
+        current = contents.front() == '/' ? contents : folderOf(current) + "/" + contents;
+    }
+    return path;
 }
 
 void syncFolderOf(const std::string& path) {

@@ -11,8 +11,9 @@ namespace tav {
 // The text after the last '/', or the whole path without one.
 [[nodiscard]] std::string baseNameOf(const std::string& path);
 // Where a write to path should land: the file a symbolic link names, so that
-// the link stays (a dotfile linked into a repository, say); path itself when
-// it is no link, or a dangling one, which is then replaced.
+// the link stays (a dotfile linked into a repository, say), also when that
+// file does not exist yet (a dangling link: the write creates it); path
+// itself when it is no link, or a loop of links.
 [[nodiscard]] std::string resolveLinkTarget(const std::string& path);
 // Makes a rename in path's folder durable. Not every file system can sync a
 // folder; nothing is lost then that the rename has not made visible already.

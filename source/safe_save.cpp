@@ -6,7 +6,9 @@
 #include "source/temporary_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -283,6 +285,26 @@ bool takeOverOwnerAndMode(int output, const ExistingTarget& existing, Failure fa
     return ::fchmod(output, existing.status.st_mode & 07777) == 0 || failure.fail(errno);
 }
 
+// What stands in the way of saving over an existing target that is not a
+// disk, or nothing. The target is refused as writing it in place would be:
+// a write-protected file stays (root keeps what the system allows root),
+// and only a regular file of a real file system is replaced.
+std::optional<std::string> refusalOfTarget(const std::string& target, const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) {
+        return target + " is a folder";
+    }
+    struct statfs fileSystem {};
+    const bool pseudoFile = ::statfs(target.c_str(), &fileSystem) == 0 &&
+                            (fileSystem.f_type == PROC_SUPER_MAGIC || fileSystem.f_type == SYSFS_MAGIC);
+    if (!S_ISREG(status.st_mode) || pseudoFile) {
+        return target + " is not a regular file";
+    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return std::string(std::strerror(errno));
+    }
+    return std::nullopt;
+}
+
 // Puts the finished temporary file at its target and returns it opened as a
 // source. It is opened before it is renamed, so the source is the very file
 // that lands at the target even if something else moves in right after.
@@ -298,7 +320,8 @@ std::unique_ptr<FileSource> putInPlace(TemporaryFile& temporary, Failure failure
         return nullptr;
     }
     if (const int keepError = temporary.keep(); keepError != 0) {
-        failure.fail(keepError);
+        failure.text =
+            "Cannot put the file in place as " + temporary.target() + ": " + std::strerror(keepError);
         return nullptr;
     }
     syncFolderOf(temporary.target());
@@ -311,7 +334,7 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
                                      const std::vector<ByteRun>& runs, std::string& error, SaveBase base) {
     Failure failure{error};
     if (requestedTarget.empty()) {
-        failure.fail(ENOENT);
+        error = "There is no file name to save to";
         return nullptr;
     }
     if (requestedTarget.size() > LONGEST_PATH) {
@@ -327,16 +350,12 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
         if (S_ISBLK(existing.status.st_mode) && base == SaveBase::Underlay) {
             return saveOntoDevice(target, existing.status, original, runs, failure);
         }
-        if (S_ISDIR(existing.status.st_mode)) {
-            failure.fail(EISDIR);
-            return nullptr;
-        }
-        if (!S_ISREG(existing.status.st_mode)) {
-            error = "Not a file or a disk";
+        if (auto refusal = refusalOfTarget(target, existing.status)) {
+            error = std::move(*refusal);
             return nullptr;
         }
     } else if (errno != ENOENT) {
-        failure.fail(errno);
+        error = target + ": " + std::strerror(errno);
         return nullptr;
     }
 
@@ -344,7 +363,7 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
     std::optional<TemporaryFile> temporary =
         TemporaryFile::create(target, creationMode(existing, original), createError);
     if (!temporary) {
-        failure.fail(createError);
+        error = "Cannot create a file in the folder " + folderOf(target) + ": " + std::strerror(createError);
         return nullptr;
     }
     const int output = temporary->descriptor();

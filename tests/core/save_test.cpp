@@ -4,6 +4,7 @@
 #include "core/edit_buffer.h"
 #include "source/descriptor.h"
 
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,123 @@ TEST(SaveLargeFile, PatchNearTheEndOfAFiveGibibyteFileKeepsItsSize) {
         EXPECT_EQ(std::vector<Byte>(shown, shown + 4), bytesOf({1, 2, 3, 4}));
         ASSERT_TRUE(buffer.addPatch(length - 10, 4, bytesOf({1, 2, 3, 4}).data()));
         ASSERT_TRUE(buffer.addPatch(Size{4} << 30, 2, bytesOf({5, 6}).data()));
+    }
+}
+
+TEST_F(Save, FailureSaysWhatFailedAndWhy) {
+    const std::string file = folder.writeFile("file.bin", "x");
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string expectedError;
+    };
+    const Case cases[] = {
+        {"no file name (a new buffer)", "", "There is no file name to save to"},
+        {"process memory", "/proc/self/mem", "/proc/self/mem is not a regular file"},
+        {"character device", "/dev/null", "/dev/null is not a regular file"},
+        {"folder", folder.path(), folder.path() + " is a folder"},
+        {"missing folder", folder.pathOf("missing/saved.bin"),
+         "Cannot create a file in the folder " + folder.pathOf("missing") + ": " + std::strerror(ENOENT)},
+        {"a file where the folder should be", file + "/saved.bin",
+         file + "/saved.bin: " + std::strerror(ENOTDIR)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(buffer.saveToFile(c.target));
+        EXPECT_EQ(buffer.lastError(), c.expectedError);
+        EXPECT_EQ(buffer.patches().count(), 3U);
+    }
+    expectOnlyFiles({"file.bin", "source.bin"});
+}
+
+TEST_F(Save, DanglingLinkStaysAndTheFileItNamesIsCreated) {
+    folder.makeFolder("sub");
+    struct Case {
+        const char* name;
+        const char* linkText;
+        const char* createdFile;
+    };
+    const Case cases[] = {
+        {"relative link", "made.bin", "made.bin"},
+        {"relative link into a subfolder", "sub/made.bin", "sub/made.bin"},
+        {"link to a link that dangles", "second.lnk", "made.bin"},
+    };
+    ASSERT_EQ(::symlink("made.bin", folder.pathOf("second.lnk").c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = folder.pathOf("link.bin");
+        ::unlink(link.c_str());
+        ::unlink(folder.pathOf("made.bin").c_str());
+        ::unlink(folder.pathOf("sub/made.bin").c_str());
+        ASSERT_EQ(::symlink(c.linkText, link.c_str()), 0);
+        ASSERT_TRUE(buffer.saveToFile(link)) << buffer.lastError();
+        struct stat status {};
+        ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+        EXPECT_EQ(folder.readFile(c.createdFile), patchedFixtureBytes());
+        // The saved file is the source now: a patch for the next round.
+        ASSERT_TRUE(buffer.addPatch(0, 1, bytesOf({0}).data()));
+    }
+}
+
+// As an ordinary user, a save is refused where writing the file in place
+// would be: a write-protected file is not replaced by the rename, which
+// the folder alone would allow.
+TEST(SaveAsAnOrdinaryUser, RefusedAsWritingInPlaceWouldBe) {
+    std::string why;
+    const std::optional<test::OrdinaryUser> user = test::ordinaryUser(why);
+    if (!user) {
+        GTEST_SKIP() << why;
+    }
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t targetMode;
+        bool ontoTheSource;
+        bool folderNamed; // the reason names the folder
+    };
+    const Case cases[] = {
+        {"write-protected target", 0755, 0444, false, false},
+        {"write-protected source saved onto itself", 0755, 0444, true, false},
+        {"read-only folder, writable file", 0555, 0666, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+        const std::string work = folder.makeFolder("work");
+        const std::string source = folder.writeFile("work/source.bin", "source");
+        const std::string target = c.ontoTheSource ? source : folder.writeFile("work/target.bin", "target");
+        for (const std::string& path : {work, source, target}) {
+            ASSERT_EQ(::chown(path.c_str(), user->user, user->group), 0) << path;
+        }
+        ASSERT_EQ(::chmod(target.c_str(), c.targetMode), 0);
+        ASSERT_EQ(::chmod(work.c_str(), c.folderMode), 0);
+        const std::vector<std::string> before = folder.list("work");
+
+        const std::optional<std::string> answer = test::runAsOrdinaryUser(*user, [&] {
+            if (::access(work.c_str(), R_OK | X_OK) != 0) {
+                return std::string("unreachable");
+            }
+            EditBuffer buffer;
+            if (!buffer.open(openFileSource(source), source)) {
+                return "open: " + buffer.lastError();
+            }
+            const Byte patch[1] = {'S'};
+            (void)buffer.addPatch(0, 1, patch);
+            return buffer.saveToFile(target) ? std::string("saved") : buffer.lastError();
+        });
+        ASSERT_TRUE(answer.has_value());
+        if (*answer == "unreachable") {
+            GTEST_SKIP() << "the user cannot reach the temporary folder " << folder.path();
+        }
+        const std::string denied = std::strerror(EACCES);
+        EXPECT_EQ(*answer,
+                  c.folderNamed ? "Cannot create a file in the folder " + work + ": " + denied : denied);
+        EXPECT_EQ(folder.readFile(target), c.ontoTheSource ? bytesOf({'s', 'o', 'u', 'r', 'c', 'e'})
+                                                           : bytesOf({'t', 'a', 'r', 'g', 'e', 't'}));
+        EXPECT_EQ(folder.list("work"), before) << "no temporary file left";
+        ASSERT_EQ(::chmod(work.c_str(), 0755), 0);
     }
 }
 
