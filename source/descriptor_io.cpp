@@ -34,8 +34,15 @@ Size readAt(int descriptor, Address offset, Size length, Byte* destination, int*
     return count;
 }
 
-int writeAt(int descriptor, Address offset, Size length, const Byte* bytes, int stalledError) {
+int writeAt(int descriptor, Address offset, Size length, const Byte* bytes, int stalledError,
+            Size* writtenCount) {
     Size written = 0;
+    const auto report = [&](int result) {
+        if (writtenCount != nullptr) {
+            *writtenCount = written;
+        }
+        return result;
+    };
     while (written < length) {
         const Size request = std::min(length - written, LARGEST_TRANSFER);
         const ssize_t done =
@@ -44,14 +51,14 @@ int writeAt(int descriptor, Address offset, Size length, const Byte* bytes, int 
             continue;
         }
         if (done < 0) {
-            return errno;
+            return report(errno);
         }
         if (done == 0) {
-            return stalledError;
+            return report(stalledError);
         }
         written += static_cast<Size>(done);
     }
-    return 0;
+    return report(0);
 }
 
 } // namespace tav

@@ -30,7 +30,9 @@ inline constexpr Size LARGEST_OFFSET = static_cast<Size>(std::numeric_limits<off
 // Writes all length bytes at offset; the caller has checked that
 // offset + length stays within LARGEST_OFFSET. Returns 0 when every byte is
 // written, else the error number: the system's, or stalledError when a call
-// wrote nothing at all.
-[[nodiscard]] int writeAt(int descriptor, Address offset, Size length, const Byte* bytes, int stalledError);
+// wrote nothing at all. When writtenCount is given it receives how many
+// leading bytes were written, so that a failure can say where it began.
+[[nodiscard]] int writeAt(int descriptor, Address offset, Size length, const Byte* bytes, int stalledError,
+                          Size* writtenCount = nullptr);
 
 } // namespace tav

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -24,6 +25,12 @@ Descriptor openProcessHandle(std::int64_t processId) {
     (void)processId;
     return Descriptor();
 #endif
+}
+
+std::string hexAddress(Address address) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(address));
+    return text;
 }
 
 } // namespace
@@ -96,8 +103,10 @@ bool ProcessSource::write(Address address, Size length, const Byte* bytes, std::
     }
     // A write that lands nothing means the address space is gone: the
     // process has exited.
-    if (const int failure = writeAt(memory_.get(), address, length, bytes, ESRCH); failure != 0) {
-        error = std::strerror(failure);
+    Size written = 0;
+    if (const int failure = writeAt(memory_.get(), address, length, bytes, ESRCH, &written); failure != 0) {
+        error = "Bytes " + hexAddress(address + written) + " to " + hexAddress(address + length - 1) +
+                " were not written: " + std::strerror(failure);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tav {
@@ -102,6 +103,12 @@ TEST(ProcessSource, WritesReachReadOnlyAndNoAccessPages) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(process->write(child.noAccess() + child.page - 2, sizeof patch, patch, error))
         << "a write running into the unmapped page is a failure, also when it wrote a part";
+    // The reason says which bytes did not land: the two in the unmapped page.
+    char range[64];
+    std::snprintf(range, sizeof range, "Bytes 0x%llX to 0x%llX were not written: ",
+                  static_cast<unsigned long long>(child.unmapped()),
+                  static_cast<unsigned long long>(child.unmapped() + 1));
+    EXPECT_EQ(error, std::string(range) + std::strerror(EIO));
 }
 
 TEST(ProcessSource, AnExitedProcessReadsAsNothingAndCannotBeWritten) {
