@@ -245,9 +245,8 @@ bool EditBuffer::saveToFile(const std::string& path) {
     for (const Patch& patch : patches_) {
         runs.push_back({patch.address, patch.length, patch.bytes.data(), patch.bytes.size()});
     }
-    const auto* original = source_ != nullptr && source_->kind() == SourceKind::File
-                               ? static_cast<const FileSource*>(source_.get())
-                               : nullptr;
+    // Another kind of source (one held in memory) has no file to copy.
+    const auto* original = dynamic_cast<const FileSource*>(source_.get());
     std::string error;
     auto saved = saveFile(path, original, runs, error);
     if (saved == nullptr) {
@@ -350,8 +349,14 @@ bool EditBuffer::isProcess() const {
     return source_ != nullptr && source_->kind() == SourceKind::Process;
 }
 
+bool EditBuffer::sourceChangedOnDisk() const {
+    const auto* file = dynamic_cast<const FileSource*>(source_.get());
+    return file != nullptr && file->changedOnDisk(name);
+}
+
 std::int64_t EditBuffer::processId() const {
-    return isProcess() ? static_cast<const ProcessSource&>(*source_).processId() : -1;
+    const auto* process = dynamic_cast<const ProcessSource*>(source_.get());
+    return process != nullptr ? process->processId() : -1;
 }
 
 Address EditBuffer::setSelection(Address address, Size length) {

@@ -107,6 +107,10 @@ public:
     [[nodiscard]] bool hasSource() const { return source_ != nullptr; }
     [[nodiscard]] bool isFile() const;
     [[nodiscard]] bool isProcess() const;
+    // True when the buffer reads a file that has changed on disk since it
+    // was opened (or saved): its name now names another file, or the file
+    // was written meanwhile. Saving then writes bytes the user has not seen.
+    [[nodiscard]] bool sourceChangedOnDisk() const;
     // The process id of a process buffer, else -1.
     [[nodiscard]] std::int64_t processId() const;
     // Why the last failed open, save or commit failed (the system's words).

@@ -32,8 +32,8 @@ namespace tav {
 
 namespace {
 
-// How a line ended. An unknown command and a malformed argument both end the
-// run with status 2, told apart so each can have its own.
+// How a line ended. A failure and a malformed argument end the run with
+// status 1, an unknown command with status 2.
 enum class LineResult { Done, Failed, UnknownCommand, BadArgument };
 
 constexpr Size PRINT_BYTES_PER_ROW = 16;
@@ -84,10 +84,10 @@ public:
             ui_.clearError();
             ui_.clearAnswers();
             const LineResult result = runLine(text);
-            if (result == LineResult::UnknownCommand || result == LineResult::BadArgument) {
+            if (result == LineResult::UnknownCommand) {
                 return 2;
             }
-            if (result == LineResult::Failed || ui_.errorShown()) {
+            if (result == LineResult::Failed || result == LineResult::BadArgument || ui_.errorShown()) {
                 return 1;
             }
         }
@@ -208,6 +208,13 @@ private:
         }
         ui_.answerFileChooser(rest.empty() ? pane.displayName(true) : std::string(rest));
         return dispatch(IDM_SAVE);
+    }
+
+    // Saves also when the file changed on disk since it was opened, which
+    // save alone refuses.
+    LineResult forcedSave(std::string_view rest) {
+        ui_.acceptWarning();
+        return save(rest);
     }
 
     // The explorer's pick for a process id: its listed name and load
@@ -373,6 +380,7 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"open", Takes::Something, "PATH", &BatchRunner::open},
     {"process", Takes::Anything, "PID [ADDRESS]", &BatchRunner::process},
     {"new", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_NEW>},
+    {"save --force", Takes::Anything, "[PATH]", &BatchRunner::forcedSave},
     {"save", Takes::Anything, "[PATH]", &BatchRunner::save},
     {"undo", Takes::Anything, "[all]", &BatchRunner::undo},
     {"redo", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_REDO>},
@@ -396,13 +404,45 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"import", Takes::Something, "PATH", &BatchRunner::importPatches},
 };
 
+// A name of more than one word (save --force) matches those words; the
+// first row that matches wins.
+bool startsWithName(std::string_view text, std::string_view name, std::string_view& rest) {
+    if (text.substr(0, name.size()) != name ||
+        (text.size() > name.size() && text[name.size()] != ' ' && text[name.size()] != '\t')) {
+        return false;
+    }
+    rest = trimmed(text.substr(name.size()));
+    return true;
+}
+
+// A command as the user typed it, with bytes that would act on a terminal
+// (NUL, ESC, other controls) and the backslash written as escapes.
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) {
+            out += "\\0";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 LineResult BatchRunner::runLine(std::string_view text) {
-    std::string_view rest;
-    const std::string_view word = firstWord(text, rest);
     for (const Command& command : commands) {
-        if (command.name != word) {
+        std::string_view rest;
+        if (!startsWithName(text, command.name, rest)) {
             continue;
         }
+        const std::string_view word = command.name;
         if (command.takes == Takes::Nothing && !rest.empty()) {
             return takesNoArgument(word);
         }
@@ -411,7 +451,8 @@ LineResult BatchRunner::runLine(std::string_view text) {
         }
         return (this->*command.handler)(rest);
     }
-    return refuse(LineResult::UnknownCommand, "unknown command '" + std::string(word) + "'");
+    std::string_view unused;
+    return refuse(LineResult::UnknownCommand, "unknown command '" + escaped(firstWord(text, unused)) + "'");
 }
 
 } // namespace

@@ -13,7 +13,10 @@
 //                              top and the selection go there
 //   new                        empty the active pane
 //   save [PATH]                a file buffer to PATH (default its own path);
-//                              a process buffer into the process
+//                              a process buffer into the process; refused
+//                              when the file changed on disk since it was
+//                              opened
+//   save --force [PATH]        save also when the file changed on disk
 //   undo | undo all | redo | copy | paste | select all
 //   select ADDRESS [LENGTH]    LENGTH defaults to 1
 //   goto | find | fill | write | xor | and  INPUT
@@ -34,10 +37,11 @@
 //                              undo step
 //
 // Exit status: 0 when every line ran; 1 at the first error (a failed open,
-// save or commit, an explorer path naming no row), with the reason on the
-// error stream; 2 for an unknown command or a malformed argument, naming
-// its line. Information ("End of file/block has been reached.") goes to the
-// output and the script goes on.
+// save or commit, an edit without the memory it needs, a file changed on
+// disk, an explorer path naming no row) or malformed argument, with the
+// reason on the error stream; 2 for an unknown command, naming its line.
+// Information ("End of file/block has been reached.") goes to the output and
+// the script goes on.
 //
 // Long work (a search, a save, a fill of a large selection) shows its
 // progress as one rewritten line on the progress target: the program's

@@ -29,14 +29,26 @@ void BatchUserInterface::selectInputItem(int index) {
     editText_ = inputItemText(index);
 }
 
+void BatchUserInterface::reportError(const MessageRequest& message) {
+    err_ << "tav: " << context_ << message.text;
+    if (!message.detail.empty()) {
+        err_ << " (" << message.detail << ")";
+    }
+    err_ << '\n';
+    errorShown_ = true;
+}
+
 MessageAnswer BatchUserInterface::showMessage(const MessageRequest& message) {
-    if (message.icon == MessageIcon::Error) {
-        err_ << "tav: " << context_ << message.text;
-        if (!message.detail.empty()) {
-            err_ << " (" << message.detail << ")";
+    if (message.icon == MessageIcon::Warning) {
+        if (warningAccepted_) {
+            warningAccepted_ = false;
+            return MessageAnswer::Yes;
         }
-        err_ << '\n';
-        errorShown_ = true;
+        reportError(message);
+        return MessageAnswer::No;
+    }
+    if (message.icon == MessageIcon::Error) {
+        reportError(message);
     } else if (message.icon == MessageIcon::Information) {
         out_ << message.text << '\n';
     }

@@ -3,7 +3,8 @@
 // safe way, messages written out, and the choosers answered once from the
 // script's argument. "Are you sure you want to do it?" (a Yes/No question)
 // gets Yes; "Do you want to save changes?" (Yes/No/Cancel) gets No, so a
-// script saves only where it says save. Information goes to the output and
+// script saves only where it says save. A warning (a file changed on disk)
+// gets No and counts as an error unless the script accepted it. Information goes to the output and
 // the script goes on; an error goes to the error stream with the system's
 // reason and marks the run failed.
 
@@ -28,9 +29,13 @@ public:
     void answerFileChooser(std::string path) { fileAnswer_ = std::move(path); }
     // The same for the process explorer.
     void answerProcessExplorer(const ProcessPick& pick) { processAnswer_ = pick; }
+    // A warning question gets Yes once (save --force) instead of ending
+    // the run as an error.
+    void acceptWarning() { warningAccepted_ = true; }
     void clearAnswers() {
         fileAnswer_.reset();
         processAnswer_.reset();
+        warningAccepted_ = false;
     }
 
     // Where long work shows its progress line (nowhere by default).
@@ -75,6 +80,9 @@ public:
     void setDisplayOrientation(int) override {}
 
 private:
+    // Writes the message to the error stream and marks the run failed.
+    void reportError(const MessageRequest& message);
+
     std::ostream& out_;
     std::ostream& err_;
     std::u16string editText_;
@@ -84,6 +92,7 @@ private:
     std::string context_;
     ProgressLineTarget progressLine_;
     bool errorShown_ = false;
+    bool warningAccepted_ = false;
     std::string position_;
     std::string size_;
     std::string value_;

@@ -56,9 +56,22 @@ SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
     if (!ownName.empty()) {
         state.lastFilePath = ownName;
     }
+    bool changeAccepted = false;
     while (true) {
         if (!ui.runFileChooser(state.lastFilePath, FileChooserPurpose::Save)) {
             return SaveOutcome::Cancelled;
+        }
+        // The bytes not patched come from the file as it was opened: when
+        // another program has replaced or rewritten it since, saving would
+        // put those old bytes over its work. Yes saves anyway.
+        if (!changeAccepted && pane.sourceChangedOnDisk()) {
+            const MessageAnswer answer =
+                ui.showMessage({"The file has changed on disk since it was opened.", ownName,
+                                MessageButtons::YesNo, MessageIcon::Warning});
+            if (answer != MessageAnswer::Yes) {
+                return SaveOutcome::Cancelled;
+            }
+            changeAccepted = true;
         }
         if (saveActivePane(state, ui, state.lastFilePath)) {
             return SaveOutcome::Saved;

@@ -18,7 +18,9 @@ namespace tav {
 struct ProcessPick;
 
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
-enum class MessageIcon { Information, Question, Error };
+// Warning: a question about a risk to the user's data, which Yes takes. The
+// batch mode refuses it (an error) unless its script said to go ahead.
+enum class MessageIcon { Information, Question, Warning, Error };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 // One message box. The caption is always "Tav". The detail text, when not

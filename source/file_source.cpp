@@ -10,6 +10,15 @@
 #include <cstring>
 
 namespace tav {
+namespace {
+
+FileIdentity identityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+            static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+} // namespace
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::string& error) {
     // Non-blocking, so that opening a pipe or a terminal by mistake cannot
@@ -50,7 +59,16 @@ std::unique_ptr<FileSource> FileSource::adopt(int number, std::string& error) {
     if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
         ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
-    return std::unique_ptr<FileSource>(new FileSource(std::move(descriptor), length, blockDevice));
+    return std::unique_ptr<FileSource>(
+        new FileSource(std::move(descriptor), length, blockDevice, identityOf(status)));
+}
+
+bool FileSource::changedOnDisk(const std::string& path) const {
+    struct stat status {};
+    if (blockDevice_ || ::stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    return identityOf(status) != identity_;
 }
 
 Size FileSource::read(Address address, Size length, Byte* destination) const {

@@ -4,10 +4,23 @@
 #include "source/data_source.h"
 #include "source/descriptor.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace tav {
+
+// What tells one version of a file from another: the file (device and
+// inode), its size and its modification time.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
 
 class FileSource final : public DataSource {
 public:
@@ -32,13 +45,22 @@ public:
     [[nodiscard]] int descriptor() const { return descriptor_.get(); }
     [[nodiscard]] bool isBlockDevice() const { return blockDevice_; }
 
+    // True when the file at path is no longer the one opened as it was then:
+    // another file was moved there, or this one was written since (its size
+    // or modification time differ), so the bytes read from here on are not
+    // those of what path names. A path that names nothing, and a disk, count
+    // as unchanged.
+    [[nodiscard]] bool changedOnDisk(const std::string& path) const;
+
 private:
-    FileSource(Descriptor descriptor, Size length, bool blockDevice)
-        : descriptor_(std::move(descriptor)), length_(length), blockDevice_(blockDevice) {}
+    FileSource(Descriptor descriptor, Size length, bool blockDevice, const FileIdentity& identity)
+        : descriptor_(std::move(descriptor)), length_(length), blockDevice_(blockDevice),
+          identity_(identity) {}
 
     Descriptor descriptor_;
     Size length_;
     bool blockDevice_;
+    FileIdentity identity_;
 };
 
 } // namespace tav

@@ -75,6 +75,8 @@ constexpr int BYTES_AT_START = 16; // bytes per row of the first window
     switch (icon) {
     case MessageIcon::Question:
         return QMessageBox::Question;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
     case MessageIcon::Error:
         return QMessageBox::Critical;
     case MessageIcon::Information:

@@ -4,12 +4,16 @@
 #include "dialogs/process_explorer.h"
 #include "shell/batch.h"
 #include "tests/support/memory_layout.h"
+#include "tests/support/outside_change.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <streambuf>
+#include <utility>
 #include <unistd.h>
 
 namespace tav::test {
@@ -26,9 +30,8 @@ struct BatchRun {
     std::string err;
 };
 
-BatchRun runScript(const std::string& script, const std::vector<std::string>& files = {},
-                   const ProgressLineTarget& progress = {}) {
-    std::istringstream input(script);
+BatchRun runInput(std::istream& input, const std::vector<std::string>& files,
+                  const ProgressLineTarget& progress = {}) {
     std::ostringstream out;
     std::ostringstream err;
     BatchRun run;
@@ -36,6 +39,44 @@ BatchRun runScript(const std::string& script, const std::vector<std::string>& fi
     run.out = out.str();
     run.err = err.str();
     return run;
+}
+
+BatchRun runScript(const std::string& script, const std::vector<std::string>& files = {},
+                   const ProgressLineTarget& progress = {}) {
+    std::istringstream input(script);
+    return runInput(input, files, progress);
+}
+
+// A script read in two parts with a step between them: the step runs once
+// the batch has run every line of the first part and asks for the next.
+class PausedScript : public std::streambuf {
+public:
+    PausedScript(std::string first, std::function<void()> step, std::string second)
+        : first_(std::move(first)), step_(std::move(step)), second_(std::move(second)) {
+        setg(first_.data(), first_.data(), first_.data() + first_.size());
+    }
+
+protected:
+    int_type underflow() override {
+        if (step_) {
+            std::exchange(step_, nullptr)();
+            setg(second_.data(), second_.data(), second_.data() + second_.size());
+            return second_.empty() ? traits_type::eof() : traits_type::to_int_type(second_[0]);
+        }
+        return traits_type::eof();
+    }
+
+private:
+    std::string first_;
+    std::function<void()> step_;
+    std::string second_;
+};
+
+BatchRun runPausedScript(const std::string& first, const std::function<void()>& step,
+                         const std::string& second, const std::vector<std::string>& files) {
+    PausedScript script(first, step, second);
+    std::istream input(&script);
+    return runInput(input, files);
 }
 
 class BatchTest : public ::testing::Test {
@@ -136,25 +177,96 @@ TEST_F(BatchTest, UnknownCommandsAndBadArgumentsNameTheirLine) {
     struct Case {
         const char* script;
         const char* message;
+        int status; // 2 for an unknown command, 1 for a bad argument
     };
     const Case cases[] = {
-        {"status\n\n# fine\nfrobnicate\nstatus\n", "line 4: unknown command 'frobnicate'"},
-        {"select\n", "line 1: select needs ADDRESS"},
-        {"select 1 2 3\n", "line 1: select needs ADDRESS"},
-        {"bookmark 8\n", "line 1: bookmark takes"},
-        {"process abc\n", "line 1: process needs a PID"},
-        {"open\n", "line 1: open needs a PATH"},
-        {"undo twice\n", "line 1: undo takes no argument"},
-        {"copy all\n", "line 1: copy takes no argument"},
-        {"next 2\n", "line 1: next takes no argument"},
-        {"status now\n", "line 1: status takes no argument"},
+        {"status\n\n# fine\nfrobnicate\nstatus\n", "line 4: unknown command 'frobnicate'", 2},
+        {"select\n", "line 1: select needs ADDRESS", 1},
+        {"select 1 2 3\n", "line 1: select needs ADDRESS", 1},
+        {"bookmark 8\n", "line 1: bookmark takes", 1},
+        {"process abc\n", "line 1: process needs a PID", 1},
+        {"open\n", "line 1: open needs a PATH", 1},
+        {"undo twice\n", "line 1: undo takes no argument", 1},
+        {"copy all\n", "line 1: copy takes no argument", 1},
+        {"next 2\n", "line 1: next takes no argument", 1},
+        {"status now\n", "line 1: status takes no argument", 1},
     };
     const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         const BatchRun run = runScript(c.script, {source});
-        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
+}
+
+TEST_F(BatchTest, AnUnknownCommandIsEchoedWithItsControlBytesEscaped) {
+    const std::string script = std::string("fr\0b\x1B[2J\\\x7F now\n", 15);
+    const BatchRun run = runScript(script);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tav: line 1: unknown command 'fr\\0b\\x1B[2J\\\\\\x7F'\n");
+}
+
+TEST_F(BatchTest, SaveRefusesAFileChangedOnDiskUnlessForced) {
+    struct Case {
+        OutsideChange change;
+        const char* save;
+        int status;
+        std::vector<std::uint8_t> expectedFile;
+    };
+    // A forced save writes the buffer as shown: the patch over the bytes
+    // read from the file it opened.
+    const Case cases[] = {
+        {OutsideChange::MovedOver, "save", 1, {7, 7, 7, 7}},
+        {OutsideChange::RewrittenInPlace, "save", 1, {7, 7, 7, 7}},
+        {OutsideChange::MovedOver, "save --force", 0, {0x99, 2, 3}},
+        {OutsideChange::RewrittenInPlace, "save --force", 0, {0x99, 7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(c.change)) + ", " + c.save);
+        const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3});
+        const BatchRun run = runPausedScript("write 0x99\n",
+                                             [&] {
+                                                 changeOutside(folder, "in.bin", {7, 7, 7, 7}, c.change);
+                                             },
+                                             std::string(c.save) + "\nstatus\n", {source});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(folder.readFile("in.bin"), c.expectedFile);
+        if (c.status != 0) {
+            EXPECT_EQ(run.err,
+                      "tav: line 2: The file has changed on disk since it was opened. (" + source + ")\n");
+            EXPECT_THAT(run.out, IsEmpty()) << "the run ends at the refused save";
+        }
+    }
+}
+
+TEST_F(BatchTest, ForcedSaveTakesAPathAndNeedsNoChange) {
+    const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3});
+    const BatchRun run = runScript("write 0x42\nsave --force " + folder.pathOf("out.bin") + "\n", {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(folder.readFile("out.bin"), ElementsAre(0x42, 2, 3));
+}
+
+TEST_F(BatchTest, AnEditWithoutItsMemoryFailsTheRunAndIsNotSaved) {
+    // A selection that runs backwards (end below start) spans nearly 2^64
+    // bytes: no machine has the memory for a patch that size.
+    struct Case {
+        const char* command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fill 0x55", "line 2: Cannot fill the selection! ("},
+        {"xor 0x55", "line 2: Cannot XOR the selection! ("},
+        {"and 0x55", "line 2: Cannot AND the selection! ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3});
+        const BatchRun run =
+            runScript("select 2 0xFFFFFFFFFFFFFFFF\n" + std::string(c.command) + "\nsave\n", {source});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(1, 2, 3));
     }
 }
 
@@ -167,9 +279,9 @@ TEST_F(BatchTest, AFailureStopsTheScriptWithItsReason) {
 }
 
 TEST_F(BatchTest, SavingANewBufferNeedsAPath) {
-    const BatchRun noPath = runScript("write 1 2 3\nsave\n");
+    const BatchRun noPath = runScript("new\nwrite 1 2 3\nsave\n");
     EXPECT_EQ(noPath.status, 1);
-    EXPECT_THAT(noPath.err, HasSubstr("Cannot save the file!"));
+    EXPECT_EQ(noPath.err, "tav: line 3: Cannot save the file! (There is no file name to save to)\n");
 
     const BatchRun withPath = runScript("write 1 2 3\nsave " + folder.pathOf("new.bin") + "\n");
     EXPECT_EQ(withPath.status, 0) << withPath.err;

@@ -7,6 +7,7 @@
 #include "shell/menu_state.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/memory_layout.h"
+#include "tests/support/outside_change.h"
 
 #include <gmock/gmock.h>
 
@@ -240,6 +241,49 @@ TEST_F(ShellCommandsTest, SaveCancelledKeepsThePatches) {
     patchFirstByte(state.upperPane);
     EXPECT_EQ(run(IDM_SAVE), 1);
     EXPECT_TRUE(state.upperPane.hasPatches());
+}
+
+TEST_F(ShellCommandsTest, SaveAsksFirstWhenTheFileChangedOnDisk) {
+    struct Case {
+        OutsideChange change;
+        MessageAnswer answer;
+        std::vector<std::uint8_t> expectedFile;
+    };
+    // Yes saves the buffer as shown: its patch over the bytes it read (the
+    // file it opened, which a move over its name leaves as it was).
+    const Case cases[] = {
+        {OutsideChange::MovedOver, MessageAnswer::No, {7, 7, 7, 7}},
+        {OutsideChange::RewrittenInPlace, MessageAnswer::No, {7, 7, 7, 7}},
+        {OutsideChange::MovedOver, MessageAnswer::Yes, {0xAA, 2, 3}},
+        {OutsideChange::RewrittenInPlace, MessageAnswer::Yes, {0xAA, 7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(c.change)) + (c.answer == MessageAnswer::Yes ? ", Yes" : ", No"));
+        const std::string path = openBytes(state.upperPane, {1, 2, 3});
+        patchFirstByte(state.upperPane);
+        changeOutside(folder, "data.bin", {7, 7, 7, 7}, c.change);
+        ui.messages.clear();
+        ui.messageAnswers = {c.answer};
+        ui.fileChooserAnswers = {path};
+        EXPECT_EQ(run(IDM_SAVE), 1);
+        ASSERT_THAT(ui.messageTexts(), ElementsAre("The file has changed on disk since it was opened."));
+        EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(folder.readFile("data.bin"), c.expectedFile);
+        EXPECT_EQ(state.upperPane.hasPatches(), c.answer == MessageAnswer::No);
+    }
+}
+
+TEST_F(ShellCommandsTest, SaveOfAnUnchangedFileAsksNothing) {
+    const std::string path = openBytes(state.upperPane, {1, 2, 3});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "as opened" : "as saved");
+        patchFirstByte(state.upperPane);
+        ui.fileChooserAnswers = {path};
+        EXPECT_EQ(run(IDM_SAVE), 1);
+        EXPECT_THAT(ui.messages, IsEmpty());
+        EXPECT_FALSE(state.upperPane.hasPatches());
+    }
 }
 
 // --- Open Process -----------------------------------------------------
