@@ -11,6 +11,8 @@
 #include "shell/status.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,10 +82,17 @@ int copySelection(AppState& state, UserInterface& ui) {
     return 1;
 }
 
+// An edit that could not get the memory for its patch says so (the batch
+// mode then ends with status 1) instead of passing for done.
+void showEditFailure(UserInterface& ui, const char* text) {
+    ui.showMessage({text, std::strerror(ENOMEM), MessageButtons::Ok, MessageIcon::Error});
+}
+
 int paste(AppState& state, UserInterface& ui) {
-    if (state.clipboardBytes && !state.clipboardBytes->empty()) {
-        state.activePane->addPatch(state.activePane->selection.start(), state.clipboardBytes->size(),
-                                   state.clipboardBytes->data());
+    if (state.clipboardBytes && !state.clipboardBytes->empty() &&
+        !state.activePane->addPatch(state.activePane->selection.start(), state.clipboardBytes->size(),
+                                    state.clipboardBytes->data())) {
+        showEditFailure(ui, "Cannot paste the data!");
     }
     return refreshStatus(state, ui);
 }
@@ -202,6 +211,19 @@ void combineWithPattern(std::vector<Byte>& work, const InputPattern& pattern, in
     }
 }
 
+const char* combineFailureText(int id) {
+    switch (id) {
+    case IDM_WRITE:
+        return "Cannot write the pattern!";
+    case IDM_XOR:
+        return "Cannot XOR the selection!";
+    case IDM_AND:
+        return "Cannot AND the selection!";
+    default:
+        return "Cannot fill the selection!";
+    }
+}
+
 // Fill, Write, XOR and AND: one patch at the selection start. Write copies
 // the pattern once; the others cover the selection, repeating the pattern.
 // A fill keeps only its pattern, and so does an AND with a pattern of zeros
@@ -215,7 +237,9 @@ int combine(AppState& state, UserInterface& ui, int id) {
     BufferPane& pane = *state.activePane;
     const Address start = pane.selection.start();
     if (id == IDM_WRITE) {
-        pane.addPatch(start, pattern->count, pattern->bytes.data());
+        if (!pane.addPatch(start, pattern->count, pattern->bytes.data())) {
+            showEditFailure(ui, combineFailureText(id));
+        }
         return refreshStatus(state, ui);
     }
     const Size length = pane.selection.length();
@@ -227,18 +251,23 @@ int combine(AppState& state, UserInterface& ui, int id) {
     const bool zeros = std::all_of(patternBytes, patternBytes + static_cast<std::ptrdiff_t>(pattern->count),
                                    [](Byte value) { return value == 0; });
     if (id == IDM_FILL || (id == IDM_AND && zeros)) {
-        pane.addFill(start, length, pattern->bytes.data(), pattern->count);
+        if (!pane.addFill(start, length, pattern->bytes.data(), pattern->count)) {
+            showEditFailure(ui, combineFailureText(id));
+        }
         return refreshStatus(state, ui);
     }
     auto work = tryAllocateBytes(length);
     if (!work) {
+        showEditFailure(ui, combineFailureText(id));
         return refreshStatus(state, ui);
     }
     // Past the end of the data the read leaves the zeros in place: XOR
     // writes the pattern there and AND writes zeros.
     static_cast<void>(pane.read(start, length, work->data()));
     combineWithPattern(*work, *pattern, id);
-    pane.addPatch(start, std::move(*work));
+    if (!pane.addPatch(start, std::move(*work))) {
+        showEditFailure(ui, combineFailureText(id));
+    }
     return refreshStatus(state, ui);
 }
 
