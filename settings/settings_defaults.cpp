@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -12,6 +13,12 @@ namespace {
 constexpr std::array<std::int32_t Settings::*, VIEW_FLAG_COUNT> viewFlagFields{
     &Settings::showOffset, &Settings::showBytes, &Settings::showChars,
     &Settings::showDiffs,  &Settings::showInput, &Settings::zoomIn,
+};
+
+constexpr std::array<std::int32_t Settings::*, VIEW_FLAG_COUNT + 4> switchFields{
+    &Settings::rotateScreen, &Settings::drawGradient, &Settings::exitOnClose, &Settings::showGrid,
+    &Settings::showOffset,   &Settings::showBytes,    &Settings::showChars,   &Settings::showDiffs,
+    &Settings::showInput,    &Settings::zoomIn,
 };
 
 constexpr std::array<ColorRef, COLOR_SLOT_COUNT> defaultBackColors{0xFFFFFF, 0xFFFFFF, 0xF4F4F4, 0x000000,
@@ -75,6 +82,11 @@ void normaliseSettings(Settings& settings) {
     }
     if (settings.offsetSize < 2 || settings.offsetSize > 8) {
         settings.offsetSize = defaultOffsetSize;
+    }
+    // The switches are 0 (off) or 1 (on): a value past either end is
+    // clamped to it, so that it is written back as a switch again.
+    for (std::int32_t Settings::*field : switchFields) {
+        settings.*field = std::clamp(settings.*field, 0, 1);
     }
     // A pane with neither column would have no cell to show or hit.
     if (settings.showBytes == 0 && settings.showChars == 0) {

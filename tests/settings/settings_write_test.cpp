@@ -64,7 +64,7 @@ TEST(WriteSettings, EveryFieldComesBackThroughTheFile) {
     written.rotateScreen = 1;
     written.drawGradient = 0;
     written.exitOnClose = 0;
-    written.showGrid = 7;
+    written.showGrid = 1;
     written.showOffset = 0;
     written.showBytes = 0;
     written.showChars = 1;
