@@ -441,7 +441,7 @@ TEST_F(BatchTest, ExportAndImportFailuresEndTheRunWithTheirReason) {
     const BatchRun bad = runScript("write 0x11\nimport " + junk + "\n", {source});
     EXPECT_EQ(bad.status, 1);
     EXPECT_THAT(bad.err, HasSubstr("line 2: Cannot import the patches! (The file ends inside the record"));
-    EXPECT_EQ(runScript("export\n", {source}).status, 2);
+    EXPECT_EQ(runScript("export\n", {source}).status, 1) << "a missing argument is a bad argument";
 }
 
 TEST_F(BatchTest, InspectPrintsEveryTypeAtTheSelectionStart) {
