@@ -498,7 +498,7 @@ TEST_F(BatchTest, InspectWithATypeAndValueWritesThatRowsBytes) {
     for (const char* malformed : {"inspect u24le 5\n", "inspect u8\n"}) {
         SCOPED_TRACE(malformed);
         const BatchRun bad = runScript(malformed, {source});
-        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.status, 1) << "a malformed argument";
         EXPECT_THAT(bad.err, HasSubstr("inspect takes nothing, or a TYPE as inspect lists them and a VALUE"));
     }
 }
