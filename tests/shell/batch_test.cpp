@@ -248,14 +248,13 @@ TEST_F(BatchTest, ForcedSaveTakesAPathAndNeedsNoChange) {
 }
 
 TEST_F(BatchTest, AnEditWithoutItsMemoryFailsTheRunAndIsNotSaved) {
-    // A selection that runs backwards (end below start) spans nearly 2^64
-    // bytes: no machine has the memory for a patch that size.
+    // A selection of nearly 2^64 bytes: no machine has the memory for an
+    // XOR or AND patch that size (a fill keeps only its pattern).
     struct Case {
         const char* command;
         const char* message;
     };
     const Case cases[] = {
-        {"fill 0x55", "line 2: Cannot fill the selection! ("},
         {"xor 0x55", "line 2: Cannot XOR the selection! ("},
         {"and 0x55", "line 2: Cannot AND the selection! ("},
     };
