@@ -49,6 +49,9 @@ struct AppState {
     Size bytesPerRow = 16;
     // A pointer drag is selecting in a pane.
     bool dragging = false;
+    // Find next or Find previous has searched for a pattern: the up arrow
+    // finds the previous match from then on.
+    bool searchRan = false;
     // The long part of a command runs (see long_work.h): nothing may change
     // either buffer, nor start other work, until it has ended.
     bool workRunning = false;

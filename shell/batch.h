@@ -20,7 +20,7 @@
 //   undo | undo all | redo | copy | paste | select all
 //   select ADDRESS [LENGTH]    LENGTH defaults to 1
 //   goto | find | fill | write | xor | and  INPUT
-//   next | start               Find next; back to the start
+//   next | previous | start    Find next; Find previous; back to the start
 //   bookmark | bookmark N | bookmark reset   (N: 0 oldest .. 7 newest)
 //   status                     position, size and value, tab-separated
 //   print [LENGTH]             rows of 16 bytes from the selection start:

@@ -8,8 +8,11 @@ namespace tav {
 
 namespace {
 
+// CMD-FIND searches at once for the text; the menu's Find only brings the
+// box forward for typing.
 constexpr std::array<int, COMMAND_ITEM_COUNT> COMMAND_ITEM_IDS{
-    IDM_CLEAR_HISTORY, IDM_GO_TO, IDM_FIND, IDM_FILL, IDM_WRITE, IDM_XOR, IDM_AND};
+    IDM_CLEAR_HISTORY, IDM_GO_TO, IDM_FIND_NEXT, IDM_FILL, IDM_WRITE, IDM_XOR, IDM_AND};
+constexpr int FIND_ITEM_INDEX = 2;
 
 // Case folding for the exact search: ASCII and the Latin-1 letters, which
 // covers the command words and the inputs people type; other scripts
@@ -87,6 +90,10 @@ int commandBoxSelectionChange(AppState& state, UserInterface& ui, int index,
         return 1;
     }
     return dispatchCommand(state, ui, COMMAND_ITEM_IDS[static_cast<std::size_t>(index)]);
+}
+
+int enterInInputBox(AppState& state, UserInterface& ui, const std::u16string& typedText) {
+    return commandBoxSelectionChange(state, ui, FIND_ITEM_INDEX, typedText);
 }
 
 } // namespace tav

@@ -40,4 +40,8 @@ void fillInputBox(UserInterface& ui);
 // its result; -1 reports 1 after the history step.
 int commandBoxSelectionChange(AppState& state, UserInterface& ui, int index, const std::u16string& typedText);
 
+// Enter in the edit field: Find with the text, as picking CMD-FIND does
+// (the text goes to the top of the history and is searched for).
+int enterInInputBox(AppState& state, UserInterface& ui, const std::u16string& typedText);
+
 } // namespace tav

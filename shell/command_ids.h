@@ -55,6 +55,8 @@ inline constexpr int IDM_AND = 40020;
 inline constexpr int IDM_CLEAR_HISTORY = 40021;
 inline constexpr int IDM_REDO = 40022;
 inline constexpr int IDM_PASTE_SPECIAL = 40023;
+inline constexpr int IDM_FIND_PREVIOUS = 40024;
+inline constexpr int IDM_BACK_TO_START = 40025;
 // The six view switches stand in the order of the six view flags of the
 // settings; the menu state walks them by index.
 inline constexpr int IDM_SHOW_OFFSET = 40031;

@@ -1,6 +1,7 @@
 #include "shell/data_commands.h"
 
 #include "input/clipboard_text.h"
+#include "input/backward_search.h"
 #include "input/input_parser.h"
 #include "input/search.h"
 #include "shell/command_box.h"
@@ -138,29 +139,46 @@ Size bytesToEnd(const EditBuffer& buffer, Address start) {
     return start >= buffer.baseAddress && offset < buffer.size ? buffer.size - offset : 0;
 }
 
-int findNext(AppState& state, UserInterface& ui) {
+// The bytes from the lower of the two bases up to before; 0 when before
+// lies at or below it.
+Size bytesBefore(Address lowest, Address before) {
+    return before > lowest ? before - lowest : 0;
+}
+
+enum class Direction { Next, Previous };
+
+// Find next and Find previous: the nearest match (or difference) after the
+// selection start, or before it, selected and scrolled to the top row.
+int findNearest(AppState& state, UserInterface& ui, Direction direction) {
     const auto pattern = readPattern(ui);
     if (!pattern) {
         return refreshStatus(state, ui);
     }
+    state.searchRan = true;
     BufferPane& pane = *state.activePane;
-    // One past the selection start, so a repeated Find next moves on from
-    // the current match (and finds overlapping matches one by one).
-    const Address start = pane.selection.start() + 1;
+    const bool next = direction == Direction::Next;
+    // Next starts one past the selection start, so a repeated Find next
+    // moves on from the current match (and finds overlapping matches one by
+    // one); Previous finds a match that begins before the selection start.
+    const Address start = next ? pane.selection.start() + 1 : pane.selection.start();
     const bool difference = asksForDifference(*pattern);
     const Size matchLength = difference ? 1 : pattern->count;
     Address result = NOT_FOUND;
     LongWork search{"Searching", 0, nullptr};
     if (difference) {
-        search.total = std::max(bytesToEnd(state.upperPane, start), bytesToEnd(state.lowerPane, start));
+        search.total =
+            next ? std::max(bytesToEnd(state.upperPane, start), bytesToEnd(state.lowerPane, start))
+                 : bytesBefore(std::min(state.upperPane.baseAddress, state.lowerPane.baseAddress), start);
         search.body = [&](WorkProgress& progress) {
-            result = findDifference(state.upperPane, state.lowerPane, start, &progress);
+            result = next ? findDifference(state.upperPane, state.lowerPane, start, &progress)
+                          : findDifferenceBefore(state.upperPane, state.lowerPane, start, &progress);
             return result != NOT_FOUND || !progress.cancelled();
         };
     } else {
-        search.total = bytesToEnd(pane, start);
+        search.total = next ? bytesToEnd(pane, start) : bytesBefore(pane.baseAddress, start);
         search.body = [&](WorkProgress& progress) {
-            result = findPattern(pane, start, pattern->bytes.data(), pattern->count, &progress);
+            result = next ? findPattern(pane, start, pattern->bytes.data(), pattern->count, &progress)
+                          : findPatternBefore(pane, start, pattern->bytes.data(), pattern->count, &progress);
             return result != NOT_FOUND || !progress.cancelled();
         };
     }
@@ -169,7 +187,8 @@ int findNext(AppState& state, UserInterface& ui) {
     }
     if (result == NOT_FOUND) {
         ui.showMessage(
-            {"End of file/block has been reached.", "", MessageButtons::Ok, MessageIcon::Information});
+            {next ? "End of file/block has been reached." : "Start of file/block has been reached.", "",
+             MessageButtons::Ok, MessageIcon::Information});
     } else {
         const Size bytesPerRow = state.bytesPerRow == 0 ? 1 : state.bytesPerRow;
         pane.setSelection(result, matchLength);
@@ -178,11 +197,13 @@ int findNext(AppState& state, UserInterface& ui) {
     return refreshStatus(state, ui);
 }
 
+// Find (Ctrl+F) only brings the input box forward with its text selected:
+// Enter there, or Find next, searches for what the user typed.
 int find(AppState& state, UserInterface& ui) {
     state.settings.showInput = 1;
     ui.layoutMainWindow();
     ui.focusInputBox();
-    return dispatchCommand(state, ui, IDM_FIND_NEXT);
+    return 1;
 }
 
 // Lays pattern over work (XOR or AND, by id) from work's first byte on,
@@ -280,8 +301,11 @@ int clearHistory(UserInterface& ui) {
 }
 
 int goTo(AppState& state, UserInterface& ui) {
+    // The selection goes along (one byte), so typing after a Go to edits there.
     if (const auto pattern = readPattern(ui)) {
-        state.activePane->setTop(pattern->leadingValue(8));
+        const Address address = pattern->leadingValue(8);
+        state.activePane->setTop(address);
+        state.activePane->setSelection(address, 1);
     }
     return refreshStatus(state, ui);
 }
@@ -307,8 +331,8 @@ int resetBookmarks(AppState& state, UserInterface& ui) {
 
 bool isDataCommand(int id) {
     return (id >= IDM_UNDO && id <= IDM_CLEAR_HISTORY) || id == IDM_REDO || id == IDM_PASTE_SPECIAL ||
-           id == IDM_GO_TO || (id >= IDM_BOOKMARK_INSERT && id <= IDM_BOOKMARK_LAST) ||
-           id == IDM_BOOKMARK_RESET;
+           id == IDM_FIND_PREVIOUS || id == IDM_BACK_TO_START || id == IDM_GO_TO ||
+           (id >= IDM_BOOKMARK_INSERT && id <= IDM_BOOKMARK_LAST) || id == IDM_BOOKMARK_RESET;
 }
 
 int runDataCommand(AppState& state, UserInterface& ui, int id) {
@@ -330,7 +354,11 @@ int runDataCommand(AppState& state, UserInterface& ui, int id) {
     case IDM_FIND:
         return find(state, ui);
     case IDM_FIND_NEXT:
-        return findNext(state, ui);
+        return findNearest(state, ui, Direction::Next);
+    case IDM_FIND_PREVIOUS:
+        return findNearest(state, ui, Direction::Previous);
+    case IDM_BACK_TO_START:
+        return backToStart(state, ui);
     case IDM_FILL:
     case IDM_WRITE:
     case IDM_XOR:

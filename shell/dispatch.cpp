@@ -74,7 +74,12 @@ int upDownChange(AppState& state, UserInterface& ui, int delta) {
     if (delta > 0) {
         return dispatchCommand(state, ui, IDM_FIND_NEXT);
     }
-    return backToStart(state, ui);
+    // Up is Find previous once a search has run; back to the start is a
+    // menu item of its own.
+    if (!state.searchRan) {
+        return 0;
+    }
+    return dispatchCommand(state, ui, IDM_FIND_PREVIOUS);
 }
 
 int userNotify(UserInterface& ui, int parameter) {

@@ -114,6 +114,8 @@ void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource&
         {IDM_PASTE_SPECIAL, "Paste Special", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
         {0, nullptr},
         {IDM_FIND, "Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {IDM_FIND_PREVIOUS, "Find Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {IDM_BACK_TO_START, "Back to Start"},
         {0, nullptr},
         {IDM_SHOW_INPUT, "Input"},
         {IDM_ZOOM_IN, "Zoom In"},

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -204,6 +205,10 @@ void MainWindow::createControls() {
     connect(inputBox_->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& text) { typedText_ = text; });
     connect(inputBox_, &QComboBox::activated, this, &MainWindow::inputBoxActivated);
+    // Enter in the edit field is Find; the filter takes it before the field
+    // and the box (which would report it twice, or as a pick of an equal item).
+    inputEdit_ = inputBox_->lineEdit();
+    inputEdit_->installEventFilter(this);
     setTabOrder(upperPaneWidget_, lowerPaneWidget_);
     setTabOrder(lowerPaneWidget_, inputBox_);
 }
@@ -224,7 +229,9 @@ void MainWindow::createMenus() {
     upButton_->setArrowType(Qt::UpArrow);
     upButton_->setAutoRaise(true);
     upButton_->setFocusPolicy(Qt::NoFocus);
-    upButton_->setToolTip(QStringLiteral("Back to the start"));
+    upButton_->setToolTip(QStringLiteral("Find previous"));
+    // Greyed until a search has run: there is nothing to find again before.
+    upButton_->setEnabled(false);
     downButton_ = new QToolButton(corner);
     downButton_->setArrowType(Qt::DownArrow);
     downButton_->setAutoRaise(true);
@@ -448,6 +455,8 @@ void MainWindow::selectInputItem(int index) {
 
 void MainWindow::focusInputBox() {
     inputBox_->setFocus(Qt::OtherFocusReason);
+    // Typing replaces what was left there; Enter searches for it as it is.
+    inputBox_->lineEdit()->selectAll();
 }
 
 // Messages and dialogs ---------------------------------------------------
@@ -541,6 +550,8 @@ void MainWindow::setPaneTitle(PaneSlot pane, const std::string& text) {
 
 void MainWindow::setStatusTexts(const std::string& position, const std::string& size,
                                 const std::string& value) {
+    // Every change of state comes through here: the up arrow follows too.
+    upButton_->setEnabled(state_.searchRan);
     positionField_->setText(toQString(position));
     sizeField_->setText(toQString(size));
     valueField_->setText(toQString(value));
@@ -649,6 +660,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) {
         layoutMainWindow();
+    }
+    // Compared by address only: the filter also sees the field's last events
+    // while the box is being taken apart.
+    if (watched != nullptr && watched == inputEdit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            enterInInputBox(state_, *this, inputEdit_->text().toStdU16String());
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QComboBox;
+class QLineEdit;
 class QMenu;
 class QSystemTrayIcon;
 class QToolButton;
@@ -155,6 +156,8 @@ private:
     SeparatorLine* inputLine_ = nullptr;
     SeparatorLine* statusLine_ = nullptr;
     QComboBox* inputBox_ = nullptr;
+    // The input box's edit field, whose Enter key the window takes.
+    QLineEdit* inputEdit_ = nullptr;
     QToolButton* upButton_ = nullptr;
     QToolButton* downButton_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;

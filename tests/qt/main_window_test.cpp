@@ -148,8 +148,9 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(textsOf(*file), (QStringList{"About", "-", "Other", "-", "New", "Open File", "Open Process",
                                            "Save...", "-", "Exit"}));
-    EXPECT_EQ(textsOf(*edit), (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special",
-                                           "-", "Find...", "-", "Input", "Zoom In", "Differences"}));
+    EXPECT_EQ(textsOf(*edit),
+              (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special", "-", "Find...",
+                           "Find Previous", "Back to Start", "-", "Input", "Zoom In", "Differences"}));
 
     QMenu* other = qobject_cast<QMenu*>(actionFor(*file, IDM_EXIT_ON_CLOSE)->parent());
     ASSERT_NE(other, nullptr);
@@ -252,17 +253,41 @@ TEST_F(MainWindowTest, TypingACommandTextIsNoPick) {
     EXPECT_EQ(box->count(), items);
 }
 
-TEST_F(MainWindowTest, UpDownButtonsFindNextAndGoBackToTheStart) {
+TEST_F(MainWindowTest, UpDownButtonsFindNextAndPreviousAndBackToStartIsAMenuItem) {
+    std::vector<std::string> messages;
+    window->setMessageResponder([&messages](const MessageRequest& request) {
+        messages.push_back(request.text);
+        return MessageAnswer::Ok;
+    });
     state().upperPane.setSelection(0x100, 1);
-    state().upperPane.setTop(0x100);
-    window->upButton()->click();
-    EXPECT_EQ(state().upperPane.selection.start(), 0U);
-    EXPECT_EQ(state().upperPane.topAddress, 0U);
+    EXPECT_FALSE(window->upButton()->isEnabled()) << "no search has run yet";
 
     window->setInputEditText(u"DIFFERENCE");
-    window->downButton()->click();
-    EXPECT_EQ(state().upperPane.selection.start(), DIFFERING_ADDRESS);
-    EXPECT_EQ(state().upperPane.selection.end(), DIFFERING_ADDRESS);
+    struct Step {
+        const char* name;
+        QToolButton* button;
+        Address selected;
+    };
+    const Step steps[] = {
+        {"down: the next difference after 0x100, where the lower file ends", window->downButton(),
+         LOWER_SIZE},
+        {"up: the one before it", window->upButton(), DIFFERING_ADDRESS},
+        {"up again: none before, the selection stays", window->upButton(), DIFFERING_ADDRESS},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.button->isEnabled());
+        step.button->click();
+        EXPECT_EQ(state().upperPane.selection, Selection::of(step.selected, 1));
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"Start of file/block has been reached."});
+
+    QMenu* edit = topMenu(*window, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    state().upperPane.setTop(0x100);
+    actionFor(*edit, IDM_BACK_TO_START)->trigger();
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0, 1));
+    EXPECT_EQ(state().upperPane.topAddress, 0U);
 }
 
 TEST_F(MainWindowTest, CloseHidesUnlessExitOnCloseAndTheShowRequestBringsItBack) {

@@ -151,6 +151,15 @@ TEST_F(BatchTest, FindAndNextMoveThroughMatchesAndTheEndIsReportedOnTheOutput) {
                        "0000\t5 B\t0h\n");
 }
 
+TEST_F(BatchTest, PreviousFindsTheMatchBeforeTheSelection) {
+    const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{0, 7, 0, 7, 0});
+    const BatchRun run = runScript("find 7\nnext\nprevious\nstatus\nprevious\nstatus\n", {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0001\t5 B\t7h\n"
+                       "Start of file/block has been reached.\n"
+                       "0001\t5 B\t7h\n");
+}
+
 TEST_F(BatchTest, GotoAndBookmarksDoNotMoveTheSelection) {
     const std::string source = folder.writeFile("in.bin", countingBytes(0x40));
     const BatchRun run =

@@ -249,7 +249,8 @@ TEST_F(DataCommandsTest, GoToTakesTheFirstEightBytesAsALittleEndianAddress) {
         ui.editText = c.input;
         run(IDM_GO_TO);
         EXPECT_EQ(state.upperPane.topAddress, c.expected);
-        EXPECT_EQ(state.upperPane.selection.start(), 0u) << "the selection does not move";
+        // The one byte there is selected, for typing.
+        EXPECT_EQ(state.upperPane.selection, Selection::of(c.expected, 1));
     }
 }
 
@@ -285,7 +286,7 @@ TEST_F(DataCommandsTest, SelectAllAndBackToStart) {
     EXPECT_EQ(state.upperPane.selection.start(), 0u);
     EXPECT_EQ(state.upperPane.selection.end(), 4u);
     state.upperPane.setTop(3);
-    EXPECT_NE(upDownChange(state, ui, -1), 0);
+    EXPECT_NE(run(IDM_BACK_TO_START), 0);
     EXPECT_EQ(state.upperPane.selection.start(), 0u);
     EXPECT_EQ(state.upperPane.selection.end(), 0u);
     EXPECT_EQ(state.upperPane.topAddress, 0u);
@@ -317,14 +318,17 @@ TEST_F(DataCommandsTest, UpDownDownArrowRunsFindNext) {
     EXPECT_EQ(state.upperPane.selection.start(), 3u);
 }
 
-TEST_F(DataCommandsTest, FindShowsTheInputBoxThenSearches) {
+TEST_F(DataCommandsTest, FindShowsTheInputBoxAndLeavesTheSearchToEnter) {
     openBytes(state.upperPane, {0, 7});
     state.settings.showInput = 0;
     ui.editText = u"7";
     run(IDM_FIND);
     EXPECT_EQ(state.settings.showInput, 1);
     EXPECT_THAT(ui.calls, ElementsAre("layout", "focus input"));
+    EXPECT_EQ(state.upperPane.selection.start(), 0u);
+    EXPECT_EQ(enterInInputBox(state, ui, u"7"), 1);
     EXPECT_EQ(state.upperPane.selection.start(), 1u);
+    EXPECT_EQ(ui.inputItemText(HISTORY_START_INDEX), u"7");
 }
 
 } // namespace

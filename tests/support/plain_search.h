@@ -83,4 +83,46 @@ inline Address plainFindDifference(const EditBuffer& upper, const EditBuffer& lo
     }
 }
 
+// Find previous as a plain backward walk: the whole range from the base to
+// just past before read at once, then every start from before - 1 down to
+// the base tried in turn.
+inline Address plainFindPatternBefore(const EditBuffer& buffer, Address before,
+                                      const std::vector<Byte>& pattern) {
+    const Address lowest = buffer.baseAddress;
+    if (pattern.empty() || before <= lowest) {
+        return NOT_FOUND;
+    }
+    std::vector<Byte> data(before - lowest + pattern.size());
+    data.resize(buffer.read(lowest, data.size(), data.data()));
+    for (Address at = before; at > lowest; --at) {
+        const Size offset = at - 1 - lowest;
+        if (offset + pattern.size() <= data.size() &&
+            std::equal(pattern.begin(), pattern.end(), data.begin() + static_cast<std::ptrdiff_t>(offset))) {
+            return at - 1;
+        }
+    }
+    return NOT_FOUND;
+}
+
+// The backward difference search as a plain walk over both buffers read at once.
+inline Address plainFindDifferenceBefore(const EditBuffer& upper, const EditBuffer& lower, Address before) {
+    const Address lowest = std::min(upper.baseAddress, lower.baseAddress);
+    if (before <= lowest) {
+        return NOT_FOUND;
+    }
+    std::vector<Byte> upperData(before - lowest);
+    std::vector<Byte> lowerData(before - lowest);
+    upperData.resize(upper.read(lowest, upperData.size(), upperData.data()));
+    lowerData.resize(lower.read(lowest, lowerData.size(), lowerData.data()));
+    for (Address at = before; at > lowest; --at) {
+        const Size offset = at - 1 - lowest;
+        const bool inUpper = offset < upperData.size();
+        const bool inLower = offset < lowerData.size();
+        if (inUpper != inLower || (inUpper && upperData[offset] != lowerData[offset])) {
+            return at - 1;
+        }
+    }
+    return NOT_FOUND;
+}
+
 } // namespace tav::test

@@ -1,0 +1,37 @@
+#pragma once
+// The two searches of Find previous: the nearest occurrence of a pattern that
+// begins before an address, and the nearest address before it at which two
+// buffers differ. They walk the edited view backward from that address down
+// to the buffer's base, a chunk at a time through EditBuffer::read, and end
+// with NOT_FOUND at the base. Neither changes a buffer. Bytes a read does not
+// reach (past the data's end, or past a gap in a process's memory that cuts
+// a chunk short) hold no data: no occurrence lies in them, and they differ
+// from bytes the other buffer has there. Given a progress, each adds the
+// bytes of every chunk it has gone through and ends with NOT_FOUND as soon
+// as the progress is cancelled.
+
+#include "core/types.h"
+#include "source/work_progress.h"
+
+namespace tav {
+
+class EditBuffer;
+
+// Each backward step reads this many bytes before the last one's start.
+inline constexpr Size BACKWARD_CHUNK_SIZE = 0x4000;
+
+// The address of the first byte of the rightmost occurrence of
+// pattern[0, length) that begins at or above the buffer's base and before
+// before, wholly in the data (it may reach past before). NOT_FOUND when
+// there is none, for an empty pattern and for one longer than the input
+// box's pattern capacity.
+[[nodiscard]] Address findPatternBefore(const EditBuffer& buffer, Address before, const Byte* pattern,
+                                        Size length, WorkProgress* progress = nullptr);
+
+// The highest address below before, and at or above the lower of the two
+// bases, at which upper and lower differ: their bytes differ, or one of them
+// has data there and the other has not. NOT_FOUND when there is none.
+[[nodiscard]] Address findDifferenceBefore(const EditBuffer& upper, const EditBuffer& lower, Address before,
+                                           WorkProgress* progress = nullptr);
+
+} // namespace tav

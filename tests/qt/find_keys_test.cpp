@@ -1,0 +1,77 @@
+// Find and Go to from the keyboard: Ctrl+F brings the input box forward
+// with its text selected, Enter there finds, F3 and Shift+F3 find the next
+// and the previous match, and Go to leaves the one byte at the address
+// selected for typing.
+#include "tests/qt/window_fixture.h"
+
+#include "shell/command_box.h"
+#include "shell/command_ids.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tav::test {
+namespace {
+
+using FindKeysTest = WindowTest;
+
+TEST_F(FindKeysTest, CtrlFSelectsTheInputTextAndEnterSearches) {
+    window->setInputEditText(u"0x40");
+    state().upperPane.setSelection(0x10, 1);
+    pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* edit = window->inputBox()->lineEdit();
+    ASSERT_TRUE(processEventsUntil([edit] { return edit->hasFocus(); }));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("0x40"));
+    EXPECT_EQ(state().upperPane.selection.start(), 0x10U) << "no search yet";
+
+    // Typing replaces the selected text; Enter finds it.
+    for (const QChar character : QStringLiteral("0x45 0x46")) {
+        QTest::keyClick(edit, character.toLatin1());
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0x45, 2));
+    EXPECT_EQ(window->inputBox()->itemText(HISTORY_START_INDEX), QStringLiteral("0x45 0x46"));
+    // Enter again finds the next match (there is one every 256 bytes).
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0x145, 2));
+}
+
+TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {
+    std::vector<std::string> messages;
+    window->setMessageResponder([&messages](const MessageRequest& request) {
+        messages.push_back(request.text);
+        return MessageAnswer::Ok;
+    });
+    window->setInputEditText(u"0x80");
+    clickMouse(upper(), upper()->pointOf(0x300, true));
+    struct Step {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        Address selected;
+    };
+    const Step steps[] = {
+        {"previous", Qt::ShiftModifier, 0x280}, {"previous again", Qt::ShiftModifier, 0x180},
+        {"next", Qt::NoModifier, 0x280},        {"previous", Qt::ShiftModifier, 0x180},
+        {"previous", Qt::ShiftModifier, 0x080}, {"none before the first", Qt::ShiftModifier, 0x080},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        pressKeys(upper(), Qt::Key_F3, step.modifiers);
+        EXPECT_EQ(state().upperPane.selection, Selection::of(step.selected, 1));
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"Start of file/block has been reached."});
+}
+
+TEST_F(FindKeysTest, GoToSelectsTheByteThereSoTypingEditsIt) {
+    window->setInputEditText(u"0x123");
+    window->runCommand(IDM_GO_TO);
+    EXPECT_EQ(state().upperPane.topAddress, 0x123U);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0x123, 1));
+    typeKey(upper(), Qt::Key_A, QStringLiteral("a"));
+    typeKey(upper(), Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(byteAt(state().upperPane, 0x123), 0xAB);
+}
+
+} // namespace
+} // namespace tav::test
