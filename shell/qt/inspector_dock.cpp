@@ -14,7 +14,7 @@ namespace {
 constexpr const char* WIDEST_TYPE = "time64le";
 constexpr const char* WIDEST_VALUE = "-1.7976931348623157e+308";
 constexpr const char* WIDEST_DETAIL = "-9223372036854775808";
-constexpr int CELL_PADDING_CHARACTERS = 1;
+constexpr int CELL_PADDING_CHARACTERS = 2;
 
 QTableWidgetItem* fixedItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);

@@ -302,19 +302,24 @@ void MainWindow::resizeToShowSixteenBytes() {
     const int paneWidth =
         upperPaneWidget_->clientWidthFor(BYTES_AT_START) + upperPaneWidget_->scrollBar()->sizeHint().width();
     const int rowHeight = upperPaneWidget_->rowHeight();
-    const int clientWidth = thickness.lineWidth + paneWidth + inspectorWidth();
+    const int clientWidth = thickness.lineWidth + paneWidth;
     // Room for ROWS_AT_START rows in the primary pane when the panes share
     // the height (twice that when it takes the height).
     const int clientHeight = 2 * (ROWS_AT_START * rowHeight + 3 * thickness.lineHeight +
                                   thickness.titleHeight - 2 + thickness.fieldHeight / 2);
     int width = clientWidth;
+    // An inspector shown from the start widens the window by its width,
+    // which hiding it gives back.
+    int widthWithInspector = clientWidth + inspectorWidth();
     int height = clientHeight + menuBar()->sizeHint().height();
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
         const QRect available = screen->availableGeometry();
         width = std::min(width, available.width());
+        widthWithInspector = std::min(widthWithInspector, available.width());
         height = std::min(height, available.height());
     }
-    resize(width, height);
+    inspectorGrowth_ = widthWithInspector - width;
+    resize(widthWithInspector, height);
 }
 
 QWidget* MainWindow::control(int id) const {

@@ -62,6 +62,9 @@ protected:
 
 TEST_F(InspectorDockTest, F9ShowsThePanelBesideThePanesAndHidesItAgain) {
     ASSERT_FALSE(dock()->isVisible());
+    // Narrow enough that the screen has room for the panel beside it.
+    window->resize(400, window->height());
+    ASSERT_TRUE(processEventsUntil([this] { return window->width() == 400; }));
     const int windowWidth = window->width();
     const int paneWidth = upper()->width();
 
@@ -140,6 +143,7 @@ TEST_F(InspectorDockTest, AValueThatDoesNotFitIsRefusedWithAMessage) {
 }
 
 TEST_F(InspectorDockTest, APanelLeftOpenShowsAgainAtTheNextStart) {
+    const int startWidth = window->width();
     window->runCommand(IDM_INSPECTOR);
     const int paneWidth = upper()->width();
     window->shutdown();
@@ -152,6 +156,10 @@ TEST_F(InspectorDockTest, APanelLeftOpenShowsAgainAtTheNextStart) {
         << "00 01 at the start";
     processEventsUntil([&] { return next.paneWidget(PaneSlot::Upper)->width() == paneWidth; });
     EXPECT_EQ(next.paneWidget(PaneSlot::Upper)->width(), paneWidth);
+
+    next.runCommand(IDM_INSPECTOR);
+    processEventsUntil([&] { return next.width() == startWidth; });
+    EXPECT_EQ(next.width(), startWidth) << "hidden, it gives back the width it took at the start";
     next.shutdown();
 }
 
