@@ -8,7 +8,7 @@
 #include "shell/command_ids.h"
 #include "shell/dispatch.h"
 #include "shell/long_work.h"
-#include "shell/memory_limit.h"
+#include "shell/selection_work.h"
 #include "shell/status.h"
 
 #include <algorithm>
@@ -60,18 +60,24 @@ int redoOnce(AppState& state, UserInterface& ui) {
 
 // Copy does not refresh: nothing visible changes.
 int copySelection(AppState& state, UserInterface& ui) {
-    state.clipboardBytes.reset();
     const BufferPane& pane = *state.activePane;
     // An empty selection (its end below its start, halfway through a drag)
     // has nothing to copy.
+    const Address start = pane.selection.start();
     const Size length = pane.selection.length();
-    auto bytes = length == 0 ? std::nullopt : tryAllocateBytes(length);
+    WorkBytes bytes;
+    const LongWork reading{"Copying", length, [&](WorkProgress& progress) {
+                               return length == 0 || readShownBytes(pane, start, length, progress, bytes);
+                           }};
+    // A cancelled Copy keeps the clipboard as it was; a failed one empties it.
+    if (runLongWork(state, ui, reading) == WorkOutcome::Cancelled) {
+        return 1;
+    }
+    state.clipboardBytes.reset();
     if (!bytes) {
         ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
         return 1;
     }
-    const Size count = pane.read(pane.selection.start(), bytes->size(), bytes->data());
-    bytes->resize(static_cast<std::size_t>(count));
     state.clipboardBytes = std::move(bytes);
     // The desktop gets them too, for other programs; without the memory for
     // the text form only the program's own clipboard has them.
@@ -90,9 +96,17 @@ void showEditFailure(UserInterface& ui, const char* text) {
 }
 
 int paste(AppState& state, UserInterface& ui) {
-    if (state.clipboardBytes && !state.clipboardBytes->empty() &&
-        !state.activePane->addPatch(state.activePane->selection.start(), state.clipboardBytes->size(),
-                                    state.clipboardBytes->data())) {
+    if (!state.clipboardBytes || state.clipboardBytes->empty()) {
+        return refreshStatus(state, ui);
+    }
+    const std::vector<Byte>& clipboard = *state.clipboardBytes;
+    WorkBytes bytes;
+    const LongWork copying{"Pasting", clipboard.size(),
+                           [&](WorkProgress& progress) { return copyBytes(clipboard, progress, bytes); }};
+    if (runLongWork(state, ui, copying) == WorkOutcome::Cancelled) {
+        return refreshStatus(state, ui);
+    }
+    if (!bytes || !state.activePane->addPatch(state.activePane->selection.start(), std::move(*bytes))) {
         showEditFailure(ui, "Cannot paste the data!");
     }
     return refreshStatus(state, ui);
@@ -206,32 +220,6 @@ int find(AppState& state, UserInterface& ui) {
     return 1;
 }
 
-// Lays pattern over work (XOR or AND, by id) from work's first byte on,
-// repeating it; the pattern is first written out into a block of a whole
-// number of its periods, so the inner loop runs over whole blocks.
-void combineWithPattern(std::vector<Byte>& work, const InputPattern& pattern, int id) {
-    const std::size_t period = static_cast<std::size_t>(pattern.count);
-    std::vector<Byte> block;
-    block.reserve(period * (256 / period + 1));
-    while (block.size() + period <= std::max<std::size_t>(256, period)) {
-        block.insert(block.end(), pattern.bytes.begin(),
-                     pattern.bytes.begin() + static_cast<std::ptrdiff_t>(period));
-    }
-    for (std::size_t offset = 0; offset < work.size(); offset += block.size()) {
-        const std::size_t count = std::min(block.size(), work.size() - offset);
-        Byte* const target = work.data() + offset;
-        if (id == IDM_XOR) {
-            for (std::size_t i = 0; i < count; ++i) {
-                target[i] = static_cast<Byte>(target[i] ^ block[i]);
-            }
-        } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                target[i] = static_cast<Byte>(target[i] & block[i]);
-            }
-        }
-    }
-}
-
 const char* combineFailureText(int id) {
     switch (id) {
     case IDM_WRITE:
@@ -277,16 +265,16 @@ int combine(AppState& state, UserInterface& ui, int id) {
         }
         return refreshStatus(state, ui);
     }
-    auto work = tryAllocateBytes(length);
-    if (!work) {
-        showEditFailure(ui, combineFailureText(id));
+    const PatternOperation operation = id == IDM_XOR ? PatternOperation::Xor : PatternOperation::And;
+    WorkBytes work;
+    const LongWork making{
+        id == IDM_XOR ? "Applying XOR" : "Applying AND", length, [&](WorkProgress& progress) {
+            return combineWithPattern(pane, start, length, operation, *pattern, progress, work);
+        }};
+    if (runLongWork(state, ui, making) == WorkOutcome::Cancelled) {
         return refreshStatus(state, ui);
     }
-    // Past the end of the data the read leaves the zeros in place: XOR
-    // writes the pattern there and AND writes zeros.
-    static_cast<void>(pane.read(start, length, work->data()));
-    combineWithPattern(*work, *pattern, id);
-    if (!pane.addPatch(start, std::move(*work))) {
+    if (!work || !pane.addPatch(start, std::move(*work))) {
         showEditFailure(ui, combineFailureText(id));
     }
     return refreshStatus(state, ui);

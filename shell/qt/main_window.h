@@ -65,6 +65,7 @@ public:
     // The row over the status fields that shows running work's progress.
     [[nodiscard]] ProgressRow* progressRow() const { return progressRow_; }
     [[nodiscard]] InspectorDock* inspectorDock() const { return inspectorDock_; }
+    [[nodiscard]] WorkRunner& workRunner() const { return *workRunner_; }
     [[nodiscard]] bool mainLoopEnded() const { return mainLoopEnded_; }
     [[nodiscard]] MainThicknesses thicknesses() const;
 

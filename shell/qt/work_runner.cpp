@@ -1,6 +1,5 @@
 #include "shell/qt/work_runner.h"
 
-#include "shell/progress_text.h"
 #include "shell/qt/progress_row.h"
 
 #include <QApplication>
@@ -37,10 +36,7 @@ WorkOutcome WorkRunner::run(const LongWork& work, WorkProgress& progress) {
     clock.start();
     QTimer ticker;
     ticker.setInterval(PROGRESS_INTERVAL_MILLISECONDS);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        if (ended.load() || clock.elapsed() < PROGRESS_DELAY_MILLISECONDS) {
-            return;
-        }
+    auto showProgress = [&] {
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         row_.setText(
             QString::fromStdString(progressText(work.label, progress.done(), progress.total(), seconds)));
@@ -48,7 +44,15 @@ WorkOutcome WorkRunner::run(const LongWork& work, WorkProgress& progress) {
             row_.show();
             row_.raise();
         }
+    };
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (!ended.load() && clock.elapsed() >= progressDelay_) {
+            showProgress();
+        }
     });
+    if (progressDelay_ <= 0) {
+        showProgress();
+    }
 
     qApp->installEventFilter(this);
     std::thread worker([&] {

@@ -8,6 +8,7 @@
 // returns, on the window's thread.
 
 #include "shell/long_work.h"
+#include "shell/progress_text.h"
 
 #include <QObject>
 
@@ -29,6 +30,9 @@ public:
     // Cancels the running work, if any.
     void cancel();
     [[nodiscard]] bool running() const { return progress_ != nullptr; }
+    // How long work runs before its progress shows; at 0 it shows at once
+    // (tests that look at it without waiting).
+    void setProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +41,7 @@ private:
     QWidget& window_;
     ProgressRow& row_;
     WorkProgress* progress_ = nullptr;
+    int progressDelay_ = PROGRESS_DELAY_MILLISECONDS;
 };
 
 } // namespace tav

@@ -11,6 +11,7 @@
 #include "shell/pane_operations.h"
 #include "shell/qt/progress_row.h"
 #include "shell/qt/static_controls.h"
+#include "shell/qt/work_runner.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,11 +73,22 @@ protected:
         EXPECT_FALSE(state().workRunning);
     }
 
-    [[nodiscard]] bool progressShows() const {
+    // Whether the progress row shows label's progress; the rate comes once
+    // some time has passed.
+    [[nodiscard]] bool progressShows(const QString& label = QStringLiteral("Searching")) const {
         const ProgressRow* row = window->progressRow();
-        return row->isVisible() && QRegularExpression(QStringLiteral("^Searching \\d+%  \\S+ [kMGT]?B/s$"))
-                                       .match(row->text())
-                                       .hasMatch();
+        const QRegularExpression shape(QStringLiteral("^%1 \\d+%(  \\S+ [kMGT]?B/s)?$").arg(label));
+        return row->isVisible() && shape.match(row->text()).hasMatch();
+    }
+
+    // Whether, called from inside running work, a timer fires and the upper
+    // pane repaints.
+    [[nodiscard]] bool eventLoopRuns() {
+        bool fired = false;
+        QTimer::singleShot(1, window.get(), [&] { fired = true; });
+        PaintCounter counter(upper());
+        upper()->update();
+        return processEventsUntil([&] { return fired && counter.paints > 0; });
     }
 };
 
@@ -125,6 +137,28 @@ TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeSt
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(controlText(ID_POSITION_FIELD), position);
     EXPECT_EQ(controlText(ID_SIZE_FIELD), size);
+}
+
+// A fill keeps its pattern only and takes no time; XOR reads and combines
+// every selected byte.
+TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeavesNoPatch) {
+    openLargeSparseFile();
+    state().upperPane.setSelection(3, Size{256} << 20);
+    window->setInputEditText(u"0x90 0x91");
+    bool progressShown = false;
+    bool alive = false;
+    runWhileWorking(IDM_XOR, [&] {
+        progressShown =
+            processEventsUntil([&] { return progressShows(QStringLiteral("Applying XOR")); }, 30000);
+        alive = eventLoopRuns();
+    });
+    EXPECT_TRUE(progressShown) << window->progressRow()->text().toStdString();
+    EXPECT_TRUE(alive);
+    const BufferPane& pane = state().upperPane;
+    EXPECT_FALSE(pane.hasPatches());
+    EXPECT_EQ(pane.selection.start(), 3u);
+    EXPECT_EQ(pane.selection.length(), Size{256} << 20);
+    EXPECT_EQ(byteAt(pane, 3), 0);
 }
 
 TEST_F(LongWorkWindowTest, TheCancelButtonStopsTheWork) {

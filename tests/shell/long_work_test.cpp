@@ -45,6 +45,24 @@ TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
     EXPECT_EQ(state.upperPane.selection.start(), 2 * PATTERN_FILE_SPAN);
 }
 
+TEST_F(LongWorkTest, CancelledCommandsOverASelectionChangeNothing) {
+    openBytes(state.upperPane, {1, 2, 3, 4, 5, 6, 7, 8});
+    state.upperPane.setSelection(2, 4);
+    state.clipboardBytes = std::vector<Byte>{0xAB};
+    ui.cancelWork = true;
+    ui.editText = u"0x55";
+    for (const int id : {IDM_XOR, IDM_AND, IDM_COPY, IDM_PASTE}) {
+        SCOPED_TRACE(id);
+        run(id);
+        EXPECT_FALSE(state.upperPane.hasPatches());
+        EXPECT_EQ(state.upperPane.selection.start(), 2u);
+        EXPECT_EQ(state.upperPane.selection.length(), 4u);
+        EXPECT_EQ(state.clipboardBytes, std::vector<Byte>{0xAB});
+    }
+    EXPECT_THAT(ui.workLabels, ElementsAre("Applying XOR", "Applying AND", "Copying", "Pasting"));
+    EXPECT_THAT(ui.messages, IsEmpty());
+}
+
 TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
     openBytes(state.upperPane, {1, 2, 3, 4, 5, 6, 7, 8});
     const std::string lowerPath = openBytes(state.lowerPane, {9, 9}, "lower.bin");
