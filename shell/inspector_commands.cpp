@@ -18,7 +18,8 @@ InspectorRows inspectorRows(const EditBuffer& buffer) {
 }
 
 bool editInspectorRow(AppState& state, UserInterface& ui, std::size_t row, std::string_view text) {
-    if (row >= INSPECT_TYPES.size()) {
+    // No edit lands while long work runs over the buffers.
+    if (row >= INSPECT_TYPES.size() || state.workRunning) {
         return false;
     }
     const EncodedValue encoded = encodeValue(INSPECT_TYPES[row], text);

@@ -26,6 +26,7 @@ bool runsBesideWork(int id) {
     case IDM_ROTATE_SCREEN:
     case IDM_GO_TO:
     case IDM_CLEAR_HISTORY:
+    case IDM_INSPECTOR:
     case ID_UPPER_TITLE:
     case ID_LOWER_TITLE:
     case ID_POSITION_FIELD:

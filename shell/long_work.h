@@ -41,7 +41,7 @@ WorkOutcome runLongWork(AppState& state, UserInterface& ui, const LongWork& work
 
 // Whether command id may run while work runs: those that change neither
 // buffer nor start work of their own (the view switches, Go to, a bookmark
-// jump, the status-field clicks, About).
+// jump, the status-field clicks, the inspector's switch, About).
 [[nodiscard]] bool runsBesideWork(int id);
 
 } // namespace tav
