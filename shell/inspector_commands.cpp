@@ -22,6 +22,12 @@ bool editInspectorRow(AppState& state, UserInterface& ui, std::size_t row, std::
     if (row >= INSPECT_TYPES.size() || state.workRunning) {
         return false;
     }
+    // Work running beside the window reads the buffers and relies on their
+    // patches staying put; the row shows its bytes again instead.
+    if (state.workRunning) {
+        refreshStatus(state, ui);
+        return false;
+    }
     const EncodedValue encoded = encodeValue(INSPECT_TYPES[row], text);
     if (!encoded.accepted()) {
         ui.showMessage({encoded.refusal, "", MessageButtons::Ok, MessageIcon::Error});

@@ -25,7 +25,8 @@ using InspectorRows = std::array<InspectedValue, INSPECT_TYPE_COUNT>;
 
 // Writes text, read as the row's type, at the active pane's selection start
 // as one patch and refreshes. A text the type cannot take shows the refusal
-// and writes nothing. True when the patch is laid.
+// and writes nothing, as does any text while long work runs. True when the
+// patch is laid.
 bool editInspectorRow(AppState& state, UserInterface& ui, std::size_t row, std::string_view text);
 
 // View > Inspector: shows or hides the panel and stores that in the state file.

@@ -82,6 +82,17 @@ TEST_F(InspectorCommandsTest, AValueThatDoesNotFitIsRefusedAndWritesNothing) {
     EXPECT_FALSE(editInspectorRow(state, ui, INSPECT_TYPE_COUNT, "1")) << "no such row";
 }
 
+TEST_F(InspectorCommandsTest, WhileWorkRunsRowsTakeNoValueButThePanelStillToggles) {
+    openBytes(state.upperPane, {0x10, 0x11});
+    state.workRunning = true;
+    EXPECT_FALSE(editInspectorRow(state, ui, rowOf("u8"), "5"));
+    EXPECT_FALSE(state.upperPane.hasPatches());
+    EXPECT_TRUE(ui.messages.empty());
+    run(IDM_INSPECTOR);
+    EXPECT_TRUE(state.inspectorShown);
+    EXPECT_TRUE(updateMenuState(state, ui).enabled(IDM_INSPECTOR));
+}
+
 TEST_F(InspectorCommandsTest, ViewInspectorShowsHidesAndRemembers) {
     openBytes(state.upperPane, {0x10, 0x11});
     refreshStatus(state, ui);
