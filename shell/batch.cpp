@@ -272,7 +272,7 @@ private:
             if (!row || value.empty()) {
                 return malformed("inspect takes nothing, or a TYPE as inspect lists them and a VALUE");
             }
-            editInspectorRow(state_, ui_, *row, value);
+            editInspectorRow(state_, ui_, inspectorTarget(state_), *row, value);
             return LineResult::Done;
         }
         const InspectorRows rows = inspectorRows(*state_.activePane);

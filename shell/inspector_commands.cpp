@@ -17,9 +17,13 @@ InspectorRows inspectorRows(const EditBuffer& buffer) {
     return rows;
 }
 
-bool editInspectorRow(AppState& state, UserInterface& ui, std::size_t row, std::string_view text) {
-    // No edit lands while long work runs over the buffers.
-    if (row >= INSPECT_TYPES.size() || state.workRunning) {
+InspectorTarget inspectorTarget(AppState& state) {
+    return {state.activePane, state.activePane->selection.start()};
+}
+
+bool editInspectorRow(AppState& state, UserInterface& ui, const InspectorTarget& target, std::size_t row,
+                      std::string_view text) {
+    if (row >= INSPECT_TYPES.size() || target.pane == nullptr) {
         return false;
     }
     // Work running beside the window reads the buffers and relies on their
@@ -34,10 +38,9 @@ bool editInspectorRow(AppState& state, UserInterface& ui, std::size_t row, std::
         refreshStatus(state, ui);
         return false;
     }
-    BufferPane& pane = *state.activePane;
     // Like every edit the value is laid over the data, past its end too
     // (a row that shows nothing there can still be typed into).
-    const bool added = pane.addPatch(pane.selection.start(), encoded.bytes.count, encoded.bytes.bytes.data());
+    const bool added = target.pane->addPatch(target.address, encoded.bytes.count, encoded.bytes.bytes.data());
     refreshStatus(state, ui);
     return added;
 }

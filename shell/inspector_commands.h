@@ -23,11 +23,22 @@ using InspectorRows = std::array<InspectedValue, INSPECT_TYPE_COUNT>;
 // Past the end of the data every row is empty.
 [[nodiscard]] InspectorRows inspectorRows(const EditBuffer& buffer);
 
-// Writes text, read as the row's type, at the active pane's selection start
-// as one patch and refreshes. A text the type cannot take shows the refusal
-// and writes nothing, as does any text while long work runs. True when the
-// patch is laid.
-bool editInspectorRow(AppState& state, UserInterface& ui, std::size_t row, std::string_view text);
+// Where an edited row writes: the pane and the selection start its rows
+// were read for. The window takes it when the value is committed, so that a
+// click elsewhere that closes the editor moves neither.
+struct InspectorTarget {
+    BufferPane* pane = nullptr;
+    Address address = 0;
+};
+
+[[nodiscard]] InspectorTarget inspectorTarget(AppState& state);
+
+// Writes text, read as the row's type, at target as one patch and
+// refreshes. A text the type cannot take shows the refusal and writes
+// nothing, as does any text while long work runs. True when the patch is
+// laid.
+bool editInspectorRow(AppState& state, UserInterface& ui, const InspectorTarget& target, std::size_t row,
+                      std::string_view text);
 
 // View > Inspector: shows or hides the panel and stores that in the state file.
 int toggleInspectorCommand(AppState& state, UserInterface& ui);

@@ -67,16 +67,10 @@ InspectorDock::InspectorDock(const QFont& font, QWidget* parent)
     }
     setWidget(table_);
 
-    // The edit is run once the editor has closed, so that a refusal's
-    // message box never opens inside the table's own commit.
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (filling_ || item->column() != VALUE_COLUMN) {
-            return;
+        if (!filling_ && item->column() == VALUE_COLUMN) {
+            emit rowEdited(item->row(), item->text());
         }
-        const int row = item->row();
-        const QString text = item->text();
-        QMetaObject::invokeMethod(
-            this, [this, row, text] { emit rowEdited(row, text); }, Qt::QueuedConnection);
     });
 }
 

@@ -27,7 +27,9 @@ public:
     static constexpr int DETAIL_COLUMN = 2;
 
 signals:
-    // A value was typed into row (after the editor has closed).
+    // A value was typed into row, reported as the table commits it: the
+    // place it is for is still the selection start, even where a click
+    // elsewhere closed the editor.
     void rowEdited(int row, const QString& text);
     // The dock's close button: the caller hides it through its command.
     void closeRequested();

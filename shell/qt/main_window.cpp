@@ -279,8 +279,18 @@ void MainWindow::createInspector() {
     inspectorDock_ = new InspectorDock(displayResources().normalFont, this);
     addDockWidget(Qt::RightDockWidgetArea, inspectorDock_);
     inspectorDock_->hide();
+    // The value is for the place the rows were read at, taken now; it is
+    // written once the editor has closed, so that a refusal's message box
+    // never opens inside the table's own commit.
     connect(inspectorDock_, &InspectorDock::rowEdited, this, [this](int row, const QString& text) {
-        editInspectorRow(state_, *this, static_cast<std::size_t>(row), text.toStdString());
+        const InspectorTarget target = inspectorTarget(state_);
+        const std::string value = text.toStdString();
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, row, value] {
+                editInspectorRow(state_, *this, target, static_cast<std::size_t>(row), value);
+            },
+            Qt::QueuedConnection);
     });
     connect(inspectorDock_, &InspectorDock::closeRequested, this, [this] {
         if (state_.inspectorShown) {

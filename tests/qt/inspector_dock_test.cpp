@@ -124,6 +124,25 @@ TEST_F(InspectorDockTest, AnEditedRowIsOnePatchThatCtrlZTakesBack) {
     EXPECT_EQ(value("u32be"), "66051");
 }
 
+TEST_F(InspectorDockTest, AClickElsewhereWritesTheValueWhereItWasTyped) {
+    window->runCommand(IDM_INSPECTOR);
+    clickMouse(upper(), upper()->pointOf(0x20, true));
+    QTableWidget* table = dock()->table();
+    table->setFocus(Qt::OtherFocusReason);
+    table->setCurrentCell(rowOf("u8"), InspectorDock::VALUE_COLUMN);
+    QTest::keyClicks(table, QStringLiteral("9"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("9"));
+    // The click closes the editor and selects 0x50 in the other pane.
+    QTest::mouseClick(lower(), Qt::LeftButton, Qt::NoModifier, lower()->pointOf(0x50, true));
+    ASSERT_TRUE(processEventsUntil([this] { return state().upperPane.hasPatches(); }));
+    EXPECT_EQ(upperBytes(0x20, 2), (std::vector<Byte>{0x63, 0x21}));
+    EXPECT_FALSE(state().lowerPane.hasPatches());
+    EXPECT_EQ(state().activePane, &state().lowerPane);
+    EXPECT_EQ(value("u8"), "80") << "the rows follow the click";
+}
+
 TEST_F(InspectorDockTest, AValueThatDoesNotFitIsRefusedWithAMessage) {
     std::vector<MessageRequest> messages;
     window->setMessageResponder([&messages](const MessageRequest& message) {

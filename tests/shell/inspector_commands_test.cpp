@@ -54,12 +54,12 @@ TEST_F(InspectorCommandsTest, RowsReadTheSelectionStartAndStopWithTheData) {
 TEST_F(InspectorCommandsTest, AnEditedRowIsOnePatchThatUndoTakesBack) {
     openBytes(state.upperPane, {0x10, 0x11, 0x12, 0x13, 0x14});
     state.upperPane.setSelection(1, 1);
-    EXPECT_TRUE(editInspectorRow(state, ui, rowOf("i16be"), "-2"));
+    EXPECT_TRUE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("i16be"), "-2"));
     EXPECT_EQ(shown(state.upperPane, 0, 5), (std::vector<std::uint8_t>{0x10, 0xFF, 0xFE, 0x13, 0x14}));
     EXPECT_EQ(state.upperPane.patches().count(), 1u);
     EXPECT_EQ(state.upperPane.selection.start(), 1u) << "the selection stays where it was";
 
-    EXPECT_TRUE(editInspectorRow(state, ui, rowOf("f64be"), "1"));
+    EXPECT_TRUE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("f64be"), "1"));
     EXPECT_EQ(shown(state.upperPane, 0, 9),
               (std::vector<std::uint8_t>{0x10, 0x3F, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}))
         << "past the end the value lays its bytes as typing does";
@@ -72,20 +72,21 @@ TEST_F(InspectorCommandsTest, AnEditedRowIsOnePatchThatUndoTakesBack) {
 
 TEST_F(InspectorCommandsTest, AValueThatDoesNotFitIsRefusedAndWritesNothing) {
     openBytes(state.upperPane, {0x10, 0x11});
-    EXPECT_FALSE(editInspectorRow(state, ui, rowOf("u8"), "300"));
+    EXPECT_FALSE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("u8"), "300"));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(
         ui.messages[0].text,
         "The value does not fit u8: it takes a whole number from 0 to 255, or 0x and at most 2 hex digits.");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
     EXPECT_FALSE(state.upperPane.hasPatches());
-    EXPECT_FALSE(editInspectorRow(state, ui, INSPECT_TYPE_COUNT, "1")) << "no such row";
+    EXPECT_FALSE(editInspectorRow(state, ui, inspectorTarget(state), INSPECT_TYPE_COUNT, "1"))
+        << "no such row";
 }
 
 TEST_F(InspectorCommandsTest, WhileWorkRunsRowsTakeNoValueButThePanelStillToggles) {
     openBytes(state.upperPane, {0x10, 0x11});
     state.workRunning = true;
-    EXPECT_FALSE(editInspectorRow(state, ui, rowOf("u8"), "5"));
+    EXPECT_FALSE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("u8"), "5"));
     EXPECT_FALSE(state.upperPane.hasPatches());
     EXPECT_TRUE(ui.messages.empty());
     run(IDM_INSPECTOR);
