@@ -292,6 +292,18 @@ void MainWindow::createInspector() {
             },
             Qt::QueuedConnection);
     });
+    // A panel floated off gives the window its width back; docked again it
+    // takes it anew.
+    connect(inspectorDock_, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (!inspectorDock_->isVisible()) {
+            return;
+        }
+        if (floating) {
+            giveBackInspectorWidth();
+        } else {
+            widenForInspector();
+        }
+    });
     connect(inspectorDock_, &InspectorDock::closeRequested, this, [this] {
         if (state_.inspectorShown) {
             runCommand(IDM_INSPECTOR);
@@ -578,29 +590,34 @@ void MainWindow::repaintPanes() {
 }
 
 void MainWindow::showInspector(bool shown) {
-    // The window grows by the panel's width and shrinks back by as much when
-    // it goes, so the panes keep the bytes per row they showed.
-    const bool resizes = isVisible() && !isMaximized() && !isFullScreen() && !inspectorDock_->isFloating();
     inspectorDock_->setVisible(shown);
     if (shown) {
         refreshInspector();
+        widenForInspector();
+    } else {
+        giveBackInspectorWidth();
     }
-    if (!resizes) {
-        inspectorGrowth_ = 0;
+}
+
+void MainWindow::widenForInspector() {
+    if (!isVisible() || isMaximized() || isFullScreen() || inspectorDock_->isFloating() ||
+        inspectorGrowth_ > 0) {
         return;
     }
-    if (shown) {
-        int newWidth = width() + inspectorDock_->sizeHint().width() +
-                       style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-        if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
-            newWidth = std::min(newWidth, screen->availableGeometry().width());
-        }
-        inspectorGrowth_ = std::max(0, newWidth - width());
-        resize(newWidth, height());
-    } else {
-        resize(std::max(minimumWidth(), width() - inspectorGrowth_), height());
-        inspectorGrowth_ = 0;
+    int newWidth = width() + inspectorDock_->sizeHint().width() +
+                   style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        newWidth = std::min(newWidth, screen->availableGeometry().width());
     }
+    inspectorGrowth_ = std::max(0, newWidth - width());
+    resize(newWidth, height());
+}
+
+void MainWindow::giveBackInspectorWidth() {
+    if (inspectorGrowth_ > 0 && !isMaximized() && !isFullScreen()) {
+        resize(std::max(minimumWidth(), width() - inspectorGrowth_), height());
+    }
+    inspectorGrowth_ = 0;
 }
 
 void MainWindow::refreshInspector() {

@@ -135,6 +135,11 @@ private:
     // The width the docked inspector takes beside the panes, 0 when it is
     // hidden or floats.
     [[nodiscard]] int inspectorWidth() const;
+    // The window grows by the docked panel's width and shrinks back by as
+    // much when it hides or floats, so the panes keep the bytes per row they
+    // showed (a maximised window keeps its size).
+    void widenForInspector();
+    void giveBackInspectorWidth();
     void resizeToShowSixteenBytes();
     void inputBoxActivated(int index);
     [[nodiscard]] PaneWidget* paneWidgetOf(const BufferPane& pane) const;

@@ -83,6 +83,27 @@ TEST_F(InspectorDockTest, F9ShowsThePanelBesideThePanesAndHidesItAgain) {
     EXPECT_EQ(stateFileText(), "Inspector = 0\n");
 }
 
+TEST_F(InspectorDockTest, AFloatingPanelGivesTheWindowItsWidthBack) {
+    window->resize(400, window->height());
+    ASSERT_TRUE(processEventsUntil([this] { return window->width() == 400; }));
+    const int paneWidth = upper()->width();
+    window->runCommand(IDM_INSPECTOR);
+    ASSERT_TRUE(processEventsUntil([this] { return window->width() > 400; }));
+
+    dock()->setFloating(true);
+    processEventsUntil([this] { return window->width() == 400; });
+    EXPECT_EQ(window->width(), 400);
+    EXPECT_TRUE(dock()->isVisible());
+
+    dock()->setFloating(false);
+    processEventsUntil([this, paneWidth] { return window->width() > 400 && upper()->width() == paneWidth; });
+    EXPECT_EQ(upper()->width(), paneWidth) << "docked again, the window grows by it again";
+
+    window->runCommand(IDM_INSPECTOR);
+    processEventsUntil([this] { return window->width() == 400; });
+    EXPECT_EQ(window->width(), 400);
+}
+
 TEST_F(InspectorDockTest, RowsFollowTheSelectionInTheActivePane) {
     window->runCommand(IDM_INSPECTOR);
     // The upper pane counts 00 01 02 ...; the lower one has EE at 0x31.
