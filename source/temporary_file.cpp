@@ -3,11 +3,17 @@
 #include "source/file_paths.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <mutex>
 #include <random>
+#include <utility>
 
 namespace tav {
 namespace {
@@ -15,9 +21,73 @@ namespace {
 constexpr std::size_t LONGEST_PATH = PATH_MAX - 1;
 constexpr std::size_t RANDOM_LETTERS = 10;
 
+// The hidden names the signal handler removes. A slot is free (0), being
+// filled (1) or holds a name (2); the handler reads only full slots, and
+// touches nothing but unlink, which a handler may call.
+struct CleanupSlot {
+    std::atomic<int> state{0};
+    char path[PATH_MAX] = {};
+};
+std::array<CleanupSlot, 16> cleanupSlots;
+
+extern "C" void removeTemporaryFilesAndDie(int signalNumber) {
+    for (CleanupSlot& slot : cleanupSlots) {
+        if (slot.state.load() == 2) {
+            ::unlink(slot.path);
+        }
+    }
+    // The handler was installed with SA_RESETHAND: the signal raised again
+    // ends the program as it would have ended without us, once we return.
+    ::raise(signalNumber);
+}
+
+// Installs the handler for the signals that end a program politely, where
+// nothing else handles them (an ignored SIGHUP stays ignored).
+void installCleanupHandler() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction previous {};
+            if (::sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL ||
+                (previous.sa_flags & SA_SIGINFO) != 0) {
+                continue;
+            }
+            struct sigaction action {};
+            action.sa_handler = removeTemporaryFilesAndDie;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            (void)::sigaction(signalNumber, &action, nullptr);
+        }
+    });
+}
+
+// A slot holding path, or -1 when all are taken (the name is then left to
+// chance, as before there was a handler).
+int rememberForCleanup(const std::string& path) {
+    if (path.size() >= PATH_MAX) {
+        return -1;
+    }
+    installCleanupHandler();
+    for (std::size_t index = 0; index < cleanupSlots.size(); ++index) {
+        int expected = 0;
+        if (cleanupSlots[index].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(cleanupSlots[index].path, path.c_str(), path.size() + 1);
+            cleanupSlots[index].state.store(2);
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+void forgetForCleanup(int slot) {
+    if (slot >= 0) {
+        cleanupSlots[static_cast<std::size_t>(slot)].state.store(0);
+    }
+}
+
 // ".NAME.tav-" and ten random letters beside the target, or ".tav-" and the
 // letters where the target's name leaves no room for them.
-std::string temporaryStem(const std::string& target) {
+std::string hiddenStem(const std::string& target) {
     const std::string folder = folderOf(target);
     const std::string baseName = baseNameOf(target);
     const std::string prefix = (folder == "/" ? std::string() : folder) + "/.";
@@ -29,13 +99,12 @@ std::string temporaryStem(const std::string& target) {
     return prefix + "tav-";
 }
 
-} // namespace
-
-std::optional<TemporaryFile> TemporaryFile::create(const std::string& target, mode_t mode, int& errorNumber) {
-    const std::string stem = temporaryStem(target);
+// Tries hidden names beside target until make (an open or a link by that
+// name) succeeds; returns 0 with the name in path, or the error number.
+template <typename Make> int withHiddenName(const std::string& target, std::string& path, Make make) {
+    const std::string stem = hiddenStem(target);
     if (stem.size() + RANDOM_LETTERS + 2 > LONGEST_PATH) {
-        errorNumber = ENAMETOOLONG;
-        return std::nullopt;
+        return ENAMETOOLONG;
     }
     std::random_device seed;
     std::mt19937_64 random(seed());
@@ -45,47 +114,130 @@ std::optional<TemporaryFile> TemporaryFile::create(const std::string& target, mo
         for (std::size_t index = 0; index < RANDOM_LETTERS; ++index) {
             candidate += LETTERS[random() % 36];
         }
-        Descriptor descriptor(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (descriptor.valid()) {
-            return TemporaryFile(std::move(descriptor), target, std::move(candidate));
+        if (make(candidate)) {
+            path = std::move(candidate);
+            return 0;
         }
         if (errno != EEXIST) {
-            errorNumber = errno;
-            return std::nullopt;
+            return errno;
         }
     }
-    errorNumber = EEXIST;
-    return std::nullopt;
+    return EEXIST;
+}
+
+// The name under which the kernel reaches an open descriptor's file.
+std::string descriptorPath(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// Gives the unnamed file behind descriptor the name path: through
+// /proc/self/fd, or by the descriptor itself where /proc is missing (which
+// needs more privilege).
+bool linkUnnamed(int descriptor, const std::string& path) {
+    if (::linkat(AT_FDCWD, descriptorPath(descriptor).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+        return true;
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    return ::linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+} // namespace
+
+TemporaryFile::TemporaryFile(Descriptor descriptor, std::string target, std::string path)
+    : descriptor_(std::move(descriptor)), target_(std::move(target)), path_(std::move(path)), open_(true) {
+    if (!path_.empty()) {
+        cleanupSlot_ = rememberForCleanup(path_);
+    }
+}
+
+std::optional<TemporaryFile> TemporaryFile::create(const std::string& target, mode_t mode, int& errorNumber,
+                                                   Naming naming) {
+    if (naming == Naming::UnnamedWherePossible) {
+        // Refused by file systems without it (and kernels before 3.11); the
+        // named way then says what else may be wrong with the folder.
+        Descriptor unnamed(::open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (unnamed.valid()) {
+            return TemporaryFile(std::move(unnamed), target, std::string());
+        }
+    }
+    Descriptor descriptor;
+    std::string path;
+    errorNumber = withHiddenName(target, path, [&](const std::string& candidate) {
+        descriptor = Descriptor(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        return descriptor.valid();
+    });
+    if (errorNumber != 0) {
+        return std::nullopt;
+    }
+    return TemporaryFile(std::move(descriptor), target, std::move(path));
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : descriptor_(std::move(other.descriptor_)), target_(std::move(other.target_)),
-      path_(std::move(other.path_)) {
+      path_(std::move(other.path_)), cleanupSlot_(std::exchange(other.cleanupSlot_, -1)),
+      open_(std::exchange(other.open_, false)) {
     other.path_.clear();
 }
 
 Descriptor TemporaryFile::openForReading(int& errorNumber) const {
-    Descriptor reading(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::string path = named() ? path_ : descriptorPath(descriptor_.get());
+    Descriptor reading(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!reading.valid()) {
+        // Without /proc an unnamed file is reached through its descriptor.
+        reading = Descriptor(::fcntl(descriptor_.get(), F_DUPFD_CLOEXEC, 0));
+    }
     if (!reading.valid()) {
         errorNumber = errno;
     }
     return reading;
 }
 
+int TemporaryFile::linkUnderHiddenName() {
+    const int error = withHiddenName(target_, path_, [&](const std::string& candidate) {
+        return linkUnnamed(descriptor_.get(), candidate);
+    });
+    if (error == 0) {
+        cleanupSlot_ = rememberForCleanup(path_);
+    }
+    return error;
+}
+
 int TemporaryFile::keep() {
+    if (!named()) {
+        // A new target gets the file's first name in one step; an existing
+        // one is replaced by a rename, which needs a name to rename from.
+        if (linkUnnamed(descriptor_.get(), target_)) {
+            open_ = false;
+            (void)descriptor_.close();
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+        if (const int error = linkUnderHiddenName(); error != 0) {
+            return error;
+        }
+    }
     if (::rename(path_.c_str(), target_.c_str()) != 0) {
         return errno;
     }
+    forgetForCleanup(std::exchange(cleanupSlot_, -1));
     path_.clear();
+    open_ = false;
     (void)descriptor_.close();
     return 0;
 }
 
 void TemporaryFile::discard() {
-    if (!path_.empty()) {
+    if (open_ && named()) {
         ::unlink(path_.c_str());
-        path_.clear();
     }
+    forgetForCleanup(std::exchange(cleanupSlot_, -1));
+    path_.clear();
+    open_ = false;
     (void)descriptor_.close();
 }
 

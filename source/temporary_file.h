@@ -2,6 +2,12 @@
 // A file written beside its target and either kept under the target's name
 // once it is complete, or discarded: the target never shows a half-written
 // file. Going away without keep() discards it.
+//
+// Where the file system allows, the file has no name until it is kept (an
+// O_TMPFILE file), so nothing is left behind whatever ends the program, a
+// SIGKILL or a power cut included. Elsewhere it has a hidden name beside the
+// target, which a handler for SIGINT, SIGTERM and SIGHUP removes before the
+// program ends with the signal's status.
 
 #include "source/descriptor.h"
 
@@ -14,11 +20,17 @@ namespace tav {
 
 class TemporaryFile {
 public:
+    enum class Naming {
+        UnnamedWherePossible,
+        Named, // the fallback, chosen by tests to exercise it anywhere
+    };
+
     // Creates an empty file in target's folder with mode less the umask.
     // Nothing when the folder cannot hold one, with the error number in
     // errorNumber.
     [[nodiscard]] static std::optional<TemporaryFile> create(const std::string& target, mode_t mode,
-                                                             int& errorNumber);
+                                                             int& errorNumber,
+                                                             Naming naming = Naming::UnnamedWherePossible);
 
     ~TemporaryFile() { discard(); }
     TemporaryFile(TemporaryFile&& other) noexcept;
@@ -29,6 +41,8 @@ public:
     // Open for reading and writing until the file is kept or discarded.
     [[nodiscard]] int descriptor() const { return descriptor_.get(); }
     [[nodiscard]] const std::string& target() const { return target_; }
+    // False for a file with no name until it is kept.
+    [[nodiscard]] bool named() const { return !path_.empty(); }
 
     // The same file opened again for reading only: it stays this very file
     // whatever lands at the target afterwards.
@@ -42,12 +56,17 @@ public:
     void discard();
 
 private:
-    TemporaryFile(Descriptor descriptor, std::string target, std::string path)
-        : descriptor_(std::move(descriptor)), target_(std::move(target)), path_(std::move(path)) {}
+    TemporaryFile(Descriptor descriptor, std::string target, std::string path);
+
+    // Gives the unnamed file a hidden name beside the target, for the
+    // rename over an existing target.
+    [[nodiscard]] int linkUnderHiddenName();
 
     Descriptor descriptor_;
     std::string target_;
-    std::string path_; // empty once kept or discarded
+    std::string path_;     // the hidden name; empty while the file has none
+    int cleanupSlot_ = -1; // where the signal handler finds path_
+    bool open_ = false;    // not yet kept or discarded
 };
 
 } // namespace tav
