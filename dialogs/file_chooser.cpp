@@ -1,9 +1,11 @@
 #include "dialogs/file_chooser.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tav {
 
@@ -18,6 +20,37 @@ bool isFolderEntry(const std::string& folderPath, const dirent& entry) {
     struct stat status {};
     std::string path = folderPath + entry.d_name;
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Names in the order a person looks for them: letters of either case
+// together, ties (names that differ only in case) in byte order.
+bool comesBefore(const ListRow& left, const ListRow& right) {
+    const std::string& a = left.columns[0];
+    const std::string& b = right.columns[0];
+    const auto folded = [](char character) {
+        const auto byte = static_cast<unsigned char>(character);
+        return byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t index = 0; index < common; ++index) {
+        if (folded(a[index]) != folded(b[index])) {
+            return folded(a[index]) < folded(b[index]);
+        }
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The working folder with its "/", or "" when the system cannot say.
+std::string workingFolder() {
+    std::array<char, MAX_PATH_BYTES + 1> buffer{};
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        return {};
+    }
+    std::string folder = buffer.data();
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
 }
 
 } // namespace
@@ -45,6 +78,15 @@ FileChooser::FileChooser(const std::string& path) {
         folder_ = path.substr(0, slash + 1);
         name_ = path.substr(slash + 1);
     }
+    // A folder given relative to the working folder (or none) is shown as
+    // the whole path, so the header says where the list is and ".." leads
+    // out of it.
+    if (folder_.empty() || folder_.front() != '/') {
+        const std::string working = workingFolder();
+        if (!working.empty() && working.size() + folder_.size() <= MAX_PATH_BYTES) {
+            folder_ = working + folder_;
+        }
+    }
     fillFolderList();
 }
 
@@ -57,19 +99,24 @@ void FileChooser::fillFolderList() {
                                                   ::closedir);
     if (!directory)
         return;
+    std::vector<ListRow> folders;
+    std::vector<ListRow> files;
     while (dirent* entry = ::readdir(directory.get())) {
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue; // the ".." row is the chooser's own
         if (isFolderEntry(folder_, *entry)) {
-            // Inserted after the first row, which reverses the folders'
-            // order; at the root the first entry enumerated stays on top.
-            auto position = rows_.begin() + (rows_.empty() ? 0 : 1);
-            rows_.insert(position, ListRow{{std::move(name), "", ""}, ITEM_FOLDER, IMAGE_FOLDER});
+            folders.push_back(ListRow{{std::move(name), "", ""}, ITEM_FOLDER, IMAGE_FOLDER});
         } else {
-            rows_.push_back(ListRow{{std::move(name), "", ""}, ITEM_FILE, IMAGE_DOCUMENT});
+            files.push_back(ListRow{{std::move(name), "", ""}, ITEM_FILE, IMAGE_DOCUMENT});
         }
     }
+    // The system lists entries in no useful order: folders come first,
+    // each group sorted by name.
+    std::sort(folders.begin(), folders.end(), comesBefore);
+    std::sort(files.begin(), files.end(), comesBefore);
+    rows_.insert(rows_.end(), folders.begin(), folders.end());
+    rows_.insert(rows_.end(), files.begin(), files.end());
 }
 
 bool FileChooser::activate(std::size_t index) {

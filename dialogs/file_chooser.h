@@ -2,8 +2,9 @@
 // The file chooser without its window: the folder listed, its rows, the name
 // in the edit field, the four suggested names and the joined result.
 //
-// Folders end with "/" ("/" is the root). The empty folder lists the working
-// directory, against which a name without a folder is opened.
+// Folders end with "/" ("/" is the root) and are whole paths: a path without
+// a folder, or with one relative to the working folder, opens in the working
+// folder spelled out.
 
 #include "dialogs/list_row.h"
 
@@ -25,12 +26,13 @@ class FileChooser {
 public:
     // The opening: path (folder and name) splits at its last "/" into the
     // folder, keeping its "/", and the name; a path without "/" is all name.
-    // Then the folder is listed.
+    // A folder that is not a whole path is taken in the working folder. Then
+    // the folder is listed.
     explicit FileChooser(const std::string& path);
 
-    // Lists the folder again: "..", then its folders in the reverse of the
-    // system's enumeration order, then its files in enumeration order. The
-    // root has no ".." row; a folder that cannot be read shows only "..".
+    // Lists the folder again: "..", then its folders, then its files, each
+    // sorted by name with letters of either case together. The root has no
+    // ".." row; a folder that cannot be read shows only "..".
     void fillFolderList();
     // ".." goes up and refills, a folder row enters it and refills, a file
     // row becomes the name. Returns false, changing nothing, for an index

@@ -4,6 +4,7 @@
 
 #include "source/proc_tool_help.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -32,14 +33,28 @@ std::string flagsText(std::uint32_t flags) {
     return text;
 }
 
-// Reads a column text the fill wrote as hexadecimal; nullopt leaves the
-// field it was meant for as it was.
-std::optional<std::uint64_t> readHex(const std::string& text) {
+// Reads a column text the fill wrote in base (16 for addresses, 10 for
+// ids); nullopt leaves the field it was meant for as it was.
+std::optional<std::uint64_t> readNumber(const std::string& text, int base) {
     std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+std::optional<std::uint64_t> readHex(const std::string& text) {
+    return readNumber(text, 16);
+}
+
+// Whether name holds filter, letters of either case alike.
+bool containsFolded(const std::string& name, const std::string& filter) {
+    const auto folded = [](char character) {
+        const auto byte = static_cast<unsigned char>(character);
+        return byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte;
+    };
+    return std::search(name.begin(), name.end(), filter.begin(), filter.end(),
+                       [&](char a, char b) { return folded(a) == folded(b); }) != name.end();
 }
 
 ListRow makeRow(std::string first, std::string second, std::string third, ItemKind kind, int image) {
@@ -89,10 +104,26 @@ ProcessExplorer::ProcessExplorer(ToolHelp& toolHelp, ProcessPick& pick) : toolHe
 void ProcessExplorer::open() {
     explorerPath_.clear();
     level_ = ExplorerLevel::Processes;
+    nameFilter_.clear();
     fill();
 }
 
+void ProcessExplorer::setNameFilter(std::string filter) {
+    nameFilter_ = std::move(filter);
+    applyNameFilter();
+}
+
+void ProcessExplorer::applyNameFilter() {
+    rows_.clear();
+    for (const ListRow& row : allRows_) {
+        if (row.kind == ITEM_UP || containsFolded(row.columns[0], nameFilter_)) {
+            rows_.push_back(row);
+        }
+    }
+}
+
 void ProcessExplorer::fill() {
+    // The fill writes every row of the level; the filter then picks the ones shown.
     rows_.clear();
     if (!explorerPath_.empty())
         rows_.push_back(makeRow("..", "", "", ITEM_UP, IMAGE_FOLDER));
@@ -117,12 +148,14 @@ void ProcessExplorer::fill() {
         fillBlocks();
         break;
     }
+    allRows_ = rows_;
+    applyNameFilter();
     pathText_ = explorerPath_;
 }
 
 void ProcessExplorer::fillProcesses() {
     for (const ProcessEntry& process : toolHelp_.processes())
-        rows_.push_back(makeRow(process.name, hexColumnText(static_cast<std::uint64_t>(process.processId)),
+        rows_.push_back(makeRow(process.name, decimalText(process.processId),
                                 hexColumnText(process.memoryBase), ITEM_FOLDER, IMAGE_FOLDER));
 }
 
@@ -149,9 +182,8 @@ void ProcessExplorer::fillThreads() {
     for (const ThreadEntry& thread : toolHelp_.threads(pick_.processId)) {
         if (thread.ownerProcessId != pick_.processId)
             continue;
-        rows_.push_back(makeRow(hexColumnText(static_cast<std::uint64_t>(thread.threadId)),
-                                decimalText(thread.priority), hexColumnText(thread.accessKey), ITEM_FILE,
-                                IMAGE_DOCUMENT));
+        rows_.push_back(makeRow(decimalText(thread.threadId), decimalText(thread.priority),
+                                hexColumnText(thread.accessKey), ITEM_FILE, IMAGE_DOCUMENT));
     }
 }
 
@@ -174,7 +206,7 @@ void ProcessExplorer::storeIntoPick(const ListRow& row) {
     switch (level_) {
     case ExplorerLevel::Processes: {
         pick_.processName = row.columns[0];
-        if (auto processId = readHex(row.columns[1]))
+        if (auto processId = readNumber(row.columns[1], 10))
             pick_.processId = static_cast<std::int64_t>(*processId);
         if (auto memoryBase = readHex(row.columns[2]))
             pick_.memoryBase = *memoryBase;
@@ -214,6 +246,7 @@ bool ProcessExplorer::activate(std::size_t index) {
     case ITEM_FOLDER:
         explorerPath_ += row.columns[0];
         explorerPath_ += '/';
+        nameFilter_.clear();
         fill();
         break;
     case ITEM_FILE:
@@ -221,6 +254,7 @@ bool ProcessExplorer::activate(std::size_t index) {
         break;
     case ITEM_UP:
         explorerPath_ = parentPath(explorerPath_);
+        nameFilter_.clear();
         fill();
         break;
     }

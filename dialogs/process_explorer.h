@@ -82,6 +82,12 @@ public:
     [[nodiscard]] bool okVisible() const { return !pathText_.empty(); }
     [[nodiscard]] const ProcessPick& pick() const { return pick_; }
 
+    // Typing in the list: only rows whose first column holds filter (letters
+    // of either case alike) are shown, with the ".." row; empty shows all.
+    // Entering a level or going up clears it; a refresh keeps it.
+    void setNameFilter(std::string filter);
+    [[nodiscard]] const std::string& nameFilter() const { return nameFilter_; }
+
 private:
     void fillProcesses();
     void fillObjects();
@@ -90,6 +96,7 @@ private:
     void fillHeaps();
     void fillBlocks();
     void storeIntoPick(const ListRow& row);
+    void applyNameFilter();
 
     ToolHelp& toolHelp_;
     ProcessPick& pick_;
@@ -97,6 +104,9 @@ private:
     std::string explorerPath_;
     std::string pathText_;
     std::vector<ListRow> rows_;
+    // Every row of the level, before the filter.
+    std::vector<ListRow> allRows_;
+    std::string nameFilter_;
 };
 
 } // namespace tav

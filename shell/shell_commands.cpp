@@ -136,6 +136,12 @@ int openFileCommand(AppState& state, UserInterface& ui) {
     if (!settleUnsavedChanges(state, ui, *state.activePane)) {
         return 1;
     }
+    // The chooser starts beside the file the pane shows, else in the
+    // working folder (an empty path), with no name chosen yet.
+    const BufferPane& pane = *state.activePane;
+    const std::string ownName = pane.isFile() ? pane.displayName(true) : std::string();
+    const std::size_t slash = ownName.rfind('/');
+    state.lastFilePath = slash == std::string::npos ? std::string() : ownName.substr(0, slash + 1);
     while (true) {
         if (!ui.runFileChooser(state.lastFilePath, FileChooserPurpose::Open)) {
             return 1;

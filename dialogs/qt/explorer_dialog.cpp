@@ -108,8 +108,7 @@ bool ExplorerDialog::event(QEvent* event) {
 
 void ExplorerDialog::keyPressEvent(QKeyEvent* event) {
     if (isPlainKey(*event) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        // OK, whether or not the OK button is shown at the moment.
-        accept();
+        enterPressed();
         return;
     }
     if (isPlainKey(*event) && event->key() == Qt::Key_F5) {
@@ -117,6 +116,11 @@ void ExplorerDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void ExplorerDialog::enterPressed() {
+    // OK, whether or not the OK button is shown at the moment.
+    accept();
 }
 
 void ExplorerDialog::resizeEvent(QResizeEvent* event) {

@@ -4,8 +4,9 @@
 // The list and the line take what the combo box and the buttons leave.
 //
 // Endings: OK, Enter and accept() end with OK, also while the OK button is
-// hidden; Cancel, Escape and closing the window end with Cancel. F5 and the
-// refresh request event fill the list again.
+// hidden (each chooser may give Enter a use of its own first); Cancel, Escape
+// and closing the window end with Cancel. F5 and the refresh request event
+// fill the list again.
 
 #include "dialogs/qt/chooser_pictures.h"
 
@@ -50,6 +51,8 @@ protected:
     // Sets the column widths for a list of width pixels without its
     // vertical scroll bar.
     virtual void placeColumns(int width) = 0;
+    // Enter or Return: OK, unless the chooser has a better use for it.
+    virtual void enterPressed();
 
     void setOkVisible(bool visible);
     // Places the controls in the dialog's current size.

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 
 namespace tav {
 
@@ -25,6 +27,7 @@ FileChooserDialog::FileChooserDialog(const std::string& path, const Settings& se
     nameBox->setCurrentIndex(-1);
     nameBox->setEditText(QString::fromStdString(chooser_.name()));
     connect(nameBox, &QComboBox::editTextChanged, this, &FileChooserDialog::nameEdited);
+    connect(nameBox->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
 
     showFolder();
     updateOk();
@@ -47,6 +50,7 @@ void FileChooserDialog::activateRow(int row) {
     if (rows[index].kind == ITEM_FILE) {
         chooser_.activate(index);
         box()->setEditText(QString::fromStdString(chooser_.name()));
+        nameTyped_ = false;
         updateOk();
         return;
     }
@@ -61,6 +65,23 @@ void FileChooserDialog::activateRow(int row) {
         return;
     }
     showFolder();
+}
+
+void FileChooserDialog::enterPressed() {
+    // Highlighted is selected: the current row alone (the focus frame the
+    // list puts on its first row) is no choice.
+    const QModelIndexList selected = list()->selectionModel()->selectedRows();
+    const QModelIndex current = selected.isEmpty() ? QModelIndex() : selected.front();
+    const auto& rows = chooser_.rows();
+    if (nameTyped_ || !current.isValid() || static_cast<std::size_t>(current.row()) >= rows.size()) {
+        accept();
+        return;
+    }
+    const bool file = rows[static_cast<std::size_t>(current.row())].kind == ITEM_FILE;
+    activateRow(current.row());
+    if (file) {
+        accept();
+    }
 }
 
 void FileChooserDialog::placeColumns(int width) {

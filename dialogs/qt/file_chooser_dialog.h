@@ -25,6 +25,10 @@ protected:
     void fill() override;
     void activateRow(int row) override;
     void placeColumns(int width) override;
+    // Enter opens the highlighted row (a file row is chosen and ends with
+    // OK) while nothing has been typed into the name field; once something
+    // has, Enter is OK with the typed name.
+    void enterPressed() override;
 
 private:
     void showFolder();
@@ -32,6 +36,8 @@ private:
     void updateOk();
 
     FileChooser chooser_;
+    // The user has typed into the name field since a row last gave the name.
+    bool nameTyped_ = false;
 };
 
 } // namespace tav

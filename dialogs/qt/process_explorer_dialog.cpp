@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -32,6 +33,44 @@ ProcessExplorerDialog::ProcessExplorerDialog(ToolHelp& toolHelp, ProcessPick& pi
         explorer_.open();
     }
     showLevel();
+    list()->installEventFilter(this);
+}
+
+void ProcessExplorerDialog::enterPressed() {
+    if (explorer_.okVisible()) {
+        accept();
+    }
+}
+
+bool ProcessExplorerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list() || event->type() != QEvent::KeyPress) {
+        return ExplorerDialog::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+        return false;
+    }
+    std::string filter = explorer_.nameFilter();
+    if (key->key() == Qt::Key_Backspace) {
+        if (filter.empty()) {
+            return false;
+        }
+        filter.pop_back();
+    } else {
+        // Space stays the list's own key: it activates the current row.
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace()) {
+            return false;
+        }
+        filter += text.toStdString();
+    }
+    explorer_.setNameFilter(filter);
+    {
+        ListFillGuard guard(list());
+        list()->showRows(explorer_.rows(), pictures());
+    }
+    showPathText();
+    return true;
 }
 
 void ProcessExplorerDialog::fill() {
@@ -95,7 +134,10 @@ void ProcessExplorerDialog::showLevel() {
 }
 
 void ProcessExplorerDialog::showPathText() {
-    box()->setEditText(QString::fromStdString(explorer_.pathText()));
+    const std::string& filter = explorer_.nameFilter();
+    const std::string shown =
+        filter.empty() ? explorer_.pathText() : explorer_.pathText() + "*" + filter + "*";
+    box()->setEditText(QString::fromStdString(shown));
     setOkVisible(explorer_.okVisible());
 }
 

@@ -54,6 +54,13 @@ protected:
     std::string root_; // with its trailing "/"
 };
 
+// The working folder as a whole path with its "/".
+std::string workingFolder() {
+    char folder[4096];
+    EXPECT_NE(::getcwd(folder, sizeof folder), nullptr);
+    return std::string(folder) + (std::string(folder) == "/" ? "" : "/");
+}
+
 TEST_F(FileChooserTest, OpeningSplitsFolderAndName) {
     struct Case {
         const char* name;
@@ -64,8 +71,11 @@ TEST_F(FileChooserTest, OpeningSplitsFolderAndName) {
     const Case cases[] = {
         {"folder and name", root_ + "A/a.bin", root_ + "A/", "a.bin"},
         {"ends with a slash", root_ + "A/", root_ + "A/", ""},
-        {"name only", "a.bin", "", "a.bin"},
-        {"empty", "", "", ""},
+        // Without a folder, or with a relative one, the list is in the
+        // working folder, spelled out in the header.
+        {"name only", "a.bin", workingFolder(), "a.bin"},
+        {"empty", "", workingFolder(), ""},
+        {"relative folder", "sub/a.bin", workingFolder() + "sub/", "a.bin"},
         {"root file", "/a.bin", "/", "a.bin"},
     };
     for (const Case& c : cases) {
@@ -78,23 +88,16 @@ TEST_F(FileChooserTest, OpeningSplitsFolderAndName) {
     }
 }
 
-TEST_F(FileChooserTest, RowsAreUpThenFoldersReversedThenFilesInEnumerationOrder) {
+TEST_F(FileChooserTest, RowsAreUpThenFoldersThenFilesEachSortedByName) {
+    temporary_.writeFile("A/Zeta.bin", "data");
+    temporary_.writeFile("A/alpha.bin", "data");
+    temporary_.makeFolder("A/c");
     FileChooser chooser(root_ + "A/a.bin");
-    std::vector<std::string> folders;
-    std::vector<std::string> files;
-    for (const auto& [name, isFolder] : enumerationOrder(root_ + "A/")) {
-        if (isFolder)
-            folders.insert(folders.begin(), name);
-        else
-            files.push_back(name);
-    }
-    std::vector<std::string> expected = {".."};
-    expected.insert(expected.end(), folders.begin(), folders.end());
-    expected.insert(expected.end(), files.begin(), files.end());
-    EXPECT_EQ(namesOf(chooser.rows()), expected);
-    // Hidden entries are listed; a link to a folder is a folder, a dangling one a file.
-    ASSERT_EQ(folders.size(), 4u);
-    ASSERT_EQ(files.size(), 4u);
+    // Hidden entries are listed; a link to a folder is a folder, a dangling
+    // one a file; letters of either case sort together.
+    EXPECT_EQ(namesOf(chooser.rows()),
+              (std::vector<std::string>{"..", "B", "c", "D", "E", "link to B", ".three", "alpha.bin",
+                                        "dangling", "one.bin", "two.bin", "Zeta.bin"}));
 
     for (const ListRow& row : chooser.rows()) {
         SCOPED_TRACE(row.columns[0]);
@@ -111,20 +114,19 @@ TEST_F(FileChooserTest, RowsAreUpThenFoldersReversedThenFilesInEnumerationOrder)
     }
 }
 
-TEST_F(FileChooserTest, TheRootHasNoUpRowAndKeepsItsFirstEntryOnTop) {
+TEST_F(FileChooserTest, TheRootHasNoUpRowAndListsItsFoldersFirst) {
     FileChooser chooser("/");
-    std::vector<std::pair<std::string, bool>> entries = enumerationOrder("/");
-    ASSERT_FALSE(entries.empty());
-    std::vector<std::string> expected = {entries.front().first};
-    std::vector<std::string> files;
-    for (std::size_t index = 1; index < entries.size(); ++index) {
-        if (entries[index].second)
-            expected.insert(expected.begin() + 1, entries[index].first);
-        else
-            files.push_back(entries[index].first);
+    std::size_t folders = 0;
+    for (const auto& entry : enumerationOrder("/")) {
+        folders += entry.second ? 1 : 0;
     }
-    expected.insert(expected.end(), files.begin(), files.end());
-    EXPECT_EQ(namesOf(chooser.rows()), expected);
+    const std::vector<ListRow>& rows = chooser.rows();
+    ASSERT_EQ(rows.size(), enumerationOrder("/").size());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        SCOPED_TRACE(rows[index].columns[0]);
+        EXPECT_EQ(rows[index].kind, index < folders ? ITEM_FOLDER : ITEM_FILE);
+    }
+    EXPECT_EQ(namesOf(rows).front(), "bin") << "Debian's root: bin, boot, dev, etc, home ...";
     EXPECT_EQ(chooser.header(), "/");
 }
 
@@ -180,7 +182,7 @@ TEST_F(FileChooserTest, ResultJoinsFolderAndNameOrKeepsTheFolderAlone) {
     EXPECT_FALSE(chooser.okVisible());
     EXPECT_EQ(chooser.result(), root_ + "A/B/");
     FileChooser relative("a.bin");
-    EXPECT_EQ(relative.result(), "a.bin");
+    EXPECT_EQ(relative.result(), workingFolder() + "a.bin") << "the same file, as a whole path";
     chooser.setName("sub/y.bin");
     EXPECT_EQ(chooser.result(), root_ + "A/B/sub/y.bin") << "a relative path is under the folder";
     chooser.setName("/elsewhere/z.bin");
@@ -194,25 +196,22 @@ TEST_F(FileChooserTest, AFolderThatCannotBeReadShowsOnlyTheUpRow) {
     EXPECT_FALSE(chooser.activate(1));
 }
 
-TEST_F(FileChooserTest, TheEmptyFolderListsTheWorkingDirectoryWithoutUpRow) {
+TEST_F(FileChooserTest, TheEmptyFolderListsTheWorkingFolderWithItsPathAndUpRow) {
     char saved[4096];
     ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(::chdir((root_ + "A/B").c_str()), 0);
+    const std::string working = workingFolder(); // A/B as the system spells it
     FileChooser chooser("");
-    std::vector<std::string> names = namesOf(chooser.rows());
-    // Entering C gives the relative folder C/; up again gives the empty folder.
-    std::size_t folderRow = std::find(names.begin(), names.end(), "C") - names.begin();
-    bool entered = chooser.activate(folderRow);
-    std::string enteredFolder = chooser.folder();
-    bool upped = entered && chooser.activate(0);
-    std::string upFolder = chooser.folder();
+    const std::vector<std::string> names = namesOf(chooser.rows());
+    const std::string header = chooser.header();
+    // ".." leads out of the working folder.
+    const bool upped = chooser.activate(0);
+    const std::string upFolder = chooser.folder();
     ASSERT_EQ(::chdir(saved), 0);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"C", "x.bin"}));
-    EXPECT_TRUE(entered);
-    EXPECT_EQ(enteredFolder, "C/");
+    EXPECT_EQ(names, (std::vector<std::string>{"..", "C", "x.bin"}));
+    EXPECT_EQ(header, working);
     EXPECT_TRUE(upped);
-    EXPECT_EQ(upFolder, "");
+    EXPECT_EQ(upFolder + "B/", working);
 }
 
 TEST_F(FileChooserTest, StepsPastTheLongestPathAreRefused) {

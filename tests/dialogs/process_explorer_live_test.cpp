@@ -24,7 +24,7 @@ protected:
         child_ = test::startListedChild(mappedPath);
         ASSERT_TRUE(child_->started());
         explorer_.open();
-        ASSERT_TRUE(activateWhere(1, hexColumnText(static_cast<std::uint64_t>(child_->pid()))));
+        ASSERT_TRUE(activateWhere(1, std::to_string(child_->pid())));
     }
 
     bool activateWhere(std::size_t column, const std::string& text) {
@@ -102,8 +102,8 @@ TEST_F(LiveExplorer, TheHeapHoldingTheBlockListsItWithItsSize) {
 
 TEST_F(LiveExplorer, ThreadsLevelListsTheThreeThreads) {
     ASSERT_TRUE(activateWhere(0, "Threads"));
-    EXPECT_EQ(explorer_.rows().size(), 4u); // ".." and three threads
-    EXPECT_EQ(explorer_.rows()[1].columns[0], hexColumnText(static_cast<std::uint64_t>(child_->pid())));
+    EXPECT_EQ(explorer_.rows().size(), 4u);                                   // ".." and three threads
+    EXPECT_EQ(explorer_.rows()[1].columns[0], std::to_string(child_->pid())); // thread ids in decimal
 }
 
 TEST_F(LiveExplorer, AProcessThatExitsLeavesItsLevelsEmpty) {

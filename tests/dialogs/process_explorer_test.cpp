@@ -40,8 +40,8 @@ protected:
 TEST_F(ProcessExplorerTest, OpensAtTheProcessListWithoutUpRowAndOkHidden) {
     EXPECT_EQ(explorer_.level(), ExplorerLevel::Processes);
     EXPECT_EQ(explorer_.headers(), (Columns{"Process", "PID", "Base"}));
-    EXPECT_EQ(columnsOf(explorer_.rows()), (std::vector<Columns>{{"bash", "00001A2B", "55D0C3A4B000"},
-                                                                 {"Heaps", "00000077", "00400000"}}));
+    EXPECT_EQ(columnsOf(explorer_.rows()),
+              (std::vector<Columns>{{"bash", "6699", "55D0C3A4B000"}, {"Heaps", "119", "00400000"}}));
     for (const ListRow& row : explorer_.rows()) {
         EXPECT_EQ(row.kind, ITEM_FOLDER);
         EXPECT_EQ(row.image, IMAGE_FOLDER);
@@ -106,16 +106,16 @@ TEST_F(ProcessExplorerTest, ThreadsShowTheirOwnProcessOnlyAndPickingStoresNothin
     activate("Threads");
     EXPECT_EQ(explorer_.headers(), (Columns{"Thread ID", "Priority", "Access"}));
     EXPECT_EQ(columnsOf(explorer_.rows()), (std::vector<Columns>{{"..", "", ""},
-                                                                 {"00001A2B", "20", "000000FF"},
-                                                                 {"00001A2C", "39", "00000001"},
-                                                                 {"00001A2D", "-51", "FFFFFFFF"}}));
+                                                                 {"6699", "20", "000000FF"},
+                                                                 {"6700", "39", "00000001"},
+                                                                 {"6701", "-51", "FFFFFFFF"}}));
     ProcessPick before = pick_;
     pick_.goToAddress = 0x5555;
     ASSERT_TRUE(explorer_.activate(2));
     EXPECT_EQ(pick_.goToAddress, 0u);
     EXPECT_EQ(pick_.processId, before.processId);
     EXPECT_EQ(pick_.heapId, before.heapId);
-    EXPECT_EQ(explorer_.pathText(), "bash/Threads/00001A2C");
+    EXPECT_EQ(explorer_.pathText(), "bash/Threads/6700");
 }
 
 TEST_F(ProcessExplorerTest, OpeningAHeapStoresItsIdAndListsItsBlocks) {

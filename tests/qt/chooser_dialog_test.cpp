@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -134,6 +135,45 @@ TEST_F(FileChooserDialogTest, OpensOnTheFolderWithTheNameInTheField) {
     EXPECT_EQ(dialog->list()->topLevelItem(0)->data(0, Qt::UserRole).toInt(), ITEM_UP);
     EXPECT_EQ(dialog->list()->topLevelItem(3)->data(0, Qt::UserRole).toInt(), ITEM_FILE);
     EXPECT_FALSE(dialog->list()->topLevelItem(3)->icon(0).isNull());
+}
+
+TEST_F(FileChooserDialogTest, EnterOpensTheHighlightedRowUntilANameIsTyped) {
+    auto dialog = open(root());
+    ExplorerList* list = dialog->list();
+    EXPECT_EQ(shownNames(*list), (std::vector<std::string>{"..", "other", "sub", "a.bin"}));
+    // The focus puts the list's current row on ".." without highlighting
+    // it; Down twice highlights "other", then "sub".
+    list->setFocus();
+    for (int step = 0; step < 2; ++step) {
+        pressKeys(list, Qt::Key_Down);
+    }
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    ASSERT_EQ(list->selectedItems().front()->text(0), QStringLiteral("sub"));
+    pressKeys(list, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "a folder is entered, the chooser stays";
+    EXPECT_EQ(headerText(*list, 0).toStdString(), root() + "sub/");
+
+    // A highlighted file is chosen and ends the chooser with OK.
+    const int inner = rowNamed(*list, QStringLiteral("inner.bin"));
+    ASSERT_GE(inner, 0);
+    list->setCurrentItem(list->topLevelItem(inner));
+    pressKeys(list, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->resultPath(), root() + "sub/inner.bin");
+}
+
+TEST_F(FileChooserDialogTest, EnterAfterTypingANameIsOkWithThatName) {
+    auto dialog = open(root());
+    ExplorerList* list = dialog->list();
+    list->setCurrentItem(list->topLevelItem(rowNamed(*list, QStringLiteral("other"))));
+    QLineEdit* name = dialog->box()->lineEdit();
+    name->setFocus();
+    for (const char character : std::string("new.bin")) {
+        QTest::keyClick(name, character);
+    }
+    pressKeys(name, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->resultPath(), root() + "new.bin");
 }
 
 TEST_F(FileChooserDialogTest, SuggestsFourNamesAndTakesAPickedOne) {
@@ -392,7 +432,7 @@ std::string ownProcessName() {
 // The row of this process in the process list, found by its id (another
 // process may share the name); -1 when there is none.
 int ownProcessRow(const ExplorerList& list) {
-    const QString ownId = QString::fromStdString(hexColumnText(static_cast<std::uint64_t>(::getpid())));
+    const QString ownId = QString::number(::getpid());
     for (int row = 0; row < list.topLevelItemCount(); ++row) {
         if (list.topLevelItem(row)->text(1) == ownId)
             return row;
@@ -432,6 +472,39 @@ TEST_F(ProcessExplorerDialogTest, TheProcessListShowsThisProcess) {
     EXPECT_EQ(dialog->box()->currentText(), "");
     EXPECT_FALSE(dialog->box()->isEnabled());
     EXPECT_FALSE(okShown(*dialog));
+}
+
+TEST_F(ProcessExplorerDialogTest, EnterWithNoRowPickedDoesNothing) {
+    auto dialog = open();
+    ExplorerList* list = dialog->list();
+    list->setCurrentItem(list->topLevelItem(0)); // highlighted, not picked
+    pressKeys(list, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(pick.processId, ProcessPick{}.processId);
+}
+
+TEST_F(ProcessExplorerDialogTest, TypingFiltersTheListByName) {
+    auto dialog = open();
+    ExplorerList* list = dialog->list();
+    // The first three letters of this program's name, typed in upper case.
+    const QString typed = processName.left(3).toUpper();
+    for (const QChar character : typed) {
+        pressKeys(list, static_cast<Qt::Key>(character.unicode()));
+    }
+    EXPECT_EQ(dialog->box()->currentText(), QStringLiteral("*") + typed.toLower() + QStringLiteral("*"));
+    const std::vector<std::string> names = shownNames(*list);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        EXPECT_NE(QString::fromStdString(name).indexOf(typed, 0, Qt::CaseInsensitive), -1) << name;
+    }
+    EXPECT_GE(ownProcessRow(*list), 0);
+    // Backspace takes the letters back one by one: all processes again.
+    for (int step = 0; step < typed.size(); ++step) {
+        pressKeys(list, Qt::Key_Backspace);
+    }
+    EXPECT_GT(list->topLevelItemCount(), static_cast<int>(names.size()) - 1);
+    EXPECT_EQ(dialog->box()->currentText(), QString());
 }
 
 TEST_F(ProcessExplorerDialogTest, TappingThisProcessListsItsLevels) {

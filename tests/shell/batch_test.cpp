@@ -337,7 +337,7 @@ TEST_F(BatchTest, StartFilesThatDoNotOpenFailTheRun) {
 TEST_F(BatchTest, ExploreListsTheProcessesWithThisOne) {
     const BatchRun run = runScript("explore\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("\t" + hexColumnText(static_cast<std::uint64_t>(::getpid())) + "\t"));
+    EXPECT_THAT(run.out, HasSubstr("\t" + std::to_string(::getpid()) + "\t"));
 
     const BatchRun missing = runScript("explore no-such-process-name/\n");
     EXPECT_EQ(missing.status, 1);
@@ -351,7 +351,7 @@ TEST_F(BatchTest, ExploreEntersAProcessLevel) {
     std::istringstream rows(list.out);
     std::string row;
     std::string name;
-    const std::string idText = hexColumnText(static_cast<std::uint64_t>(::getpid()));
+    const std::string idText = std::to_string(::getpid());
     while (std::getline(rows, row)) {
         if (row.find("\t" + idText + "\t") != std::string::npos) {
             name = row.substr(0, row.find('\t'));

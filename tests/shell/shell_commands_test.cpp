@@ -186,8 +186,18 @@ TEST_F(ShellCommandsTest, AFailedOpenSaysWhyAndOpensTheChooserAgain) {
     ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot open the file!"));
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
     EXPECT_FALSE(ui.messages[0].detail.empty());
-    EXPECT_THAT(ui.chooserPaths, ElementsAre("", missing)) << "the chooser opens again on the same path";
+    // The chooser starts in the folder of the file the pane shows, and opens
+    // again on the path that failed.
+    EXPECT_THAT(ui.chooserPaths, ElementsAre(folder.path() + "/", missing));
     EXPECT_EQ(state.upperPane.size, 3u) << "the buffer stays as it was";
+}
+
+TEST_F(ShellCommandsTest, OpenFileStartsInTheWorkingFolderWithoutAFileShown) {
+    ASSERT_EQ(run(IDM_NEW), 1);
+    state.lastFilePath = "/somewhere/else.bin";
+    ui.fileChooserAnswers = {};
+    EXPECT_EQ(run(IDM_OPEN_FILE), 1);
+    EXPECT_THAT(ui.chooserPaths, ElementsAre("")) << "an empty path: the working folder";
 }
 
 TEST_F(ShellCommandsTest, OpenFileAsksAboutPatchesBeforeTheChooser) {
