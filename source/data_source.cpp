@@ -7,4 +7,8 @@ bool DataSource::write(Address, Size, const Byte*, std::string& error) {
     return false;
 }
 
+bool DataSource::readMemoryMap(MemoryMap&) const {
+    return false;
+}
+
 } // namespace tav

@@ -3,6 +3,7 @@
 // reads through this interface only, so a test can stand a fake in for both.
 
 #include "core/types.h"
+#include "source/memory_map.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // The number of bytes the source covers from address 0 when it was
     // opened (a file's length); 0 when it has no fixed length.
     [[nodiscard]] virtual Size length() const { return 0; }
+
+    // The mappings of the address space as they are now, read afresh; false
+    // for a source without mappings (a file is one stretch of bytes).
+    [[nodiscard]] virtual bool readMemoryMap(MemoryMap& map) const;
 };
 
 } // namespace tav

@@ -1,6 +1,7 @@
 #include "source/proc_tool_help.h"
 
 #include "source/descriptor.h"
+#include "source/proc_file.h"
 #include "source/proc_heap_walk.h"
 #include "source/proc_memory.h"
 #include "source/proc_text.h"
@@ -16,27 +17,6 @@
 namespace tav {
 
 namespace {
-
-// The whole text of a /proc file, or nullopt when it cannot be opened (the
-// process is gone or access is refused). A read that fails part way ends
-// the text there.
-std::optional<std::string> readTextFile(const std::string& path) {
-    const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!descriptor.valid()) {
-        return std::nullopt;
-    }
-    std::string text;
-    char chunk[8192];
-    for (;;) {
-        ssize_t got = ::read(descriptor.get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    return text;
-}
 
 std::optional<std::string> readLink(const std::string& path) {
     std::string target(4096, '\0');

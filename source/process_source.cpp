@@ -1,6 +1,8 @@
 #include "source/process_source.h"
 
 #include "source/descriptor_io.h"
+#include "source/proc_file.h"
+#include "source/proc_text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -109,6 +111,25 @@ bool ProcessSource::write(Address address, Size length, const Byte* bytes, std::
                 " were not written: " + std::strerror(failure);
         return false;
     }
+    return true;
+}
+
+bool ProcessSource::readMemoryMap(MemoryMap& map) const {
+    if (hasExited()) {
+        return false;
+    }
+    const auto text = readTextFile("/proc/" + std::to_string(processId_) + "/maps");
+    if (!text) {
+        return false;
+    }
+    std::vector<MappedSpan> spans = spansFromMaps(parseMaps(*text));
+    for (MappedSpan& span : spans) {
+        Byte probe = 0;
+        if (span.searched && read(span.start, 1, &probe) == 0) {
+            span.searched = false;
+        }
+    }
+    map = MemoryMap(std::move(spans));
     return true;
 }
 

@@ -28,6 +28,10 @@ public:
     [[nodiscard]] SourceKind kind() const override { return SourceKind::Process; }
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const override;
     bool write(Address address, Size length, const Byte* bytes, std::string& error) override;
+    // /proc/PID/maps as it is now. A readable mapping whose first byte this
+    // process cannot read is not searched. False when the process is gone
+    // or its maps cannot be read.
+    [[nodiscard]] bool readMemoryMap(MemoryMap& map) const override;
 
     [[nodiscard]] std::int64_t processId() const { return processId_; }
     [[nodiscard]] bool writable() const { return writable_; }
