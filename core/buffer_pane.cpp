@@ -2,10 +2,31 @@
 
 namespace tav {
 
+namespace {
+
+// The scroll bar counts in units of this many bytes.
+constexpr Size SCROLL_UNIT = 16;
+
+} // namespace
+
+Size BufferPane::scrollPositionOf(Address address) const {
+    if (const MemoryMap* map = memoryMap()) {
+        return map->linePosition(address) / SCROLL_UNIT;
+    }
+    return address < baseAddress ? 0 : (address - baseAddress) / SCROLL_UNIT;
+}
+
+Size BufferPane::scrollMaximum() const {
+    if (const MemoryMap* map = memoryMap()) {
+        return map->lineLength() / SCROLL_UNIT;
+    }
+    return size / SCROLL_UNIT;
+}
+
 Address BufferPane::setTop(Address address) {
     topAddress = address;
     if (paneView != nullptr) {
-        paneView->setScrollPosition(address < baseAddress ? 0 : (address - baseAddress) / 16);
+        paneView->setScrollPosition(scrollPositionOf(address));
     }
     return topAddress;
 }
@@ -18,7 +39,7 @@ bool BufferPane::setRange(bool moveToBase, Address base, Size newSize) {
         size = newSize;
     }
     if (paneView != nullptr) {
-        paneView->setScrollRange(size / 16);
+        paneView->setScrollRange(scrollMaximum());
     }
     if (moveToBase) {
         selection = Selection::of(baseAddress, 1);

@@ -23,12 +23,19 @@ public:
     ~BufferPane() override = default;
 
     // topAddress = address; the scroll position becomes 0 below baseAddress,
-    // else (address - baseAddress) / 16.
+    // else (address - baseAddress) / 16. With mappings the position counts
+    // the mapped bytes before address instead, each gap as one unit, so the
+    // bar follows the mappings and not terabytes of nothing.
     Address setTop(Address address);
     // A non-zero base or size replaces the field; the scroll range becomes
-    // 0..size/16; with moveToBase the selection collapses to baseAddress and
-    // the top moves there.
+    // 0..size/16 (with mappings: the mapped bytes and gaps, as setTop counts
+    // them); with moveToBase the selection collapses to baseAddress and the
+    // top moves there.
     bool setRange(bool moveToBase, Address base, Size newSize);
+
+    // The scroll position of a top at address, and the highest one.
+    [[nodiscard]] Size scrollPositionOf(Address address) const;
+    [[nodiscard]] Size scrollMaximum() const;
 
     PaneView* paneView = nullptr;
     int offsetColumnX = 0;

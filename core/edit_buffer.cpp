@@ -6,6 +6,7 @@
 #include "source/safe_save.h"
 
 #include <algorithm>
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -28,14 +29,38 @@ EditBuffer::~EditBuffer() {
     close();
 }
 
-bool EditBuffer::open(OpenedSource opened, std::string sourceName) {
+bool EditBuffer::open(OpenedSource opened, std::string sourceName, Address placement) {
     if (opened.source == nullptr) {
         lastError_ = std::move(opened.error);
         return false;
     }
-    const Size length = opened.source->kind() == SourceKind::Process ? PROCESS_SPAN : opened.source->length();
+    const bool process = opened.source->kind() == SourceKind::Process;
+    const Size length = process ? PROCESS_SPAN : opened.source->length();
     replaceSource(std::move(opened.source), length, std::move(sourceName));
+    if (process) {
+        refreshMemoryMap();
+    } else {
+        placement_ = placement;
+        baseAddress = placement;
+    }
     return true;
+}
+
+bool EditBuffer::refreshMemoryMap() {
+    MemoryMap map;
+    if (source_ == nullptr || !source_->readMemoryMap(map)) {
+        return false;
+    }
+    memoryMap_ = std::move(map);
+    if (!memoryMap_.empty()) {
+        baseAddress = memoryMap_.lowest();
+        size = memoryMap_.highestEnd() - memoryMap_.lowest();
+    }
+    return true;
+}
+
+const MemoryMap* EditBuffer::memoryMap() const {
+    return isProcess() && !memoryMap_.empty() ? &memoryMap_ : nullptr;
 }
 
 void EditBuffer::replaceSource(std::unique_ptr<DataSource> source, Size sourceSize, std::string sourceName) {
@@ -55,7 +80,16 @@ bool EditBuffer::close() {
     name.clear();
     size = 0;
     baseAddress = 0;
+    memoryMap_ = {};
+    placement_ = 0;
     return true;
+}
+
+Size EditBuffer::readSource(Address address, Size length, Byte* destination) const {
+    if (source_ == nullptr || address < placement_) {
+        return 0;
+    }
+    return std::min(source_->read(address - placement_, length, destination), length);
 }
 
 Size EditBuffer::read(Address address, Size length, Byte* destination) const {
@@ -64,8 +98,7 @@ Size EditBuffer::read(Address address, Size length, Byte* destination) const {
 
 EditBuffer::SpanRead EditBuffer::readSpan(Address address, Size length, Byte* destination,
                                           Size longestGap) const {
-    const Size sourceCount =
-        source_ != nullptr ? std::min(source_->read(address, length, destination), length) : 0;
+    const Size sourceCount = readSource(address, length, destination);
     SpanRead result{sourceCount, sourceCount};
     patches_.forEachVisible(address, length, [&](Size position, const Patch& patch, Size skip, Size count) {
         if (position > result.count) {
@@ -240,10 +273,20 @@ bool EditBuffer::redo() {
 }
 
 bool EditBuffer::saveToFile(const std::string& path) {
+    // A placed file takes each patch at its file offset; the part of a patch
+    // below the placement has no place in the file, and the rest is copied out.
+    std::deque<std::vector<Byte>> cutPatches;
     std::vector<ByteRun> runs;
     runs.reserve(patches_.count());
     for (const Patch& patch : patches_) {
-        runs.push_back({patch.address, patch.length, patch.bytes.data(), patch.bytes.size()});
+        const Address end = patch.address + patch.length;
+        if (patch.address >= placement_) {
+            runs.push_back({patch.address - placement_, patch.length, patch.bytes.data(), patch.bytes.size()});
+        } else if (end > placement_ && end > patch.address) {
+            std::vector<Byte>& tail = cutPatches.emplace_back(static_cast<std::size_t>(end - placement_));
+            patch.copyBytes(placement_ - patch.address, tail.size(), tail.data());
+            runs.push_back({0, tail.size(), tail.data(), tail.size()});
+        }
     }
     // Another kind of source (one held in memory) has no file to copy.
     const auto* original = dynamic_cast<const FileSource*>(source_.get());
@@ -254,7 +297,10 @@ bool EditBuffer::saveToFile(const std::string& path) {
         return false;
     }
     const Size length = saved->length();
+    const Address placement = placement_;
     replaceSource(std::move(saved), length, path);
+    placement_ = placement;
+    baseAddress = placement;
     return true;
 }
 

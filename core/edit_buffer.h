@@ -7,6 +7,7 @@
 #include "core/patch_list.h"
 #include "core/selection.h"
 #include "core/types.h"
+#include "source/memory_map.h"
 #include "source/source_opening.h"
 
 #include <array>
@@ -36,11 +37,18 @@ public:
     EditBuffer& operator=(const EditBuffer&) = delete;
 
     // Reads from opened's source from now on, under sourceName, dropping the
-    // old source and every patch. size becomes the source's length, or
-    // PROCESS_SPAN for a process (baseAddress stays 0 until the opener sets
-    // it). When nothing was opened the buffer is left exactly as it was and
-    // lastError() gives opened's reason.
-    bool open(OpenedSource opened, std::string sourceName);
+    // old source and every patch. size becomes the source's length. A
+    // process's range is its whole mapped address space: baseAddress the
+    // lowest mapping, size up to the end of the highest (PROCESS_SPAN, with
+    // baseAddress 0 until the opener sets it, when its mappings cannot be
+    // read). When nothing was opened the buffer is left exactly as it was
+    // and lastError() gives opened's reason.
+    //
+    // A file may be placed at an address: its byte 0 is then shown, read,
+    // searched and compared at placement (baseAddress becomes placement),
+    // bytes below it are no data, and a save writes each patch at its file
+    // offset, address - placement.
+    bool open(OpenedSource opened, std::string sourceName, Address placement = 0);
     // Drops the source and every patch; top, selection and bookmarks stay.
     bool close();
 
@@ -99,6 +107,15 @@ public:
     // first. Patches that could not be written stay; false when any failed.
     bool patchProcess();
 
+    // Reads the process's mappings afresh and sets the range to them; false
+    // (and nothing changes) for a buffer without mappings. Not while a
+    // search reads the buffer on another thread.
+    bool refreshMemoryMap();
+    // The mappings as last read, or null for a buffer without them (a file).
+    [[nodiscard]] const MemoryMap* memoryMap() const;
+    // Where byte 0 of the source is shown: the placement of a placed file, else 0.
+    [[nodiscard]] Address placement() const { return placement_; }
+
     [[nodiscard]] bool hasPatches() const { return !patches_.empty(); }
     [[nodiscard]] const PatchList& patches() const { return patches_; }
     // The whole name, or the text after its last '/'.
@@ -143,6 +160,8 @@ protected:
     std::string lastError_;
 
 private:
+    // The source's bytes at address, as the placement puts them.
+    [[nodiscard]] Size readSource(Address address, Size length, Byte* destination) const;
     // Drops the old source and every patch and reads from source from now
     // on, with size sourceSize and name sourceName.
     void replaceSource(std::unique_ptr<DataSource> source, Size sourceSize, std::string sourceName);
@@ -151,6 +170,9 @@ private:
     [[nodiscard]] Size sizeReaching(Address address, Size length) const;
     // Appends patch (its bytes already in place) and grows the size.
     bool appendPatch(Patch patch);
+
+    MemoryMap memoryMap_;
+    Address placement_ = 0;
 };
 
 } // namespace tav

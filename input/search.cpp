@@ -10,20 +10,16 @@
 
 namespace tav {
 
-Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
-                    WorkProgress* progress) {
-    return findPatternInSpans(buffer, start, pattern, length,
-                              buffer.isFile() ? PATTERN_FILE_SPAN : PATTERN_CHUNK_SIZE, progress);
+namespace {
+
+// The bytes a read at address may take: up to length, and none at or past end.
+[[nodiscard]] Size lengthBefore(Address address, Address end, Size length) {
+    return address < end ? std::min(length, end - address) : 0;
 }
 
-Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
-                    WorkProgress* progress) {
-    return findPattern(buffer, start, pattern.bytes.data(), pattern.count, progress);
-}
-
-Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
-                           Size span, WorkProgress* progress) {
-    if (length > patternCapacity) {
+Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
+                        Size length, Size span, WorkProgress* progress) {
+    if (length > patternCapacity || start >= end) {
         return NOT_FOUND;
     }
     if (length == 0) {
@@ -44,8 +40,11 @@ Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* 
     Size carried = 0;
     Address chunkAddress = start;
     for (;;) {
+        const Size wanted = lengthBefore(chunkAddress, end, span);
         const Size count =
-            std::min(buffer.readSpan(chunkAddress, span, chunk, PATTERN_CHUNK_SIZE).count, span);
+            wanted == 0
+                ? 0
+                : std::min(buffer.readSpan(chunkAddress, wanted, chunk, PATTERN_CHUNK_SIZE).count, wanted);
         if (count == 0) {
             return NOT_FOUND;
         }
@@ -65,15 +64,8 @@ Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* 
     }
 }
 
-Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start,
-                       WorkProgress* progress) {
-    const bool files = upper.isFile() && lower.isFile();
-    return findDifferenceInSpans(upper, lower, start, files ? DIFFERENCE_FILE_SPAN : DIFFERENCE_CHUNK_SIZE,
-                                 progress);
-}
-
-Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start, Size span,
-                              WorkProgress* progress) {
+Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
+                           Size span, WorkProgress* progress) {
     constexpr Size chunk = DIFFERENCE_CHUNK_SIZE;
     span = std::max(span, chunk);
     std::vector<Byte> upperSpan(static_cast<std::size_t>(span));
@@ -81,12 +73,13 @@ Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, 
     Address address = start;
     bool trySpan = span > chunk;
     for (;;) {
-        if (trySpan) {
+        const Size spanWanted = lengthBefore(address, end, span);
+        if (trySpan && spanWanted >= chunk) {
             // Where both buffers hold every byte, every chunk inside would
             // have come back whole: compare the whole chunks of the span.
-            const Size upperSolid = upper.readSpan(address, span, upperSpan.data(), span).solid;
-            const Size lowerSolid = lower.readSpan(address, span, lowerSpan.data(), span).solid;
-            const Size whole = std::min({upperSolid, lowerSolid, span}) / chunk * chunk;
+            const Size upperSolid = upper.readSpan(address, spanWanted, upperSpan.data(), spanWanted).solid;
+            const Size lowerSolid = lower.readSpan(address, spanWanted, lowerSpan.data(), spanWanted).solid;
+            const Size whole = std::min({upperSolid, lowerSolid, spanWanted}) / chunk * chunk;
             if (whole > 0) {
                 const Size same = commonPrefixLength(upperSpan.data(), lowerSpan.data(), whole);
                 address += same;
@@ -100,8 +93,12 @@ Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, 
             }
         }
         // One chunk from each buffer, as the walk defines it.
-        const Size upperCount = std::min(upper.read(address, chunk, upperSpan.data()), chunk);
-        const Size lowerCount = std::min(lower.read(address, chunk, lowerSpan.data()), chunk);
+        const Size wanted = lengthBefore(address, end, chunk);
+        if (wanted == 0) {
+            return NOT_FOUND;
+        }
+        const Size upperCount = std::min(upper.read(address, wanted, upperSpan.data()), wanted);
+        const Size lowerCount = std::min(lower.read(address, wanted, lowerSpan.data()), wanted);
         const Size common = std::min(upperCount, lowerCount);
         const Size same = commonPrefixLength(upperSpan.data(), lowerSpan.data(), common);
         address += same;
@@ -114,6 +111,46 @@ Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, 
         // A span is worth trying again once the chunks come back whole.
         trySpan = span > chunk && common == chunk;
     }
+}
+
+} // namespace
+
+Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
+                    WorkProgress* progress) {
+    return findPatternBefore(buffer, start, NOT_FOUND, pattern, length, progress);
+}
+
+Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
+                    WorkProgress* progress) {
+    return findPattern(buffer, start, pattern.bytes.data(), pattern.count, progress);
+}
+
+Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
+                           Size span, WorkProgress* progress) {
+    return findPatternUpTo(buffer, start, NOT_FOUND, pattern, length, span, progress);
+}
+
+Address findPatternBefore(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
+                          Size length, WorkProgress* progress) {
+    return findPatternUpTo(buffer, start, end, pattern, length,
+                           buffer.isFile() ? PATTERN_FILE_SPAN : PATTERN_CHUNK_SIZE, progress);
+}
+
+Address findDifferenceBefore(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
+                             WorkProgress* progress) {
+    const bool files = upper.isFile() && lower.isFile();
+    return findDifferenceUpTo(upper, lower, start, end, files ? DIFFERENCE_FILE_SPAN : DIFFERENCE_CHUNK_SIZE,
+                              progress);
+}
+
+Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start,
+                       WorkProgress* progress) {
+    return findDifferenceBefore(upper, lower, start, NOT_FOUND, progress);
+}
+
+Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start, Size span,
+                              WorkProgress* progress) {
+    return findDifferenceUpTo(upper, lower, start, NOT_FOUND, span, progress);
 }
 
 } // namespace tav

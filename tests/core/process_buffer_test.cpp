@@ -4,6 +4,7 @@
 #include "core/buffer_pane.h"
 
 #include "tests/support/memory_layout.h"
+#include "tests/support/proc_maps.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,11 @@ protected:
         child = startLayoutChild();
         ASSERT_TRUE(child.process->started());
         ASSERT_TRUE(buffer.open(openProcessSource(child.process->pid()), "layout")) << buffer.lastError();
-        buffer.setRange(true, child.base, 0);
+        buffer.setRange(false, 0, 0);
+        const std::vector<test::MapsEntry> maps = test::mapsOf(child.process->pid());
+        ASSERT_FALSE(maps.empty());
+        lowest = maps.front().start;
+        highestEnd = maps.back().end;
     }
 
     [[nodiscard]] std::vector<Byte> shown(Address address, Size length) const {
@@ -35,14 +40,17 @@ protected:
 
     LayoutChild child;
     BufferPane buffer;
+    // The child's address space as /proc/PID/maps lists it.
+    Address lowest = 0;
+    Address highestEnd = 0;
 };
 
-TEST_F(ProcessBuffer, OpensWithTheProcessSpan) {
+TEST_F(ProcessBuffer, OpensOverTheWholeAddressSpace) {
     EXPECT_TRUE(buffer.isProcess());
     EXPECT_FALSE(buffer.isFile());
     EXPECT_EQ(buffer.processId(), child.process->pid());
-    EXPECT_EQ(buffer.size, PROCESS_SPAN);
-    EXPECT_EQ(buffer.baseAddress, child.base);
+    EXPECT_EQ(buffer.baseAddress, lowest);
+    EXPECT_EQ(buffer.size, highestEnd - lowest);
     EXPECT_EQ(buffer.displayName(false), "layout");
     EXPECT_EQ(shown(child.base, 4 * child.page).size(), 3 * child.page)
         << "the count stops at the unmapped page";
@@ -81,7 +89,7 @@ TEST_F(ProcessBuffer, FailedPatchBelowTheBaseKeepsTheSize) {
     ASSERT_TRUE(buffer.addPatch(8, 4, PATCH.data())); // page 0 is never mapped
     ASSERT_TRUE(buffer.addPatch(child.readWrite(), 4, PATCH.data()));
     const Size sizeBefore = buffer.size;
-    EXPECT_EQ(sizeBefore, PROCESS_SPAN);
+    EXPECT_EQ(sizeBefore, highestEnd - lowest);
 
     EXPECT_FALSE(buffer.patchProcess());
     ASSERT_EQ(buffer.patches().count(), 1U);

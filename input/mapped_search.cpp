@@ -1,0 +1,88 @@
+#include "input/mapped_search.h"
+
+#include "core/edit_buffer.h"
+#include "input/search.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tav {
+
+namespace {
+
+// The stretches of buffer that end after address: its searched mappings, or
+// its one range when it has none.
+std::vector<SearchStretch> stretchesFrom(const EditBuffer& buffer, Address address) {
+    if (const MemoryMap* map = buffer.memoryMap()) {
+        return map->searchStretchesFrom(address);
+    }
+    const Address end = buffer.baseAddress + buffer.size;
+    if (buffer.size == 0 || end <= address || end < buffer.baseAddress) {
+        return {};
+    }
+    return {SearchStretch{buffer.baseAddress, end}};
+}
+
+// Where the data of buffer changes next after address: the end of the
+// stretch holding address, else the start of the next one (NOT_FOUND when
+// none follows). inData tells whether a stretch holds address.
+Address nextEdge(const EditBuffer& buffer, Address address, bool& inData) {
+    const std::vector<SearchStretch> stretches = stretchesFrom(buffer, address);
+    if (stretches.empty()) {
+        inData = false;
+        return NOT_FOUND;
+    }
+    inData = stretches.front().start <= address;
+    return inData ? stretches.front().end : stretches.front().start;
+}
+
+} // namespace
+
+Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
+                              WorkProgress* progress) {
+    if (buffer.memoryMap() == nullptr) {
+        return findPattern(buffer, start, pattern, length, progress);
+    }
+    for (const SearchStretch& stretch : stretchesFrom(buffer, start)) {
+        const Address found =
+            findPatternBefore(buffer, std::max(start, stretch.start), stretch.end, pattern, length, progress);
+        if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
+            return found;
+        }
+    }
+    return NOT_FOUND;
+}
+
+Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lower, Address start,
+                                 WorkProgress* progress) {
+    if (upper.memoryMap() == nullptr && lower.memoryMap() == nullptr) {
+        return findDifference(upper, lower, start, progress);
+    }
+    // From edge to edge of either buffer's stretches: in between, each one
+    // has data throughout or nowhere.
+    Address address = start;
+    while (address != NOT_FOUND) {
+        bool upperHasData = false;
+        bool lowerHasData = false;
+        const Address edge =
+            std::min(nextEdge(upper, address, upperHasData), nextEdge(lower, address, lowerHasData));
+        if (upperHasData || lowerHasData) {
+            const Address found = findDifferenceBefore(upper, lower, address, edge, progress);
+            if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
+                return found;
+            }
+        }
+        address = edge;
+    }
+    return NOT_FOUND;
+}
+
+Size searchedBytesFrom(const EditBuffer& buffer, Address start) {
+    Size total = 0;
+    for (const SearchStretch& stretch : stretchesFrom(buffer, start)) {
+        total += stretch.end - std::max(start, stretch.start);
+    }
+    return total;
+}
+
+} // namespace tav

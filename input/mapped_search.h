@@ -1,0 +1,35 @@
+#pragma once
+// The searches over a whole address space. A process buffer's data lies in
+// mappings with unmapped gaps between them; these run the plain searches
+// stretch by stretch (a stretch: adjacent mappings that may be read), so Find
+// reaches every mapping. A buffer without mappings (a file) is searched as
+// the plain searches do it. The stretches are the mappings as last read:
+// refresh them before a search.
+//
+// Mappings that may not be read (PROT_NONE reservations, which can span
+// terabytes) and ones this process cannot read are stepped over like gaps.
+
+#include "core/types.h"
+#include "source/work_progress.h"
+
+namespace tav {
+
+class EditBuffer;
+
+// findPattern from start on, continued at each stretch after a gap. An
+// occurrence lies wholly in one stretch.
+[[nodiscard]] Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byte* pattern,
+                                            Size length, WorkProgress* progress = nullptr);
+
+// findDifference from start on, stepping over the addresses where neither
+// buffer has data. Where one has data and the other none, that is a
+// difference, as it is for the plain search. A buffer without mappings has
+// its data in [baseAddress, baseAddress + size).
+[[nodiscard]] Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lower,
+                                               Address start, WorkProgress* progress = nullptr);
+
+// The bytes a search from start reads at most: those of the stretches from
+// start on (for a buffer without mappings, up to the end of its range).
+[[nodiscard]] Size searchedBytesFrom(const EditBuffer& buffer, Address start);
+
+} // namespace tav
