@@ -1,5 +1,7 @@
 #include "pane/pane_input.h"
 
+#include "pane/pane_rows.h"
+
 #include <algorithm>
 
 namespace tav {
@@ -94,7 +96,7 @@ bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton 
         return false;
     }
     host.takeFocus(pane);
-    const Address hit = hitTest(geometry, pane.topAddress, x, y);
+    const Address hit = hitTestRows(geometry, pane, pane.topAddress, x, y);
     if (extend) {
         settleSelectionEnds(pane);
         selectFromAnchor(pane, hit);
@@ -113,7 +115,7 @@ bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, b
     if (!dragging) {
         return false;
     }
-    const Address hit = hitTest(geometry, pane.topAddress, x, y);
+    const Address hit = hitTestRows(geometry, pane, pane.topAddress, x, y);
     if (pane.pointerExtends) {
         selectFromAnchor(pane, hit);
     } else {
@@ -128,7 +130,7 @@ bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButto
     if (button != PointerButton::Left) {
         return false;
     }
-    const Address hit = hitTest(geometry, pane.topAddress, x, y);
+    const Address hit = hitTestRows(geometry, pane, pane.topAddress, x, y);
     if (pane.pointerExtends) {
         selectFromAnchor(pane, hit);
     } else {
@@ -145,7 +147,7 @@ void moveCaret(BufferPane& pane, CaretMove move, bool extend, Size bytesPerRow, 
     settleSelectionEnds(pane);
     const CaretView view{pane.topAddress, std::max<Size>(bytesPerRow, 1), std::max<Size>(rowsInView, 1)};
     const Address from = pane.selectionMovingEnd;
-    const Address to = caretTarget(move, from, DataRange{pane.baseAddress, pane.size}, view);
+    const Address to = caretTargetInRows(pane, move, from, view);
     if (!extend) {
         pane.selectionAnchor = to;
     }
@@ -153,7 +155,7 @@ void moveCaret(BufferPane& pane, CaretMove move, bool extend, Size bytesPerRow, 
     if (pane.editState == EditState::LowNibble) {
         pane.editState = EditState::HighNibble;
     }
-    pane.setTop(topFollowing(move, from, to, view));
+    pane.setTop(topFollowingInRows(pane, move, from, to, view));
     host.refreshStatus();
 }
 
@@ -168,12 +170,11 @@ bool switchTypingColumn(BufferPane& pane, const PaneLayout& layout, PaneInputHos
 
 Address scrollPane(BufferPane& pane, ScrollCode code, std::uint64_t trackPosition, Size bytesPerRow,
                    Size pageRows) {
-    const ScrollExtent extent{pane.topAddress, pane.baseAddress, pane.size, pageRows};
-    return pane.setTop(scrollTarget(code, trackPosition, extent, bytesPerRow));
+    return pane.setTop(scrollRowsTarget(pane, code, trackPosition, bytesPerRow, pageRows));
 }
 
 Address scrollPaneByLines(BufferPane& pane, std::int64_t lines, Size bytesPerRow) {
-    return pane.setTop(scrollByLines(pane.topAddress, lines, bytesPerRow));
+    return pane.setTop(rowsAway(pane, pane.topAddress, lines, bytesPerRow));
 }
 
 } // namespace tav

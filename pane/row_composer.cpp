@@ -2,6 +2,8 @@
 
 #include "settings/settings.h"
 
+#include <algorithm>
+
 namespace tav {
 
 namespace {
@@ -74,7 +76,50 @@ void addFiller(RowWriter& writer, std::int64_t x, std::int64_t end, std::int64_t
     return regionClass;
 }
 
+void putHex(RowWriter& writer, Address address, int minimumDigits) {
+    int digits = minimumDigits;
+    while (digits < MAX_OFFSET_DIGITS && (address >> (4 * digits)) != 0) {
+        ++digits;
+    }
+    for (int digit = digits - 1; digit >= 0; --digit) {
+        writer.put(HEX_DIGITS[(address >> (4 * digit)) & 0xF]);
+    }
+}
+
 } // namespace
+
+void composeGapRow(const PaneGeometry& geometry, Address start, Address last, bool blank, ComposedRow& row) {
+    row.clear();
+    RowWriter writer(row);
+    const PaneLayout& layout = geometry.layout;
+    const std::int64_t cellWidth = geometry.metrics.cellRect.width;
+    if (layout.showOffset && !blank) {
+        addOffset(writer, start, layout.offsetSize);
+    }
+    const std::int64_t x = blank ? 0 : geometry.metrics.hexColumnX;
+    if (cellWidth < 1 || x >= geometry.clientWidth) {
+        return;
+    }
+    writer.begin(x, blank ? CHAR_FILLER_SLOT : OFFSET_SLOT, RunKind::GapText, RegionClass::Plain);
+    std::size_t written = 0;
+    if (!blank) {
+        const int digits = std::min(layout.offsetSize * 2, MAX_OFFSET_DIGITS);
+        putHex(writer, start, digits);
+        writer.put(u'-');
+        putHex(writer, last, digits);
+        for (const char16_t character : std::u16string_view(u" unmapped")) {
+            writer.put(character);
+        }
+        written = row.text.size() - row.runs.back().textStart;
+    }
+    const auto cells = static_cast<std::size_t>((geometry.clientWidth - x + cellWidth - 1) / cellWidth);
+    if (written > cells) {
+        row.text.resize(row.runs.back().textStart + cells);
+    } else {
+        writer.putSpaces(cells - written);
+    }
+    writer.end();
+}
 
 char16_t shownCharacter(Byte byte) {
     if (byte >= 0x20 && byte <= 0x7E) {

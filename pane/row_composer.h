@@ -32,6 +32,7 @@ enum class RunKind : std::uint8_t {
     CharCell,   // one character
     HexFiller,  // spaces up to the character column, slot 1
     CharFiller, // spaces up to the right edge, slot 2
+    GapText,    // a gap row's text and spaces up to the right edge, slot 0
 };
 
 // One run of text drawn with one pair of colours. A filler is one run of as
@@ -84,6 +85,13 @@ struct RowCursor {
 // Differs; the carried run keeps its own class.
 void composeRow(const EditBuffer& buffer, const PaintWindow& window, const PaneGeometry& geometry,
                 RowCursor& cursor, ComposedRow& row);
+
+// Composes the row of an unmapped gap [start, last] into row (cleared first):
+// the offset of its start, then from the hex column on, in the offset
+// column's colours up to the right edge, the text "START-LAST unmapped"
+// (addresses with at least the offset column's digits). A blank row (the
+// rows below the gap above the highest mapping) has no offset and no text.
+void composeGapRow(const PaneGeometry& geometry, Address start, Address last, bool blank, ComposedRow& row);
 
 // The character the character column shows for a byte with data: 0x21..0x7E
 // as themselves, every other byte but the space (0x20) as '.'.

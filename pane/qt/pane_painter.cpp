@@ -1,5 +1,7 @@
 #include "pane/qt/pane_painter.h"
 
+#include "pane/pane_rows.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
@@ -134,8 +136,23 @@ PaneGeometry PanePainter::paint(QPainter& painter, const PanePaintRequest& reque
     window_.fill(buffer, request.other, buffer.topAddress, paintWindowCells(rows, geometry.bytesPerRow));
 
     RowCursor cursor{buffer.topAddress, 0, {}};
-    for (int y = 0; y < height; y += cell_.height) {
-        composeRow(buffer, window_, geometry, cursor, row_);
+    bool pastHighestGap = false;
+    int rowIndex = 0;
+    for (int y = 0; y < height; y += cell_.height, ++rowIndex) {
+        const PaneRow shown = paneRowAt(buffer, cursor.address);
+        if (pastHighestGap || shown.gap) {
+            composeGapRow(geometry, shown.address, shown.gapLast, pastHighestGap, row_);
+            // The rows below a gap start at the next mapping; nothing lies
+            // above the gap that reaches the top of the address space.
+            pastHighestGap = pastHighestGap || shown.gapLast == ~Address{0};
+            if (!pastHighestGap) {
+                cursor = RowCursor{shown.gapLast + 1, 0, {}};
+                window_.fill(buffer, request.other, cursor.address,
+                             paintWindowCells(rows - rowIndex - 1, geometry.bytesPerRow));
+            }
+        } else {
+            composeRow(buffer, window_, geometry, cursor, row_);
+        }
         for (const RowRun& run : row_.runs) {
             Segment& segment = isCharacterColumn(run.kind) ? charSegment_ : hexSegment_;
             addRun(segment, run, row_.textOf(run), painter, y);

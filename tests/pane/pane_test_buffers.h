@@ -47,6 +47,8 @@ inline const char* kindName(RunKind kind) {
         return "hexfill";
     case RunKind::CharFiller:
         return "charfill";
+    case RunKind::GapText:
+        return "gap";
     }
     return "?";
 }
