@@ -24,7 +24,11 @@ constexpr Address HIGHEST_ADDRESS = ~Address{0};
 
 Address findPatternBefore(const EditBuffer& buffer, Address before, const Byte* pattern, Size length,
                           WorkProgress* progress) {
-    const Address lowest = buffer.baseAddress;
+    return findPatternBeforeDownTo(buffer, before, buffer.baseAddress, pattern, length, progress);
+}
+
+Address findPatternBeforeDownTo(const EditBuffer& buffer, Address before, Address lowest, const Byte* pattern,
+                                Size length, WorkProgress* progress) {
     if (length == 0 || length > patternCapacity || before <= lowest) {
         return NOT_FOUND;
     }
@@ -58,7 +62,12 @@ Address findPatternBefore(const EditBuffer& buffer, Address before, const Byte* 
 
 Address findDifferenceBefore(const EditBuffer& upper, const EditBuffer& lower, Address before,
                              WorkProgress* progress) {
-    const Address lowest = std::min(upper.baseAddress, lower.baseAddress);
+    return findDifferenceBeforeDownTo(upper, lower, before, std::min(upper.baseAddress, lower.baseAddress),
+                                      progress);
+}
+
+Address findDifferenceBeforeDownTo(const EditBuffer& upper, const EditBuffer& lower, Address before,
+                                   Address lowest, WorkProgress* progress) {
     std::array<Byte, BACKWARD_CHUNK_SIZE> upperChunk;
     std::array<Byte, BACKWARD_CHUNK_SIZE> lowerChunk;
     Address end = before;

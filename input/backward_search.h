@@ -34,4 +34,13 @@ inline constexpr Size BACKWARD_CHUNK_SIZE = 0x4000;
 [[nodiscard]] Address findDifferenceBefore(const EditBuffer& upper, const EditBuffer& lower, Address before,
                                            WorkProgress* progress = nullptr);
 
+// The same two searches going down to lowest (at or above it) in place of the
+// buffers' base: they let a caller walk a process's mappings one by one.
+[[nodiscard]] Address findPatternBeforeDownTo(const EditBuffer& buffer, Address before, Address lowest,
+                                              const Byte* pattern, Size length,
+                                              WorkProgress* progress = nullptr);
+[[nodiscard]] Address findDifferenceBeforeDownTo(const EditBuffer& upper, const EditBuffer& lower,
+                                                 Address before, Address lowest,
+                                                 WorkProgress* progress = nullptr);
+
 } // namespace tav

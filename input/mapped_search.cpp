@@ -1,6 +1,7 @@
 #include "input/mapped_search.h"
 
 #include "core/edit_buffer.h"
+#include "input/backward_search.h"
 #include "input/search.h"
 
 #include <algorithm>
@@ -36,6 +37,25 @@ Address nextEdge(const EditBuffer& buffer, Address address, bool& inData) {
     return inData ? stretches.front().end : stretches.front().start;
 }
 
+// Where the data of buffer changes next below before: the start of the
+// stretch holding before - 1, else the end of the nearest one below (0 when
+// none lies below). inData tells whether a stretch holds before - 1; any
+// tells whether a stretch lies below before at all.
+Address previousEdge(const EditBuffer& buffer, Address before, bool& inData, bool& any) {
+    inData = false;
+    any = false;
+    Address edge = 0;
+    for (const SearchStretch& stretch : stretchesFrom(buffer, 0)) {
+        if (stretch.start >= before) {
+            break;
+        }
+        any = true;
+        inData = stretch.end >= before;
+        edge = inData ? stretch.start : stretch.end;
+    }
+    return edge;
+}
+
 } // namespace
 
 Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
@@ -45,7 +65,7 @@ Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byt
     }
     for (const SearchStretch& stretch : stretchesFrom(buffer, start)) {
         const Address found =
-            findPatternBefore(buffer, std::max(start, stretch.start), stretch.end, pattern, length, progress);
+            findPatternUpTo(buffer, std::max(start, stretch.start), stretch.end, pattern, length, progress);
         if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
             return found;
         }
@@ -67,7 +87,7 @@ Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lowe
         const Address edge =
             std::min(nextEdge(upper, address, upperHasData), nextEdge(lower, address, lowerHasData));
         if (upperHasData || lowerHasData) {
-            const Address found = findDifferenceBefore(upper, lower, address, edge, progress);
+            const Address found = findDifferenceUpTo(upper, lower, address, edge, progress);
             if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
                 return found;
             }
@@ -75,6 +95,61 @@ Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lowe
         address = edge;
     }
     return NOT_FOUND;
+}
+
+Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before, const Byte* pattern,
+                                    Size length, WorkProgress* progress) {
+    if (buffer.memoryMap() == nullptr) {
+        return findPatternBefore(buffer, before, pattern, length, progress);
+    }
+    const std::vector<SearchStretch> stretches = stretchesFrom(buffer, 0);
+    for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch) {
+        if (stretch->start >= before) {
+            continue;
+        }
+        const Address found = findPatternBeforeDownTo(buffer, std::min(before, stretch->end), stretch->start,
+                                                      pattern, length, progress);
+        if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
+            return found;
+        }
+    }
+    return NOT_FOUND;
+}
+
+Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer& lower, Address before,
+                                       WorkProgress* progress) {
+    if (upper.memoryMap() == nullptr && lower.memoryMap() == nullptr) {
+        return findDifferenceBefore(upper, lower, before, progress);
+    }
+    Address address = before;
+    for (;;) {
+        bool upperHasData = false;
+        bool lowerHasData = false;
+        bool upperBelow = false;
+        bool lowerBelow = false;
+        const Address edge = std::max(previousEdge(upper, address, upperHasData, upperBelow),
+                                      previousEdge(lower, address, lowerHasData, lowerBelow));
+        if (!upperBelow && !lowerBelow) {
+            return NOT_FOUND;
+        }
+        if (upperHasData || lowerHasData) {
+            const Address found = findDifferenceBeforeDownTo(upper, lower, address, edge, progress);
+            if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
+                return found;
+            }
+        }
+        address = edge;
+    }
+}
+
+Size searchedBytesBefore(const EditBuffer& buffer, Address before) {
+    Size total = 0;
+    for (const SearchStretch& stretch : stretchesFrom(buffer, 0)) {
+        if (stretch.start < before) {
+            total += std::min(before, stretch.end) - stretch.start;
+        }
+    }
+    return total;
 }
 
 Size searchedBytesFrom(const EditBuffer& buffer, Address start) {

@@ -28,8 +28,18 @@ class EditBuffer;
 [[nodiscard]] Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lower,
                                                Address start, WorkProgress* progress = nullptr);
 
+// Find previous over the mappings: findPatternBefore and
+// findDifferenceBefore below before, stretch by stretch downward.
+[[nodiscard]] Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before,
+                                                  const Byte* pattern, Size length,
+                                                  WorkProgress* progress = nullptr);
+[[nodiscard]] Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer& lower,
+                                                     Address before, WorkProgress* progress = nullptr);
+
 // The bytes a search from start reads at most: those of the stretches from
 // start on (for a buffer without mappings, up to the end of its range).
 [[nodiscard]] Size searchedBytesFrom(const EditBuffer& buffer, Address start);
+// The same for a search down from before.
+[[nodiscard]] Size searchedBytesBefore(const EditBuffer& buffer, Address before);
 
 } // namespace tav

@@ -17,8 +17,8 @@ namespace {
     return address < end ? std::min(length, end - address) : 0;
 }
 
-Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
-                        Size length, Size span, WorkProgress* progress) {
+Address patternWalk(const EditBuffer& buffer, Address start, Address end, const Byte* pattern, Size length,
+                    Size span, WorkProgress* progress) {
     if (length > patternCapacity || start >= end) {
         return NOT_FOUND;
     }
@@ -64,8 +64,8 @@ Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, co
     }
 }
 
-Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
-                           Size span, WorkProgress* progress) {
+Address differenceWalk(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
+                       Size span, WorkProgress* progress) {
     constexpr Size chunk = DIFFERENCE_CHUNK_SIZE;
     span = std::max(span, chunk);
     std::vector<Byte> upperSpan(static_cast<std::size_t>(span));
@@ -117,7 +117,7 @@ Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Add
 
 Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
                     WorkProgress* progress) {
-    return findPatternBefore(buffer, start, NOT_FOUND, pattern, length, progress);
+    return findPatternUpTo(buffer, start, NOT_FOUND, pattern, length, progress);
 }
 
 Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
@@ -127,30 +127,30 @@ Address findPattern(const EditBuffer& buffer, Address start, const InputPattern&
 
 Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
                            Size span, WorkProgress* progress) {
-    return findPatternUpTo(buffer, start, NOT_FOUND, pattern, length, span, progress);
+    return patternWalk(buffer, start, NOT_FOUND, pattern, length, span, progress);
 }
 
-Address findPatternBefore(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
-                          Size length, WorkProgress* progress) {
-    return findPatternUpTo(buffer, start, end, pattern, length,
-                           buffer.isFile() ? PATTERN_FILE_SPAN : PATTERN_CHUNK_SIZE, progress);
+Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
+                        Size length, WorkProgress* progress) {
+    return patternWalk(buffer, start, end, pattern, length,
+                       buffer.isFile() ? PATTERN_FILE_SPAN : PATTERN_CHUNK_SIZE, progress);
 }
 
-Address findDifferenceBefore(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
-                             WorkProgress* progress) {
+Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
+                           WorkProgress* progress) {
     const bool files = upper.isFile() && lower.isFile();
-    return findDifferenceUpTo(upper, lower, start, end, files ? DIFFERENCE_FILE_SPAN : DIFFERENCE_CHUNK_SIZE,
-                              progress);
+    return differenceWalk(upper, lower, start, end, files ? DIFFERENCE_FILE_SPAN : DIFFERENCE_CHUNK_SIZE,
+                          progress);
 }
 
 Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start,
                        WorkProgress* progress) {
-    return findDifferenceBefore(upper, lower, start, NOT_FOUND, progress);
+    return findDifferenceUpTo(upper, lower, start, NOT_FOUND, progress);
 }
 
 Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start, Size span,
                               WorkProgress* progress) {
-    return findDifferenceUpTo(upper, lower, start, NOT_FOUND, span, progress);
+    return differenceWalk(upper, lower, start, NOT_FOUND, span, progress);
 }
 
 } // namespace tav

@@ -62,9 +62,9 @@ inline constexpr Size DIFFERENCE_FILE_SPAN = 0x20000;
 // The same two searches reading nothing at or past end, as if the data ended
 // there: an occurrence must end by end, and two buffers that agree up to end
 // give NOT_FOUND. They let a caller walk a process's mappings one by one.
-[[nodiscard]] Address findPatternBefore(const EditBuffer& buffer, Address start, Address end,
-                                        const Byte* pattern, Size length, WorkProgress* progress = nullptr);
-[[nodiscard]] Address findDifferenceBefore(const EditBuffer& upper, const EditBuffer& lower, Address start,
-                                           Address end, WorkProgress* progress = nullptr);
+[[nodiscard]] Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end,
+                                      const Byte* pattern, Size length, WorkProgress* progress = nullptr);
+[[nodiscard]] Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Address start,
+                                         Address end, WorkProgress* progress = nullptr);
 
 } // namespace tav

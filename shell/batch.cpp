@@ -148,13 +148,26 @@ private:
         return LineResult::Done;
     }
 
-    LineResult takesNoArgument(std::string_view word) {
-        return malformed(std::string(word) + " takes no argument");
+    // open PATH, or open PATH AT ADDRESS: the file placed at ADDRESS, as Open
+    // at Address opens it with the address typed into the input box (whose
+    // text is put back afterwards).
+    LineResult open(std::string_view rest) {
+        constexpr std::string_view placedAt = " AT ";
+        const auto at = rest.rfind(placedAt);
+        if (at == std::string_view::npos || !numberToken(trimmed(rest.substr(at + placedAt.size())))) {
+            ui_.answerFileChooser(std::string(rest));
+            return dispatch(IDM_OPEN_FILE);
+        }
+        const std::u16string typed = ui_.inputEditText();
+        ui_.setInputEditText(utf8ToUtf16(trimmed(rest.substr(at + placedAt.size())), LAST_INPUT_CAPACITY));
+        ui_.answerFileChooser(std::string(trimmed(rest.substr(0, at))));
+        dispatch(IDM_OPEN_AT_ADDRESS);
+        ui_.setInputEditText(typed);
+        return LineResult::Done;
     }
 
-    LineResult open(std::string_view path) {
-        ui_.answerFileChooser(std::string(path));
-        return dispatch(IDM_OPEN_FILE);
+    LineResult takesNoArgument(std::string_view word) {
+        return malformed(std::string(word) + " takes no argument");
     }
 
     LineResult undo(std::string_view rest) {
@@ -256,7 +269,12 @@ private:
 
     LineResult status(std::string_view) {
         refreshStatus(state_, ui_);
-        out_ << ui_.positionText() << '\t' << ui_.sizeText() << '\t' << ui_.valueText() << '\n';
+        out_ << ui_.positionText() << '\t' << ui_.sizeText() << '\t' << ui_.valueText();
+        // A process buffer adds where the selection lies.
+        if (!ui_.mappingText().empty()) {
+            out_ << '\t' << ui_.mappingText();
+        }
+        out_ << '\n';
         return LineResult::Done;
     }
 
@@ -377,7 +395,7 @@ private:
 const BatchRunner::Command BatchRunner::commands[] = {
     {"upper", Takes::Nothing, "", &BatchRunner::dispatchOnly<ID_UPPER_TITLE>},
     {"lower", Takes::Nothing, "", &BatchRunner::dispatchOnly<ID_LOWER_TITLE>},
-    {"open", Takes::Something, "PATH", &BatchRunner::open},
+    {"open", Takes::Something, "PATH [AT ADDRESS]", &BatchRunner::open},
     {"process", Takes::Anything, "PID [ADDRESS]", &BatchRunner::process},
     {"new", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_NEW>},
     {"save --force", Takes::Anything, "[PATH]", &BatchRunner::forcedSave},
@@ -398,6 +416,7 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"start", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_BACK_TO_START>},
     {"bookmark", Takes::Anything, "[N | reset]", &BatchRunner::bookmark},
     {"status", Takes::Nothing, "", &BatchRunner::status},
+    {"refresh", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_REFRESH>},
     {"print", Takes::Anything, "[LENGTH]", &BatchRunner::print},
     {"inspect", Takes::Anything, "[TYPE VALUE]", &BatchRunner::inspect},
     {"explore", Takes::Anything, "[PATH]", &BatchRunner::explore},

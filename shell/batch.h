@@ -8,9 +8,11 @@
 // rest of the line in the input box's language; ADDRESS, LENGTH are one
 // token each, read as Go to reads its input: 4096, 0x1000):
 //   upper | lower              make that pane the active one
-//   open PATH                  open a file in the active pane
-//   process PID [ADDRESS]      open a process's memory; with ADDRESS the
-//                              top and the selection go there
+//   open PATH [AT ADDRESS]     open a file in the active pane; with ADDRESS
+//                              its byte 0 is shown and compared there
+//   process PID [ADDRESS]      open a process's whole address space; with
+//                              ADDRESS the top and the selection go there
+//   refresh                    read the active process's mappings afresh
 //   new                        empty the active pane
 //   save [PATH]                a file buffer to PATH (default its own path);
 //                              a process buffer into the process; refused
@@ -22,7 +24,8 @@
 //   goto | find | fill | write | xor | and  INPUT
 //   next | previous | start    Find next; Find previous; back to the start
 //   bookmark | bookmark N | bookmark reset   (N: 0 oldest .. 7 newest)
-//   status                     position, size and value, tab-separated
+//   status                     position, size and value, tab-separated; for
+//                              a process also the mapping ("libc.so.6 r-xp")
 //   print [LENGTH]             rows of 16 bytes from the selection start:
 //                              offset, hex, characters (default: the selection)
 //   inspect [TYPE VALUE]       the inspector's rows for the selection start,

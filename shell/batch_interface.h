@@ -46,6 +46,7 @@ public:
     [[nodiscard]] bool errorShown() const { return errorShown_; }
     void clearError() { errorShown_ = false; }
     [[nodiscard]] const std::string& positionText() const { return position_; }
+    [[nodiscard]] const std::string& mappingText() const { return mapping_; }
     [[nodiscard]] const std::string& sizeText() const { return size_; }
     [[nodiscard]] const std::string& valueText() const { return value_; }
 
@@ -67,6 +68,7 @@ public:
     void setPaneTitle(PaneSlot, const std::string&) override {}
     void setStatusTexts(const std::string& position, const std::string& size,
                         const std::string& value) override;
+    void setMappingText(const std::string& text) override { mapping_ = text; }
     void repaintPanes() override {}
     void focusPane(PaneSlot) override {}
     WorkOutcome runWork(const LongWork& work, WorkProgress& progress) override {
@@ -94,6 +96,7 @@ private:
     bool errorShown_ = false;
     bool warningAccepted_ = false;
     std::string position_;
+    std::string mapping_;
     std::string size_;
     std::string value_;
 };

@@ -76,6 +76,10 @@ inline constexpr int IDM_IMPORT_PATCHES = 40061;
 inline constexpr int IDM_RECOVER_EDITS = 40062;
 // View > Inspector: the panel of the bytes at the selection start as every type.
 inline constexpr int IDM_INSPECTOR = 40070;
+// Opens a file placed at the address typed into the input box.
+inline constexpr int IDM_OPEN_AT_ADDRESS = 40091;
+// Reads the active process buffer's mappings afresh.
+inline constexpr int IDM_REFRESH = 40092;
 
 // The tray icon's callback and a second start's show request arrive as this
 // message; its parameter SHOW_REQUEST (a left press) asks to show the windows.

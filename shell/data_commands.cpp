@@ -1,13 +1,14 @@
 #include "shell/data_commands.h"
 
 #include "input/clipboard_text.h"
-#include "input/backward_search.h"
 #include "input/input_parser.h"
-#include "input/search.h"
+#include "input/mapped_search.h"
+#include "pane/pane_rows.h"
 #include "shell/command_box.h"
 #include "shell/command_ids.h"
 #include "shell/dispatch.h"
 #include "shell/long_work.h"
+#include "shell/pane_operations.h"
 #include "shell/selection_work.h"
 #include "shell/status.h"
 
@@ -21,21 +22,6 @@
 namespace tav {
 
 namespace {
-
-// The pattern of the input box's text, or none when the text is empty or
-// parses to nothing. The pattern is zero-filled past its bytes, so its
-// leading bytes read as a value however short it is.
-std::optional<InputPattern> readPattern(const UserInterface& ui) {
-    const std::u16string text = clippedInputText(ui.inputEditText());
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    InputPattern pattern = parseInput(text);
-    if (pattern.empty()) {
-        return std::nullopt;
-    }
-    return pattern;
-}
 
 int undoOnce(AppState& state, UserInterface& ui) {
     state.activePane->undo();
@@ -145,32 +131,21 @@ bool asksForDifference(const InputPattern& pattern) {
            pattern.bytes[3] == 0x46;
 }
 
-// The bytes from start to the end of buffer's range; 0 when start lies
-// outside it (a process search may go on past its range: the progress then
-// shows how much it has read).
-Size bytesToEnd(const EditBuffer& buffer, Address start) {
-    const Address offset = start - buffer.baseAddress;
-    return start >= buffer.baseAddress && offset < buffer.size ? buffer.size - offset : 0;
-}
-
-// The bytes from the lower of the two bases up to before; 0 when before
-// lies at or below it.
-Size bytesBefore(Address lowest, Address before) {
-    return before > lowest ? before - lowest : 0;
-}
-
 enum class Direction { Next, Previous };
 
 // Find next and Find previous: the nearest match (or difference) after the
 // selection start, or before it, selected and scrolled to the top row.
 int findNearest(AppState& state, UserInterface& ui, Direction direction) {
-    const auto pattern = readPattern(ui);
+    const auto pattern = typedPattern(ui);
     if (!pattern) {
         return refreshStatus(state, ui);
     }
     state.searchRan = true;
     BufferPane& pane = *state.activePane;
     const bool next = direction == Direction::Next;
+    // A process may have mapped or unmapped memory since the last look.
+    refreshMappings(state.upperPane);
+    refreshMappings(state.lowerPane);
     // Next starts one past the selection start, so a repeated Find next
     // moves on from the current match (and finds overlapping matches one by
     // one); Previous finds a match that begins before the selection start.
@@ -180,19 +155,23 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction) {
     Address result = NOT_FOUND;
     LongWork search{"Searching", 0, nullptr};
     if (difference) {
-        search.total =
-            next ? std::max(bytesToEnd(state.upperPane, start), bytesToEnd(state.lowerPane, start))
-                 : bytesBefore(std::min(state.upperPane.baseAddress, state.lowerPane.baseAddress), start);
+        search.total = next ? std::max(searchedBytesFrom(state.upperPane, start),
+                                       searchedBytesFrom(state.lowerPane, start))
+                            : std::max(searchedBytesBefore(state.upperPane, start),
+                                       searchedBytesBefore(state.lowerPane, start));
         search.body = [&](WorkProgress& progress) {
-            result = next ? findDifference(state.upperPane, state.lowerPane, start, &progress)
-                          : findDifferenceBefore(state.upperPane, state.lowerPane, start, &progress);
+            result = next
+                         ? findDifferenceInMappings(state.upperPane, state.lowerPane, start, &progress)
+                         : findDifferenceBeforeInMappings(state.upperPane, state.lowerPane, start, &progress);
             return result != NOT_FOUND || !progress.cancelled();
         };
     } else {
-        search.total = next ? bytesToEnd(pane, start) : bytesBefore(pane.baseAddress, start);
+        search.total = next ? searchedBytesFrom(pane, start) : searchedBytesBefore(pane, start);
         search.body = [&](WorkProgress& progress) {
-            result = next ? findPattern(pane, start, pattern->bytes.data(), pattern->count, &progress)
-                          : findPatternBefore(pane, start, pattern->bytes.data(), pattern->count, &progress);
+            result =
+                next ? findPatternInMappings(pane, start, pattern->bytes.data(), pattern->count, &progress)
+                     : findPatternBeforeInMappings(pane, start, pattern->bytes.data(), pattern->count,
+                                                   &progress);
             return result != NOT_FOUND || !progress.cancelled();
         };
     }
@@ -204,9 +183,8 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction) {
             {next ? "End of file/block has been reached." : "Start of file/block has been reached.", "",
              MessageButtons::Ok, MessageIcon::Information});
     } else {
-        const Size bytesPerRow = state.bytesPerRow == 0 ? 1 : state.bytesPerRow;
         pane.setSelection(result, matchLength);
-        pane.setTop(result / bytesPerRow * bytesPerRow);
+        pane.setTop(rowStartOf(pane, result, static_cast<Size>(state.bytesPerRow)));
     }
     return refreshStatus(state, ui);
 }
@@ -239,7 +217,7 @@ const char* combineFailureText(int id) {
 // (every byte becomes 0); XOR and AND otherwise read the selection into the
 // bytes the patch then keeps.
 int combine(AppState& state, UserInterface& ui, int id) {
-    const auto pattern = readPattern(ui);
+    const auto pattern = typedPattern(ui);
     if (!pattern) {
         return refreshStatus(state, ui);
     }
@@ -290,7 +268,8 @@ int clearHistory(UserInterface& ui) {
 
 int goTo(AppState& state, UserInterface& ui) {
     // The selection goes along (one byte), so typing after a Go to edits there.
-    if (const auto pattern = readPattern(ui)) {
+    if (const auto pattern = typedPattern(ui)) {
+        refreshMappings(*state.activePane);
         const Address address = pattern->leadingValue(8);
         state.activePane->setTop(address);
         state.activePane->setSelection(address, 1);
@@ -316,6 +295,18 @@ int resetBookmarks(AppState& state, UserInterface& ui) {
 }
 
 } // namespace
+
+std::optional<InputPattern> typedPattern(const UserInterface& ui) {
+    const std::u16string text = clippedInputText(ui.inputEditText());
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    InputPattern pattern = parseInput(text);
+    if (pattern.empty()) {
+        return std::nullopt;
+    }
+    return pattern;
+}
 
 bool isDataCommand(int id) {
     return (id >= IDM_UNDO && id <= IDM_CLEAR_HISTORY) || id == IDM_REDO || id == IDM_PASTE_SPECIAL ||

@@ -42,8 +42,12 @@ int dispatchCommand(AppState& state, UserInterface& ui, int id, int code) {
         return newCommand(state, ui);
     case IDM_OPEN_FILE:
         return openFileCommand(state, ui);
+    case IDM_OPEN_AT_ADDRESS:
+        return openAtAddressCommand(state, ui);
     case IDM_OPEN_PROCESS:
         return openProcessCommand(state, ui);
+    case IDM_REFRESH:
+        return refreshCommand(state, ui);
     case IDM_SAVE:
         return saveCommand(state, ui);
     case IDM_EXPORT_PATCHES:

@@ -18,9 +18,9 @@ bool resetActivePane(AppState& state, UserInterface& ui, const std::string& titl
     return refreshStatus(state, ui);
 }
 
-bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path) {
+bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path, Address placement) {
     BufferPane& pane = *state.activePane;
-    if (!pane.open(openFileSource(path), path)) {
+    if (!pane.open(openFileSource(path), path, placement)) {
         return false;
     }
     pane.setRange(true, 0, 0);
@@ -44,11 +44,20 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
     if (!pane.open(openProcessSource(processId), name)) {
         return false;
     }
-    const Address base = memoryBase + PROCESS_CODE_OFFSET;
-    pane.setRange(true, base, 0);
-    pane.setTop(goToAddress != 0 ? goToAddress : base);
+    const Address start = memoryBase != 0 ? memoryBase + PROCESS_CODE_OFFSET : pane.baseAddress;
+    // Without mappings the range is PROCESS_SPAN from the start.
+    pane.setRange(false, pane.memoryMap() == nullptr ? start : 0, 0);
+    pane.setSelection(start, 1);
+    pane.setTop(goToAddress != 0 ? goToAddress : start);
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(name));
     return refreshStatus(state, ui);
+}
+
+void refreshMappings(BufferPane& pane) {
+    if (pane.refreshMemoryMap()) {
+        pane.setRange(false, 0, 0);
+        pane.setTop(pane.topAddress);
+    }
 }
 
 } // namespace tav

@@ -15,14 +15,19 @@ namespace tav {
 // Drops the active buffer's source and patches, moves selection and top to
 // address 0 and titles the pane title (the buffer's name stays empty).
 bool resetActivePane(AppState& state, UserInterface& ui, const std::string& title);
-// Opens path; title = the file-name part.
-bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path);
+// Opens path placed at placement (0: as a plain file); selection and top go
+// to the placement; title = the file-name part.
+bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path, Address placement = 0);
 // Saves to path, which becomes the buffer's name; selection and top stay.
 bool saveActivePane(AppState& state, UserInterface& ui, const std::string& path);
-// Opens the process; base = memoryBase + PROCESS_CODE_OFFSET; selection goes
-// to base and the top to goToAddress, or to base when goToAddress is 0.
+// Opens the process over its whole mapped address space; the selection goes
+// to memoryBase + PROCESS_CODE_OFFSET (the lowest mapping when memoryBase is
+// unknown, 0) and the top to goToAddress, or there too when goToAddress is 0.
 bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::string& name,
                              std::int64_t processId, Address memoryBase, Address goToAddress);
+// Reads a process buffer's mappings afresh and fits the scroll bar to them;
+// nothing for a buffer without mappings.
+void refreshMappings(BufferPane& pane);
 
 // The title text of a buffer's name: the text after the last '/', or the
 // whole name when it has none.

@@ -1,6 +1,7 @@
 #include "shell/shell_commands.h"
 
 #include "shell/command_ids.h"
+#include "shell/data_commands.h"
 #include "shell/dispatch.h"
 #include "shell/pane_operations.h"
 #include "shell/status.h"
@@ -130,9 +131,11 @@ int newCommand(AppState& state, UserInterface& ui) {
     return resetActivePane(state, ui, "noname");
 }
 
+namespace {
+
 // The save question comes before the chooser, so that patches the user
 // wants kept are saved before the open drops them.
-int openFileCommand(AppState& state, UserInterface& ui) {
+int openFileAt(AppState& state, UserInterface& ui, Address placement) {
     if (!settleUnsavedChanges(state, ui, *state.activePane)) {
         return 1;
     }
@@ -146,11 +149,32 @@ int openFileCommand(AppState& state, UserInterface& ui) {
         if (!ui.runFileChooser(state.lastFilePath, FileChooserPurpose::Open)) {
             return 1;
         }
-        if (openFileInActivePane(state, ui, state.lastFilePath)) {
+        if (openFileInActivePane(state, ui, state.lastFilePath, placement)) {
             return 1;
         }
         showError(ui, "Cannot open the file!", state.activePane->lastError());
     }
+}
+
+} // namespace
+
+int openFileCommand(AppState& state, UserInterface& ui) {
+    return openFileAt(state, ui, 0);
+}
+
+int openAtAddressCommand(AppState& state, UserInterface& ui) {
+    const auto pattern = typedPattern(ui);
+    if (!pattern) {
+        ui.showMessage(
+            {"Type the address into the input box first.", "", MessageButtons::Ok, MessageIcon::Information});
+        return 1;
+    }
+    return openFileAt(state, ui, pattern->leadingValue(8));
+}
+
+int refreshCommand(AppState& state, UserInterface& ui) {
+    refreshMappings(*state.activePane);
+    return refreshStatus(state, ui);
 }
 
 int openProcessCommand(AppState& state, UserInterface& ui) {

@@ -25,7 +25,12 @@ int closeCommand(AppState& state, UserInterface& ui);
 int exitCommand(AppState& state, UserInterface& ui);
 int newCommand(AppState& state, UserInterface& ui);
 int openFileCommand(AppState& state, UserInterface& ui);
+// Open at Address: the address typed into the input box (read as Go to reads
+// it), then the file chooser; the file opens placed at that address.
+int openAtAddressCommand(AppState& state, UserInterface& ui);
 int openProcessCommand(AppState& state, UserInterface& ui);
+// F5: the active buffer's mappings read afresh.
+int refreshCommand(AppState& state, UserInterface& ui);
 int saveCommand(AppState& state, UserInterface& ui);
 int rotateScreenCommand(AppState& state, UserInterface& ui);
 // The view switches IDM_SHOW_OFFSET .. IDM_ZOOM_IN.

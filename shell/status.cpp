@@ -35,6 +35,8 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
     const StatusTexts texts = composeStatus(active.selection.start(), selectionLength, active.size,
                                             valueBytes.data(), valueCount, state.settings.baseNumber);
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
+    const MemoryMap* map = active.memoryMap();
+    ui.setMappingText(map != nullptr ? mappingText(map->spanAt(active.selection.start())) : std::string());
     ui.repaintPanes();
     // A hidden inspector costs nothing: it is not even asked.
     if (state.inspectorShown) {

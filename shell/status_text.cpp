@@ -1,5 +1,7 @@
 #include "shell/status_text.h"
 
+#include "source/memory_map.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -23,6 +25,13 @@ std::string inBase(std::uint32_t value, unsigned base) {
 }
 
 } // namespace
+
+std::string mappingText(const MappedSpan* span) {
+    if (span == nullptr) {
+        return "unmapped";
+    }
+    return (span->name.empty() ? std::string("anonymous") : span->name) + " " + span->permissions;
+}
 
 std::int32_t offsetSizeFor(Size upperSize, Size lowerSize) {
     const Size larger = std::max(upperSize, lowerSize);

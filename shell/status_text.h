@@ -33,6 +33,13 @@ namespace tav {
 // hand-edited setting never hides the value.
 [[nodiscard]] std::u16string valueText(const Byte* bytes, Size count, std::int32_t baseNumber);
 
+struct MappedSpan;
+
+// The mapping part of the status row: the mapping's name ("[heap]", a file's
+// base name, "anonymous" for one without a name) and its permissions, or
+// "unmapped" when span is null. UTF-8, as the name is.
+[[nodiscard]] std::string mappingText(const MappedSpan* span);
+
 struct StatusTexts {
     std::u16string position;
     std::u16string size;

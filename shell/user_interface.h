@@ -81,6 +81,10 @@ public:
     // UTF-8 texts, plain ASCII in practice.
     virtual void setStatusTexts(const std::string& position, const std::string& size,
                                 const std::string& value) = 0;
+    // Where the selection lies in a process: the mapping's name and its
+    // permissions ("libc.so.6 r-xp"), "unmapped"; empty for a file. Shown
+    // after the position.
+    virtual void setMappingText(const std::string& text) = 0;
     // Asks both panes to repaint (soon, not necessarily at once).
     virtual void repaintPanes() = 0;
     // Shows or hides the inspector panel; a shown panel reads its rows at

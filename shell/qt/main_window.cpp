@@ -579,9 +579,14 @@ void MainWindow::setStatusTexts(const std::string& position, const std::string& 
                                 const std::string& value) {
     // Every change of state comes through here: the up arrow follows too.
     upButton_->setEnabled(state_.searchRan);
+    positionText_ = position;
     positionField_->setText(toQString(position));
     sizeField_->setText(toQString(size));
     valueField_->setText(toQString(value));
+}
+
+void MainWindow::setMappingText(const std::string& text) {
+    positionField_->setText(toQString(text.empty() ? positionText_ : positionText_ + "  " + text));
 }
 
 void MainWindow::repaintPanes() {

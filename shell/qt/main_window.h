@@ -102,6 +102,7 @@ public:
     void setPaneTitle(PaneSlot pane, const std::string& text) override;
     void setStatusTexts(const std::string& position, const std::string& size,
                         const std::string& value) override;
+    void setMappingText(const std::string& text) override;
     void repaintPanes() override;
     void showInspector(bool shown) override;
     void refreshInspector() override;
@@ -154,6 +155,8 @@ private:
     SeparatorLine* primaryLine_ = nullptr;
     SeparatorLine* secondaryLine_ = nullptr;
     GradientLabel* positionField_ = nullptr;
+    // The position text, shown with the mapping text after it.
+    std::string positionText_;
     GradientLabel* sizeField_ = nullptr;
     GradientLabel* valueField_ = nullptr;
     PaneWidget* upperPaneWidget_ = nullptr;

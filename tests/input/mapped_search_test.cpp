@@ -50,12 +50,22 @@ TEST_F(MappedSearch, APatternInALateMappingIsFoundFromTheLoadAddress) {
     EXPECT_EQ(findPatternInMappings(upper, start, marker.data(), marker.size()), NOT_FOUND);
 }
 
+TEST_F(MappedSearch, FindPreviousComesDownOverTheGapsToThePattern) {
+    const std::vector<Byte> marker = child.marker();
+    const Address top = upper.baseAddress + upper.size;
+    EXPECT_EQ(findPatternBeforeInMappings(upper, top, marker.data(), marker.size()), child.lateMarker());
+    EXPECT_EQ(findPatternBeforeInMappings(upper, child.lateMarker() + 1, marker.data(), marker.size()),
+              child.lateMarker());
+}
+
 TEST_F(MappedSearch, ADifferencePastTheGapsIsFound) {
     const Address patched = child.lateMapping() + 0x40;
     const Byte byte = 0xA5;
     ASSERT_TRUE(lower.addPatch(patched, 1, &byte));
     EXPECT_EQ(findDifferenceInMappings(upper, lower, start), patched);
     EXPECT_EQ(findDifferenceInMappings(upper, lower, patched + 1), NOT_FOUND);
+    EXPECT_EQ(findDifferenceBeforeInMappings(upper, lower, upper.baseAddress + upper.size), patched)
+        << "and coming down from the top";
     ASSERT_TRUE(lower.undo());
     EXPECT_EQ(findDifferenceInMappings(upper, lower, start), NOT_FOUND) << "one process in both panes";
 }

@@ -146,8 +146,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     QMenu* edit = topMenu(*window, QStringLiteral("Edit"));
     ASSERT_NE(file, nullptr);
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(textsOf(*file), (QStringList{"About", "-", "Other", "-", "New", "Open File", "Open Process",
-                                           "Save...", "-", "Exit"}));
+    EXPECT_EQ(textsOf(*file), (QStringList{"About", "-", "Other", "-", "New", "Open File", "Open at Address",
+                                           "Open Process", "Refresh", "Save...", "-", "Exit"}));
     EXPECT_EQ(textsOf(*edit),
               (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special", "-", "Find...",
                            "Find Previous", "Back to Start", "-", "Input", "Zoom In", "Differences"}));

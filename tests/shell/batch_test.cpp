@@ -3,8 +3,10 @@
 
 #include "dialogs/process_explorer.h"
 #include "shell/batch.h"
+#include "tests/support/gapped_child.h"
 #include "tests/support/memory_layout.h"
 #include "tests/support/outside_change.h"
+#include "tests/support/proc_maps.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gmock/gmock.h>
@@ -377,6 +379,74 @@ TEST_F(BatchTest, PatchesAChildProcess) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(child.process->memoryInChild(child.readWrite() + 6, 8),
                 ::testing::Optional(ElementsAre(6, 7, 0xDE, 0xAD, 0xBE, 0xEF, 12, 13)));
+}
+
+std::string hexText(std::uint64_t value) {
+    std::ostringstream text;
+    text << "0x" << std::hex << value;
+    return text.str();
+}
+
+std::string upperHex(std::uint64_t value) {
+    std::ostringstream text;
+    text << std::uppercase << std::hex << value;
+    return text.str();
+}
+
+// From the program's load address, past the gaps and the no-access page,
+// find reaches the late mapping; status names it; the patch lands there.
+TEST_F(BatchTest, FindsAndPatchesALateMappingOfTheWholeProcess) {
+    GappedChild child = startGappedChild();
+    ASSERT_TRUE(child.process->started());
+    std::string marker;
+    for (const std::uint8_t byte : child.marker()) {
+        marker += " " + hexText(byte);
+    }
+    const std::string script = "process " + std::to_string(child.process->pid()) + "\n" + "status\n" +
+                               "find" + marker + "\n" + "status\n" + "write 0x11 0x22\n" + "save\n";
+    const BatchRun run = runScript(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string opened;
+    std::string found;
+    std::getline(lines, opened);
+    std::getline(lines, found);
+    const std::uint64_t load = loadAddressOf(child.process->pid());
+    EXPECT_THAT(opened, MatchesRegex(upperHex(load + 0x1000) + "\t.*\t.*\t.+ r..p"))
+        << "opening puts the selection past the program's first page";
+    EXPECT_THAT(found, MatchesRegex(upperHex(child.lateMarker()) + "\t.*\t.*\tanonymous rw-p"));
+    EXPECT_THAT(child.process->memoryInChild(child.lateMarker(), 3),
+                ::testing::Optional(ElementsAre(0x11, 0x22, child.marker()[2])));
+}
+
+// A library's file placed at its load address against the process: the
+// first difference is where the loader changed the library, as reading both
+// by hand finds it.
+TEST_F(BatchTest, ComparesALoadedLibraryWithItsFile) {
+    GappedChild child = startGappedChild();
+    ASSERT_TRUE(child.process->started());
+    const pid_t processId = child.process->pid();
+    const auto base = lowestMappingOf(processId, "libc.so.6");
+    if (!base) {
+        GTEST_SKIP() << "this test program is not linked with libc.so.6";
+    }
+    const std::string path = pathOfMapping(processId, "libc.so.6");
+    const std::uint64_t expected = firstDifferenceFromFile(processId, path, *base);
+    ASSERT_NE(expected, ~std::uint64_t{0});
+    const std::string script = "process " + std::to_string(processId) + "\n" + "lower\n" + "open " + path +
+                               " AT " + hexText(*base) + "\n" + "select " + hexText(*base) + "\n" +
+                               "find DIFFERENCE\n" + "status\n" + "upper\n" + "select " + hexText(expected) +
+                               "\n" + "status\n";
+    const BatchRun run = runScript(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string inFile;
+    std::string inProcess;
+    std::getline(lines, inFile);
+    std::getline(lines, inProcess);
+    EXPECT_THAT(inFile, MatchesRegex(upperHex(expected) + "\t.*")) << "the file's pane found it";
+    EXPECT_THAT(inProcess, MatchesRegex("[0-9A-F]+\t.*\t.*\tlibc.so.6 r..p"))
+        << "the process pane names the library there";
 }
 
 TEST_F(BatchTest, AProcessThatRefusesAWriteFailsTheSave) {

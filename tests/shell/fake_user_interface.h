@@ -29,7 +29,7 @@ public:
     std::vector<std::string> calls;
     std::string upperTitle = "noname";
     std::string lowerTitle = "noname";
-    std::string position, size, value;
+    std::string position, size, value, mapping;
     int refreshCount = 0; // repaint requests, one per status refresh
     // The labels of the long work run, in order; with cancelWork set, each
     // is cancelled before its body starts.
@@ -115,6 +115,7 @@ public:
         size = newSize;
         value = newValue;
     }
+    void setMappingText(const std::string& text) override { mapping = text; }
     void repaintPanes() override { ++refreshCount; }
     void showInspector(bool shown) override { calls.push_back(shown ? "show inspector" : "hide inspector"); }
     void refreshInspector() override { ++inspectorRefreshCount; }

@@ -6,10 +6,17 @@
 #include "shell/context_menu.h"
 #include "shell/menu_state.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/memory_layout.h"
 #include "tests/support/outside_change.h"
+#include "tests/support/proc_maps.h"
 
 #include <gmock/gmock.h>
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstring>
 
 namespace tav::test {
 namespace {
@@ -178,6 +185,38 @@ TEST_F(ShellCommandsTest, OpenFileOpensTheChosenFileAndTitlesThePane) {
     EXPECT_EQ(ui.chooserPurposes, std::vector{FileChooserPurpose::Open});
 }
 
+TEST_F(ShellCommandsTest, OpenAtAddressPlacesTheFileAtTheTypedAddress) {
+    const std::string path = folder.writeFile("module.bin", std::vector<std::uint8_t>{9, 8, 7, 6});
+    ui.editText = u"";
+    EXPECT_EQ(run(IDM_OPEN_AT_ADDRESS), 1);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre("Type the address into the input box first."));
+    EXPECT_THAT(ui.chooserPurposes, IsEmpty()) << "no chooser without an address";
+
+    ui.editText = u"0x7F0000001000";
+    ui.fileChooserAnswers = {path};
+    EXPECT_EQ(run(IDM_OPEN_AT_ADDRESS), 1);
+    const BufferPane& pane = state.upperPane;
+    EXPECT_EQ(ui.upperTitle, "module.bin");
+    EXPECT_EQ(pane.baseAddress, 0x7F0000001000u);
+    EXPECT_EQ(pane.selection.start(), 0x7F0000001000u);
+    EXPECT_EQ(pane.topAddress, 0x7F0000001000u);
+    std::vector<Byte> bytes(8);
+    EXPECT_EQ(pane.read(0x7F0000001002, 8, bytes.data()), 2u) << "byte 2 of the file, then its end";
+    EXPECT_EQ(bytes[0], 7);
+    EXPECT_EQ(pane.read(0x7F0000000FFF, 2, bytes.data()), 0u) << "nothing below the placement";
+
+    // A save writes each patch at its file offset and keeps the placement.
+    const Byte patch = 0x55;
+    ASSERT_TRUE(state.upperPane.addPatch(0x7F0000001001, 1, &patch));
+    const std::string saved = folder.pathOf("saved.bin");
+    ui.fileChooserAnswers = {saved};
+    EXPECT_EQ(run(IDM_SAVE), 1);
+    EXPECT_EQ(folder.readFile("saved.bin"), (std::vector<std::uint8_t>{9, 0x55, 7, 6}));
+    EXPECT_EQ(pane.baseAddress, 0x7F0000001000u);
+    EXPECT_EQ(pane.read(0x7F0000001001, 1, bytes.data()), 1u);
+    EXPECT_EQ(bytes[0], 0x55);
+}
+
 TEST_F(ShellCommandsTest, AFailedOpenSaysWhyAndOpensTheChooserAgain) {
     openBytes(state.upperPane, {1, 2, 3});
     const std::string missing = folder.pathOf("missing.bin");
@@ -317,13 +356,64 @@ TEST_F(ShellCommandsTest, OpenProcessPlacesBaseAndTop) {
         ui.explorerAnswers = {pick};
         EXPECT_EQ(run(IDM_OPEN_PROCESS), 1);
         EXPECT_THAT(ui.messages, IsEmpty());
-        EXPECT_EQ(state.upperPane.baseAddress, 0x04001000u);
+        const std::vector<test::MapsEntry> maps = test::mapsOf(child.process->pid());
+        ASSERT_FALSE(maps.empty());
+        EXPECT_EQ(state.upperPane.baseAddress, maps.front().start)
+            << "the range starts at the lowest mapping";
+        EXPECT_EQ(state.upperPane.size, maps.back().end - maps.front().start) << "and ends with the highest";
         EXPECT_EQ(state.upperPane.topAddress, c.top);
         EXPECT_EQ(state.upperPane.selection.start(), 0x04001000u);
         EXPECT_EQ(state.upperPane.selection.end(), 0x04001000u);
-        EXPECT_EQ(state.upperPane.size, PROCESS_SPAN);
         EXPECT_EQ(ui.upperTitle, "layout-child");
     }
+}
+
+// 16 bytes made from a page's address, written straight into the page.
+Byte remapMarkerByte(Address page, unsigned index) {
+    return static_cast<Byte>(((page >> (8 * (index % 8))) & 0xFF) ^ (0xC3 + 29 * index));
+}
+
+TEST_F(ShellCommandsTest, RefreshAndEverySearchFollowMemoryTheProcessMapsLater) {
+    test::ChildProcess child([] { return std::vector<std::uint64_t>{}; },
+                             [] {
+                                 void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
+                                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                                 auto* bytes = static_cast<Byte*>(page);
+                                 for (unsigned index = 0; index < 16; ++index) {
+                                     bytes[index] = remapMarkerByte(reinterpret_cast<Address>(page), index);
+                                 }
+                                 return std::vector<std::uint64_t>{reinterpret_cast<std::uint64_t>(page)};
+                             });
+    ASSERT_TRUE(child.started());
+    ProcessPick pick;
+    pick.processName = "mapping-child";
+    pick.processId = child.pid();
+    pick.memoryBase = test::loadAddressOf(child.pid());
+    ui.explorerAnswers = {pick};
+    ASSERT_EQ(run(IDM_OPEN_PROCESS), 1);
+    EXPECT_THAT(ui.mapping, ::testing::StartsWith("tav_shell_tests r")) << "the program's own file";
+
+    const auto first = child.runStep();
+    ASSERT_TRUE(first.has_value() && first->size() == 1);
+    const Address mapped = first->at(0);
+    state.upperPane.setSelection(mapped, 1);
+    run(IDM_SHOW_DIFFS); // any refresh of the status row
+    EXPECT_EQ(ui.mapping, "unmapped") << "not read yet";
+    EXPECT_EQ(run(IDM_REFRESH), 1);
+    EXPECT_EQ(ui.mapping, "anonymous rw-p");
+
+    const auto second = child.runStep();
+    ASSERT_TRUE(second.has_value() && second->size() == 1);
+    std::u16string marker;
+    for (unsigned index = 0; index < 16; ++index) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%02X ", remapMarkerByte(second->at(0), index));
+        marker += std::u16string(text, text + std::strlen(text));
+    }
+    ui.editText = marker;
+    state.upperPane.setSelection(pick.memoryBase, 1);
+    EXPECT_EQ(run(IDM_FIND_NEXT), 1);
+    EXPECT_EQ(state.upperPane.selection.start(), second->at(0)) << "the search read the mappings afresh";
 }
 
 TEST_F(ShellCommandsTest, TheOffsetColumnHoldsTheWholeAddressOfAProcessMappedHigh) {
@@ -335,7 +425,8 @@ TEST_F(ShellCommandsTest, TheOffsetColumnHoldsTheWholeAddressOfAProcessMappedHig
     pick.memoryBase = 0x55D0C3A4B000; // where a position-independent program is loaded
     ui.explorerAnswers = {pick};
     ASSERT_EQ(run(IDM_OPEN_PROCESS), 1);
-    EXPECT_EQ(state.settings.offsetSize, 6) << "six bytes for 0x55D0C3A4C000 + 32 MiB, not four for the size";
+    EXPECT_EQ(state.settings.offsetSize, 6)
+        << "six bytes for the addresses up to the highest mapping, not four for the size";
 
     // A top far above the range (a library picked in the explorer) widens it too.
     state.upperPane.setTop(0x7F0012345000);

@@ -64,12 +64,30 @@ bool readAll(int descriptor, void* data, std::size_t length, bool limited) {
 
 constexpr std::uint8_t COMMAND_MEMORY = 'M';
 constexpr std::uint8_t COMMAND_EXIT = 'X';
+constexpr std::uint8_t COMMAND_STEP = 'S';
 
-[[noreturn]] void serveCommands(int commandRead, int answerWrite) {
+bool writeValues(int descriptor, const std::vector<std::uint64_t>& values) {
+    const std::uint64_t count = values.size();
+    return writeAll(descriptor, &count, sizeof count) &&
+           writeAll(descriptor, values.data(), values.size() * sizeof(std::uint64_t));
+}
+
+[[noreturn]] void serveCommands(int commandRead, int answerWrite, const ChildProcess::Setup& step) {
     for (;;) {
         std::uint8_t command = 0;
         if (!readAll(commandRead, &command, 1, false) || command == COMMAND_EXIT) {
             _exit(0);
+        }
+        if (command == COMMAND_STEP) {
+            std::vector<std::uint64_t> values;
+            try {
+                values = step ? step() : std::vector<std::uint64_t>{};
+            } catch (...) {
+                _exit(4);
+            }
+            if (!writeValues(answerWrite, values)) {
+                _exit(2);
+            }
         }
         if (command == COMMAND_MEMORY) {
             std::uint64_t request[2] = {0, 0};
@@ -87,7 +105,9 @@ constexpr std::uint8_t COMMAND_EXIT = 'X';
 
 } // namespace
 
-ChildProcess::ChildProcess(const Setup& setup) {
+ChildProcess::ChildProcess(const Setup& setup) : ChildProcess(setup, Setup{}) {}
+
+ChildProcess::ChildProcess(const Setup& setup, const Setup& step) {
     int commandPipe[2];
     int answerPipe[2];
     if (::pipe2(commandPipe, O_CLOEXEC) != 0) {
@@ -122,12 +142,10 @@ ChildProcess::ChildProcess(const Setup& setup) {
         } catch (...) {
             _exit(4);
         }
-        const std::uint64_t count = values.size();
-        if (!writeAll(answerPipe[1], &count, sizeof count) ||
-            !writeAll(answerPipe[1], values.data(), values.size() * sizeof(std::uint64_t))) {
+        if (!writeValues(answerPipe[1], values)) {
             _exit(2);
         }
-        serveCommands(commandPipe[0], answerPipe[1]);
+        serveCommands(commandPipe[0], answerPipe[1], step);
     }
     ::close(commandPipe[0]);
     ::close(answerPipe[1]);
@@ -216,6 +234,21 @@ std::optional<std::vector<std::uint8_t>> ChildProcess::memoryInChild(std::uint64
         return std::nullopt;
     }
     return bytes;
+}
+
+std::optional<std::vector<std::uint64_t>> ChildProcess::runStep() {
+    if (commandWrite_ < 0 || reaped_ || !writeAll(commandWrite_, &COMMAND_STEP, 1)) {
+        return std::nullopt;
+    }
+    std::uint64_t count = 0;
+    if (!readAll(answerRead_, &count, sizeof count, true)) {
+        return std::nullopt;
+    }
+    std::vector<std::uint64_t> values(count);
+    if (!readAll(answerRead_, values.data(), count * sizeof(std::uint64_t), true)) {
+        return std::nullopt;
+    }
+    return values;
 }
 
 int ChildProcess::stop() {

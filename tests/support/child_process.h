@@ -28,6 +28,9 @@ public:
     using Setup = std::function<std::vector<std::uint64_t>()>;
 
     explicit ChildProcess(const Setup& setup);
+    // As above; step runs in the child each time the parent calls runStep
+    // (to change the child's memory while a test watches it).
+    ChildProcess(const Setup& setup, const Setup& step);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -48,6 +51,9 @@ public:
     // child does not answer.
     [[nodiscard]] std::optional<std::vector<std::uint8_t>> memoryInChild(std::uint64_t address,
                                                                          std::size_t length);
+    // Runs the step in the child and returns what it reported; nothing when
+    // the child does not answer.
+    [[nodiscard]] std::optional<std::vector<std::uint64_t>> runStep();
     // Asks the child to exit and reaps it; returns its exit status, or -1.
     // Afterwards the process no longer exists (pid() stays for reference).
     int stop();
