@@ -31,12 +31,14 @@ template <typename Map> Map spareNodes(std::size_t count) {
     return spare;
 }
 
+// Puts a spare node into into just before hint (which must be right).
 template <typename Map>
-void insertFrom(Map& spare, Map& into, Address key, const typename Map::mapped_type& value) {
+typename Map::iterator insertFrom(Map& spare, Map& into, typename Map::const_iterator hint, Address key,
+                                  const typename Map::mapped_type& value) {
     auto node = spare.extract(spare.begin());
     node.key() = key;
     node.mapped() = value;
-    into.insert(std::move(node));
+    return into.insert(hint, std::move(node));
 }
 
 } // namespace
@@ -93,22 +95,26 @@ PatchList::VisibleMap::const_iterator PatchList::firstVisibleReaching(Address ad
     return it;
 }
 
-std::size_t PatchList::countVisibleIn(const Part& part) const {
+PatchList::OldestMap::const_iterator PatchList::firstSegmentReaching(Address address) const {
+    auto it = oldest_.upper_bound(address);
+    if (it != oldest_.begin() && std::prev(it)->second.last >= address) {
+        --it;
+    }
+    return it;
+}
+
+std::size_t PatchList::countVisibleIn(const Part& part, VisibleMap::const_iterator first) const {
     std::size_t count = 0;
-    for (auto it = firstVisibleReaching(part.first); it != visible_.end() && it->first <= part.last; ++it) {
+    for (auto it = first; it != visible_.end() && it->first <= part.last; ++it) {
         ++count;
     }
     return count;
 }
 
-std::size_t PatchList::countGapsIn(const Part& part) const {
+std::size_t PatchList::countGapsIn(const Part& part, OldestMap::const_iterator first) const {
     // At most one gap before each segment in the part, and one after the last.
     std::size_t count = 1;
-    auto it = oldest_.upper_bound(part.first);
-    if (it != oldest_.begin() && std::prev(it)->second.last >= part.first) {
-        --it;
-    }
-    for (; it != oldest_.end() && it->first <= part.last; ++it) {
+    for (auto it = first; it != oldest_.end() && it->first <= part.last; ++it) {
         ++count;
     }
     return count;
@@ -116,23 +122,26 @@ std::size_t PatchList::countGapsIn(const Part& part) const {
 
 // Takes the pieces the part covers out of the visible map onto the hidden
 // stack, puts back what sticks out on either side, and shows the part.
-void PatchList::showPart(const Part& part, std::size_t index, VisibleMap& spare) {
-    auto it = firstVisibleReaching(part.first);
+void PatchList::showPart(const Part& part, std::size_t index, VisibleMap& spare,
+                         VisibleMap::const_iterator it) {
+    // Every insertion lands just before the piece that follows the part.
+    VisibleMap::const_iterator after = it;
     while (it != visible_.end() && it->first <= part.last) {
-        const Address first = it->first;
-        const Piece piece = it->second;
-        ++it;
-        hidden_.push_back(visible_.extract(first));
+        const auto current = it++;
+        const Address first = current->first;
+        const Piece piece = current->second;
+        hidden_.push_back(visible_.extract(current));
+        after = it;
         if (first < part.first) {
-            insertFrom(spare, visible_, first, Piece{part.first - 1, piece.index, piece.skip});
+            insertFrom(spare, visible_, after, first, Piece{part.first - 1, piece.index, piece.skip});
         }
         if (piece.last > part.last) {
-            insertFrom(spare, visible_, part.last + 1,
-                       Piece{piece.last, piece.index, piece.skip + (part.last + 1 - first)});
+            after = insertFrom(spare, visible_, after, part.last + 1,
+                               Piece{piece.last, piece.index, piece.skip + (part.last + 1 - first)});
             break;
         }
     }
-    insertFrom(spare, visible_, part.first, Piece{part.last, index, part.skip});
+    insertFrom(spare, visible_, after, part.first, Piece{part.last, index, part.skip});
 }
 
 // Undoes showPart: the part and the remnants beside it leave, the hidden
@@ -148,34 +157,32 @@ void PatchList::unshowPart(const Part& part, std::size_t hiddenFrom, std::size_t
     while (it != visible_.end() && it->first <= high) {
         it = visible_.erase(it);
     }
+    // In rising order, each just before the piece after them all.
     for (std::size_t at = hiddenFrom; at < hiddenTo; ++at) {
-        visible_.insert(std::move(hidden_[at]));
+        visible_.insert(it, std::move(hidden_[at]));
     }
     hidden_.erase(hidden_.begin() + static_cast<std::ptrdiff_t>(hiddenFrom),
                   hidden_.begin() + static_cast<std::ptrdiff_t>(hiddenTo));
 }
 
 // Gives every byte of the part that no older patch holds to patch index.
-void PatchList::fillGaps(const Part& part, std::size_t index, OldestMap& spare) {
+void PatchList::fillGaps(const Part& part, std::size_t index, OldestMap& spare,
+                         OldestMap::const_iterator it) {
     Address next = part.first; // the first byte not yet looked at
-    auto it = oldest_.upper_bound(part.first);
-    if (it != oldest_.begin() && std::prev(it)->second.last >= part.first) {
-        --it;
-    }
     for (; it != oldest_.end() && it->first <= part.last; ++it) {
         if (it->first > next) {
-            insertFrom(spare, oldest_, next, Segment{it->first - 1, index});
+            insertFrom(spare, oldest_, it, next, Segment{it->first - 1, index});
         }
         if (it->second.last >= part.last) {
             return;
         }
         next = it->second.last + 1;
     }
-    insertFrom(spare, oldest_, next, Segment{part.last, index});
+    insertFrom(spare, oldest_, it, next, Segment{part.last, index});
 }
 
 void PatchList::unfillGaps(const Part& part, std::size_t index) {
-    auto it = oldest_.upper_bound(part.first);
+    auto it = oldest_.lower_bound(part.first);
     if (it != oldest_.begin() && std::prev(it)->second.last >= part.first) {
         --it;
     }
@@ -195,13 +202,16 @@ void PatchList::append(Patch patch) {
     const int partCount = patch.length == 0 ? 0 : partsOf(patch.address, patch.length, parts);
     const bool inOldest = coversBytes(patch);
 
-    // Everything that can run out of memory comes first.
-    std::size_t hiding = 0;
-    for (int part = 0; part < partCount; ++part) {
-        hiding += countVisibleIn(parts[part]);
+    // Everything that can run out of memory comes first. Laying the first
+    // part can leave one more piece in the way of the second.
+    const auto firstVisible = partCount == 0 ? visible_.end() : firstVisibleReaching(parts[0].first);
+    std::size_t hiding = partCount == 0 ? 0 : countVisibleIn(parts[0], firstVisible);
+    if (partCount == 2) {
+        hiding += countVisibleIn(parts[1], firstVisibleReaching(parts[1].first)) + 1;
     }
+    const auto firstSegment = inOldest ? firstSegmentReaching(parts[0].first) : oldest_.end();
     VisibleMap spareVisible = spareNodes<VisibleMap>(3 * static_cast<std::size_t>(partCount));
-    OldestMap spareOldest = spareNodes<OldestMap>(inOldest ? countGapsIn(parts[0]) : 0);
+    OldestMap spareOldest = spareNodes<OldestMap>(inOldest ? countGapsIn(parts[0], firstSegment) : 0);
     reserveFor(hidden_, hiding);
     reserveFor(marks_, 1);
     reserveFor(oddPatches_, inOldest ? 0 : 1);
@@ -209,15 +219,16 @@ void PatchList::append(Patch patch) {
 
     const std::size_t index = patches_.size() - 1;
     Mark mark{hidden_.size(), 0};
-    for (int part = 0; part < partCount; ++part) {
-        showPart(parts[part], index, spareVisible);
-        if (part == 0) {
-            mark.hiddenByFirstPart = hidden_.size() - mark.hiddenFrom;
-        }
+    if (partCount >= 1) {
+        showPart(parts[0], index, spareVisible, firstVisible);
+        mark.hiddenByFirstPart = hidden_.size() - mark.hiddenFrom;
+    }
+    if (partCount == 2) {
+        showPart(parts[1], index, spareVisible, firstVisibleReaching(parts[1].first));
     }
     marks_.push_back(mark);
     if (inOldest) {
-        fillGaps(parts[0], index, spareOldest);
+        fillGaps(parts[0], index, spareOldest, firstSegment);
     } else {
         oddPatches_.push_back(index);
     }

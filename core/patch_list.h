@@ -137,13 +137,16 @@ private:
     // not wrap (a patch that wraps never covers a byte in classify).
     static bool coversBytes(const Patch& patch);
 
-    [[nodiscard]] std::size_t countVisibleIn(const Part& part) const;
-    [[nodiscard]] std::size_t countGapsIn(const Part& part) const;
-    void showPart(const Part& part, std::size_t index, VisibleMap& spare);
+    // The counts and the laying walk from first, the first piece or segment
+    // that reaches the part.
+    [[nodiscard]] std::size_t countVisibleIn(const Part& part, VisibleMap::const_iterator first) const;
+    [[nodiscard]] std::size_t countGapsIn(const Part& part, OldestMap::const_iterator first) const;
+    void showPart(const Part& part, std::size_t index, VisibleMap& spare, VisibleMap::const_iterator first);
     void unshowPart(const Part& part, std::size_t hiddenFrom, std::size_t hiddenTo);
-    void fillGaps(const Part& part, std::size_t index, OldestMap& spare);
+    void fillGaps(const Part& part, std::size_t index, OldestMap& spare, OldestMap::const_iterator first);
     void unfillGaps(const Part& part, std::size_t index);
     [[nodiscard]] VisibleMap::const_iterator firstVisibleReaching(Address address) const;
+    [[nodiscard]] OldestMap::const_iterator firstSegmentReaching(Address address) const;
 
     std::vector<Patch> patches_;
     std::vector<Mark> marks_;
