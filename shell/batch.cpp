@@ -269,6 +269,7 @@ private:
 
     LineResult status(std::string_view) {
         refreshStatus(state_, ui_);
+        writeStatusTexts(state_, ui_);
         out_ << ui_.positionText() << '\t' << ui_.sizeText() << '\t' << ui_.valueText();
         // A process buffer adds where the selection lies.
         if (!ui_.mappingText().empty()) {

@@ -5,9 +5,14 @@ namespace tav {
 void BatchUserInterface::insertInputItem(int index, const std::u16string& text) {
     if (index < 0 || index >= inputItemCount()) {
         items_.push_back(text);
-        return;
+    } else {
+        items_.insert(items_.begin() + index, text);
     }
-    items_.insert(items_.begin() + index, text);
+    // Nothing shows the history here, and every command item searches it:
+    // the oldest entries beyond the cap go.
+    if (items_.size() > LONGEST_INPUT_LIST) {
+        items_.resize(LONGEST_INPUT_LIST);
+    }
 }
 
 bool BatchUserInterface::deleteInputItem(int index) {

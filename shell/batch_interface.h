@@ -21,6 +21,11 @@ namespace tav {
 
 class BatchUserInterface final : public UserInterface {
 public:
+    // The input list keeps the command items, the empty item and this many
+    // entries past them (the newest inputs); the editor's list has no cap,
+    // but a script of a million commands would search a million entries.
+    static constexpr std::size_t LONGEST_INPUT_LIST = 8 + 16;
+
     BatchUserInterface(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     // The next file chooser answers OK once with path, whatever it was
@@ -66,6 +71,8 @@ public:
 
     void layoutMainWindow() override {}
     void setPaneTitle(PaneSlot, const std::string&) override {}
+    // The status command writes the texts when it prints them.
+    [[nodiscard]] bool showsStatusTexts() const override { return false; }
     void setStatusTexts(const std::string& position, const std::string& size,
                         const std::string& value) override;
     void setMappingText(const std::string& text) override { mapping_ = text; }

@@ -26,7 +26,18 @@ Address highestShownAddress(const EditBuffer& buffer) {
 bool refreshStatus(AppState& state, UserInterface& ui) {
     state.settings.offsetSize =
         offsetSizeFor(highestShownAddress(state.upperPane), highestShownAddress(state.lowerPane));
+    if (ui.showsStatusTexts()) {
+        writeStatusTexts(state, ui);
+    }
+    ui.repaintPanes();
+    // A hidden inspector costs nothing: it is not even asked.
+    if (state.inspectorShown) {
+        ui.refreshInspector();
+    }
+    return true;
+}
 
+void writeStatusTexts(const AppState& state, UserInterface& ui) {
     const BufferPane& active = *state.activePane;
     const Size selectionLength = active.selection.length();
     std::array<Byte, 4> valueBytes{};
@@ -37,12 +48,6 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
     const MemoryMap* map = active.memoryMap();
     ui.setMappingText(map != nullptr ? mappingText(map->spanAt(active.selection.start())) : std::string());
-    ui.repaintPanes();
-    // A hidden inspector costs nothing: it is not even asked.
-    if (state.inspectorShown) {
-        ui.refreshInspector();
-    }
-    return true;
 }
 
 void showStatusLegends(UserInterface& ui) {

@@ -79,6 +79,10 @@ public:
     virtual void setPaneTitle(PaneSlot pane, const std::string& text) = 0;
     // The three status fields, left to right in meaning: position, size, value.
     // UTF-8 texts, plain ASCII in practice.
+    // Whether the status fields are on show; where they are not (the batch
+    // mode, which prints them only when asked), a refresh skips reading and
+    // composing them.
+    [[nodiscard]] virtual bool showsStatusTexts() const { return true; }
     virtual void setStatusTexts(const std::string& position, const std::string& size,
                                 const std::string& value) = 0;
     // Where the selection lies in a process: the mapping's name and its
