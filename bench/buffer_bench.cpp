@@ -1,6 +1,10 @@
 // Costs of the edit buffer's hot paths: a 16 KiB read (as a search chunk)
 // over a large file with patches laid at random places, patching and taking
-// back, classifying a byte, and a 16 KiB read of process memory.
+// back, classifying a byte, and a 16 KiB read of process memory; and how the
+// patch list grows: N one-byte patches added, each followed by the status
+// row's read, then read back and taken back one by one, scattered over the
+// file or all stacked on one byte. The time per patch should stay flat as N
+// grows, and stacking should cost about what spreading does.
 
 #include "core/edit_buffer.h"
 
@@ -88,6 +92,51 @@ void classify(benchmark::State& state) {
     }
 }
 BENCHMARK(classify)->Arg(0)->Arg(1000)->Arg(100000);
+
+// N patches as a batch of write commands makes them: each one byte, each
+// followed by the status row's read of four bytes at it; then a read of
+// every patched byte, then undo all. stacked puts them all on one byte.
+void growPatchList(benchmark::State& state, bool stacked) {
+    const auto count = static_cast<Size>(state.range(0));
+    std::vector<Address> places(count);
+    std::mt19937_64 random(4);
+    for (Address& place : places) {
+        place = stacked ? FILE_LENGTH / 2 : random() % FILE_LENGTH;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        tav::EditBuffer buffer;
+        if (!buffer.open(tav::openFileSource(largeFile()), largeFile())) {
+            std::abort();
+        }
+        state.ResumeTiming();
+        Byte status[4];
+        for (Size index = 0; index < count; ++index) {
+            const auto value = static_cast<Byte>(index);
+            buffer.addPatch(places[index], 1, &value);
+            benchmark::DoNotOptimize(buffer.read(places[index], sizeof status, status));
+        }
+        for (const Address place : places) {
+            benchmark::DoNotOptimize(buffer.read(place, sizeof status, status));
+        }
+        while (buffer.undo()) {
+        }
+        state.PauseTiming();
+        buffer.close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+void scatteredPatches(benchmark::State& state) {
+    growPatchList(state, false);
+}
+BENCHMARK(scatteredPatches)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
+void stackedPatches(benchmark::State& state) {
+    growPatchList(state, true);
+}
+BENCHMARK(stackedPatches)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
 void processRead(benchmark::State& state) {
     tav::EditBuffer buffer;
