@@ -26,7 +26,14 @@ constexpr Size WRITE_PIECE = Size{1} << 20;
 EditBuffer::EditBuffer() = default;
 
 EditBuffer::~EditBuffer() {
+    observer_ = nullptr;
     close();
+}
+
+void EditBuffer::patchesReplaced() {
+    if (observer_ != nullptr) {
+        observer_->patchesReplaced(*this);
+    }
 }
 
 bool EditBuffer::open(OpenedSource opened, std::string sourceName, Address placement) {
@@ -82,6 +89,7 @@ bool EditBuffer::close() {
     baseAddress = 0;
     memoryMap_ = {};
     placement_ = 0;
+    patchesReplaced();
     return true;
 }
 
@@ -132,6 +140,9 @@ bool EditBuffer::appendPatch(Patch patch) {
     }
     size = sizeReaching(address, length);
     redoSteps_.clear();
+    if (observer_ != nullptr) {
+        observer_->patchAdded(*this, patches_.newest());
+    }
     return true;
 }
 
@@ -225,6 +236,9 @@ bool EditBuffer::undo() {
     if (!redoKept) {
         redoSteps_.clear();
     }
+    if (observer_ != nullptr) {
+        observer_->patchUndone(*this);
+    }
     return true;
 }
 
@@ -242,6 +256,7 @@ bool EditBuffer::undoAll() {
     }
     size = patches_[0].sizeBefore;
     patches_.clear();
+    patchesReplaced();
     return true;
 }
 
@@ -269,10 +284,18 @@ bool EditBuffer::redo() {
         return false;
     }
     redoSteps_.pop_back();
+    if (observer_ != nullptr) {
+        for (std::size_t index = patches_.count() - appended; index < patches_.count(); ++index) {
+            observer_->patchAdded(*this, patches_[index]);
+        }
+    }
     return true;
 }
 
 bool EditBuffer::saveToFile(const std::string& path) {
+    if (observer_ != nullptr) {
+        observer_->aboutToCommit(*this);
+    }
     // A placed file takes each patch at its file offset; the part of a patch
     // below the placement has no place in the file, and the rest is copied out.
     std::deque<std::vector<Byte>> cutPatches;
@@ -281,7 +304,8 @@ bool EditBuffer::saveToFile(const std::string& path) {
     for (const Patch& patch : patches_) {
         const Address end = patch.address + patch.length;
         if (patch.address >= placement_) {
-            runs.push_back({patch.address - placement_, patch.length, patch.bytes.data(), patch.bytes.size()});
+            runs.push_back(
+                {patch.address - placement_, patch.length, patch.bytes.data(), patch.bytes.size()});
         } else if (end > placement_ && end > patch.address) {
             std::vector<Byte>& tail = cutPatches.emplace_back(static_cast<std::size_t>(end - placement_));
             patch.copyBytes(placement_ - patch.address, tail.size(), tail.data());
@@ -334,6 +358,9 @@ bool EditBuffer::patchProcess() {
         lastError_ = "Not a process";
         return false;
     }
+    if (observer_ != nullptr) {
+        observer_->aboutToCommit(*this);
+    }
     // Written patches leave the list; the others stay, oldest first, with
     // the size recomputed as if only they had been added. A written patch
     // that overlaps one that stays stays too: a failed write may have landed
@@ -371,6 +398,7 @@ bool EditBuffer::patchProcess() {
         size = sizeReaching(patch.address, patch.length);
         patches_.append(std::move(patch));
     }
+    patchesReplaced();
     if (!kept.empty()) {
         lastError_ = firstError;
         return false;
@@ -393,6 +421,14 @@ bool EditBuffer::isFile() const {
 
 bool EditBuffer::isProcess() const {
     return source_ != nullptr && source_->kind() == SourceKind::Process;
+}
+
+std::optional<FileIdentity> EditBuffer::fileIdentity() const {
+    const auto* file = dynamic_cast<const FileSource*>(source_.get());
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    return file->identity();
 }
 
 bool EditBuffer::sourceChangedOnDisk() const {

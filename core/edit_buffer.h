@@ -5,14 +5,17 @@
 // or into the process.
 
 #include "core/patch_list.h"
+#include "core/patch_observer.h"
 #include "core/selection.h"
 #include "core/types.h"
 #include "source/memory_map.h"
+#include "source/file_source.h"
 #include "source/source_opening.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,11 @@ public:
     // Where byte 0 of the source is shown: the placement of a placed file, else 0.
     [[nodiscard]] Address placement() const { return placement_; }
 
+    // Tells observer (null: nobody) of every change to the patches from now
+    // on. The buffer's own end tells nothing: a journal outlives a program
+    // that is killed or ends without the user's word.
+    void setPatchObserver(PatchObserver* observer) { observer_ = observer; }
+
     [[nodiscard]] bool hasPatches() const { return !patches_.empty(); }
     [[nodiscard]] const PatchList& patches() const { return patches_; }
     // The whole name, or the text after its last '/'.
@@ -128,6 +136,9 @@ public:
     // was opened (or saved): its name now names another file, or the file
     // was written meanwhile. Saving then writes bytes the user has not seen.
     [[nodiscard]] bool sourceChangedOnDisk() const;
+    // A file buffer's file as it was when it was opened; nothing for any
+    // other buffer.
+    [[nodiscard]] std::optional<FileIdentity> fileIdentity() const;
     // The process id of a process buffer, else -1.
     [[nodiscard]] std::int64_t processId() const;
     // Why the last failed open, save or commit failed (the system's words).
@@ -162,6 +173,11 @@ protected:
 private:
     // The source's bytes at address, as the placement puts them.
     [[nodiscard]] Size readSource(Address address, Size length, Byte* destination) const;
+
+    // Tells the observer that the list changed as a whole.
+    void patchesReplaced();
+
+    PatchObserver* observer_ = nullptr;
     // Drops the old source and every patch and reads from source from now
     // on, with size sourceSize and name sourceName.
     void replaceSource(std::unique_ptr<DataSource> source, Size sourceSize, std::string sourceName);

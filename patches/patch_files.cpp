@@ -43,8 +43,10 @@ bool readWholeFile(const std::string& path, std::vector<Byte>& bytes, std::strin
     return true;
 }
 
+// length bytes at address: bytes, or bytes repeated when there are fewer.
 struct Edit {
     Address address;
+    Size length;
     const std::vector<Byte>* bytes;
 };
 
@@ -54,7 +56,11 @@ bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string&
     const std::size_t before = buffer.patches().count();
     bool first = true;
     for (const Edit& edit : edits) {
-        if (!buffer.addPatch(edit.address, edit.bytes->size(), edit.bytes->data(), !first)) {
+        const bool added =
+            edit.bytes->size() < edit.length
+                ? buffer.addFill(edit.address, edit.length, edit.bytes->data(), edit.bytes->size(), !first)
+                : buffer.addPatch(edit.address, edit.length, edit.bytes->data(), !first);
+        if (!added) {
             if (buffer.patches().count() > before) {
                 buffer.undo();
             }
@@ -74,7 +80,7 @@ bool importIps(EditBuffer& buffer, const std::vector<Byte>& file, std::string& e
     Size reach = buffer.size;
     std::vector<Edit> edits;
     for (const IpsRecord& record : patch->records) {
-        edits.push_back({record.address, &record.bytes});
+        edits.push_back({record.address, record.bytes.size(), &record.bytes});
         reach = std::max(reach, record.address + record.bytes.size());
     }
     // A buffer never shrinks; a cut to the size it has (or beyond) says nothing.
@@ -98,7 +104,7 @@ bool importScript(EditBuffer& buffer, const std::vector<Byte>& file, std::string
     }
     std::vector<Edit> edits;
     for (const ScriptEdit& edit : *script) {
-        edits.push_back({edit.address, &edit.bytes});
+        edits.push_back({edit.address, edit.length, &edit.bytes});
     }
     return applyEdits(buffer, edits, error);
 }

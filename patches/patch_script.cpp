@@ -151,16 +151,10 @@ std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::
             }
             ScriptEdit edit;
             edit.address = selectionStart;
-            if (word == "write") {
-                edit.bytes.assign(pattern.bytes.begin(), pattern.bytes.begin() + pattern.count);
-            } else {
-                if (selectionLength > (Size{1} << 32)) {
-                    return fail("fill over more than 4 GiB cannot be imported.");
-                }
-                edit.bytes.resize(static_cast<std::size_t>(selectionLength));
-                for (std::size_t i = 0; i < edit.bytes.size(); ++i) {
-                    edit.bytes[i] = pattern.bytes[i % pattern.count];
-                }
+            edit.bytes.assign(pattern.bytes.begin(), pattern.bytes.begin() + pattern.count);
+            edit.length = word == "write" ? pattern.count : selectionLength;
+            if (edit.length < edit.bytes.size()) {
+                edit.bytes.resize(static_cast<std::size_t>(edit.length));
             }
             edits.push_back(std::move(edit));
         } else {

@@ -28,9 +28,11 @@ void appendScriptLines(Address address, const Byte* bytes, Size length, std::str
 // naming what they were made from.
 [[nodiscard]] std::string encodeScript(const EditBuffer& buffer, const std::vector<AddressRange>& ranges);
 
-// One edit a script line makes.
+// One edit a script line makes: length bytes at address, which are bytes
+// or, when there are fewer, bytes repeated (a fill).
 struct ScriptEdit {
     Address address = 0;
+    Size length = 0;
     std::vector<Byte> bytes;
 };
 

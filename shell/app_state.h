@@ -7,9 +7,11 @@
 #include "core/buffer_pane.h"
 #include "core/types.h"
 #include "dialogs/process_pick.h"
+#include "patches/buffer_journals.h"
 #include "settings/settings.h"
 #include "shell/pane_slot.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,11 @@ struct AppState {
 
     BufferPane upperPane;
     BufferPane lowerPane;
+    // The panes' crash journals; none in a batch run without --journal.
+    std::unique_ptr<BufferJournals> journals;
+    // Whether an open offers to restore the edits a journal holds for what
+    // it opened; the batch mode never asks.
+    bool offerRecovery = false;
     // The buffer commands act on; a pane that takes the focus becomes it.
     BufferPane* activePane = &upperPane;
 

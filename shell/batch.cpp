@@ -14,6 +14,7 @@
 #include "shell/inspector_commands.h"
 #include "shell/pane_operations.h"
 #include "shell/patch_file_commands.h"
+#include "shell/recovery.h"
 #include "shell/status.h"
 #include "source/proc_tool_help.h"
 
@@ -54,6 +55,14 @@ public:
         ui_.showProgressOn(progress);
         applySettingsDefaults(state_.settings, osMajorVersion());
         fillInputBox(ui_);
+    }
+
+    void keepJournalsIn(const std::string& folder) { startJournals(state_, folder); }
+
+    void discardJournals() {
+        if (state_.journals != nullptr) {
+            state_.journals->discardAll();
+        }
     }
 
     bool openStartFiles(const std::vector<std::string>& files) {
@@ -479,28 +488,29 @@ LineResult BatchRunner::runLine(std::string_view text) {
 } // namespace
 
 int runBatch(std::istream& script, const std::vector<std::string>& files, std::ostream& out,
-             std::ostream& err, const ProgressLineTarget& progress) {
+             std::ostream& err, const ProgressLineTarget& progress, const std::string& journalFolder) {
     BatchRunner runner(out, err, progress);
-    if (!runner.openStartFiles(files)) {
-        return 1;
-    }
-    return runner.run(script);
+    runner.keepJournalsIn(journalFolder);
+    const int status = runner.openStartFiles(files) ? runner.run(script) : 1;
+    runner.discardJournals();
+    return status;
 }
 
-int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files) {
+int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files,
+                 const std::string& journalFolder) {
     ProgressLineTarget progress;
     if (::isatty(STDERR_FILENO) == 1) {
         progress.stream = &std::cerr;
     }
     if (scriptPath == "-") {
-        return runBatch(std::cin, files, std::cout, std::cerr, progress);
+        return runBatch(std::cin, files, std::cout, std::cerr, progress, journalFolder);
     }
     std::ifstream script(scriptPath);
     if (!script) {
         std::cerr << "tav: cannot read the script " << scriptPath << ": " << std::strerror(errno) << '\n';
         return 1;
     }
-    return runBatch(script, files, std::cout, std::cerr, progress);
+    return runBatch(script, files, std::cout, std::cerr, progress, journalFolder);
 }
 
 } // namespace tav

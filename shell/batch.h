@@ -59,10 +59,15 @@
 
 namespace tav {
 
+// With a journalFolder the panes keep crash journals there while the script
+// runs (tav --batch --journal); the run's own end deletes them, so only a
+// run that is killed leaves one. The batch mode never offers to restore one.
 int runBatch(std::istream& script, const std::vector<std::string>& files, std::ostream& out,
-             std::ostream& err, const ProgressLineTarget& progress = {});
+             std::ostream& err, const ProgressLineTarget& progress = {},
+             const std::string& journalFolder = {});
 
 // Opens SCRIPT ("-" for the standard input) and runs it.
-int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files);
+int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files,
+                 const std::string& journalFolder = {});
 
 } // namespace tav

@@ -3,6 +3,7 @@
 #include "shell/batch.h"
 #include "core/version.h"
 #include "patches/file_difference.h"
+#include "patches/journal_files.h"
 
 #include <iostream>
 #include <optional>
@@ -17,7 +18,7 @@ constexpr std::size_t MAX_FILES = 2;
 
 void printUsage(std::ostream& out) {
     out << "Usage: tav [--] [FILE [FILE2]]\n"
-           "       tav --batch SCRIPT [FILE [FILE2]]\n"
+           "       tav [--journal] --batch SCRIPT [FILE [FILE2]]\n"
            "       tav --diff A B\n"
            "\n"
            "Tav is a two-pane hex editor and process-memory patcher. FILE opens in the\n"
@@ -26,6 +27,8 @@ void printUsage(std::ostream& out) {
            "Options:\n"
            "  --batch SCRIPT  run the commands of SCRIPT (\"-\" for the standard input)\n"
            "                  without a display, one command a line\n"
+           "  --journal       with --batch: keep a crash journal of the patches, as the\n"
+           "                  editor does (deleted when the script ends)\n"
            "  --diff A B      print the bytes in which file B differs from file A as a\n"
            "                  batch script that turns a copy of A into B\n"
            "  --help          show this text\n"
@@ -68,6 +71,7 @@ int printDifference(const std::string& pathA, const std::string& pathB) {
 int runCommandLine(int argc, char** argv, GuiEntry gui) {
     std::vector<std::string> files;
     std::optional<std::string> script;
+    bool journal = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -88,6 +92,8 @@ int runCommandLine(int argc, char** argv, GuiEntry gui) {
                     return usageError("--batch needs a SCRIPT (a file, or - for the standard input)");
                 }
                 script = argv[++i];
+            } else if (argument == "--journal") {
+                journal = true;
             } else if (argument == "--diff") {
                 if (i + 2 >= argc) {
                     return usageError("--diff needs two files, A and B");
@@ -104,7 +110,7 @@ int runCommandLine(int argc, char** argv, GuiEntry gui) {
         files.emplace_back(argument);
     }
     if (script) {
-        return runBatchFile(*script, files);
+        return runBatchFile(*script, files, journal ? defaultJournalFolder() : std::string());
     }
     if (gui == nullptr) {
         std::cerr << "tav: this build has no user interface; use tav --batch SCRIPT [FILE [FILE2]]\n"

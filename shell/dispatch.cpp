@@ -5,6 +5,7 @@
 #include "shell/inspector_commands.h"
 #include "shell/long_work.h"
 #include "shell/patch_file_commands.h"
+#include "shell/recovery.h"
 #include "shell/shell_commands.h"
 
 namespace tav {
@@ -56,6 +57,8 @@ int dispatchCommand(AppState& state, UserInterface& ui, int id, int code) {
         return importPatchesCommand(state, ui);
     case IDM_INSPECTOR:
         return toggleInspectorCommand(state, ui);
+    case IDM_RECOVER_EDITS:
+        return recoverEditsCommand(state, ui);
     case IDM_SHOW_OFFSET:
     case IDM_SHOW_BYTES:
     case IDM_SHOW_CHARS:

@@ -30,6 +30,7 @@ bool MenuState::enabled(int id) const {
         return rotateEnabled;
     case IDM_UNDO:
     case IDM_UNDO_ALL:
+    case IDM_EXPORT_PATCHES:
         return undoEnabled;
     case IDM_REDO:
         return redoEnabled;

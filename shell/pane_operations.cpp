@@ -1,5 +1,6 @@
 #include "shell/pane_operations.h"
 
+#include "shell/recovery.h"
 #include "shell/status.h"
 #include "source/source_opening.h"
 
@@ -25,7 +26,9 @@ bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string&
     }
     pane.setRange(true, 0, 0);
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(pane.displayName(true)));
-    return refreshStatus(state, ui);
+    refreshStatus(state, ui);
+    offerRecovery(state, ui, pane);
+    return true;
 }
 
 bool saveActivePane(AppState& state, UserInterface& ui, const std::string& path) {
@@ -50,7 +53,9 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
     pane.setSelection(start, 1);
     pane.setTop(goToAddress != 0 ? goToAddress : start);
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(name));
-    return refreshStatus(state, ui);
+    refreshStatus(state, ui);
+    offerRecovery(state, ui, pane);
+    return true;
 }
 
 void refreshMappings(BufferPane& pane) {

@@ -117,6 +117,10 @@ int exitCommand(AppState& state, UserInterface& ui) {
     if (!settleUnsavedChanges(state, ui, state.otherPane(active))) {
         return 0;
     }
+    // What was not saved now was given up: no journal is left for it.
+    if (state.journals != nullptr) {
+        state.journals->discardAll();
+    }
     resetActivePane(state, ui, "noname");
     ui.endMainLoop(EXIT_CODE);
     return 1;

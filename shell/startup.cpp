@@ -3,6 +3,7 @@
 #include "shell/command_box.h"
 #include "shell/inspector_commands.h"
 #include "shell/pane_operations.h"
+#include "shell/recovery.h"
 #include "shell/status.h"
 
 namespace tav {
@@ -37,6 +38,8 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     state.lastFilePath = texts.lastFilePath;
     state.stateFilePath = places.stateFile;
 
+    startJournals(state, places.journalFolder);
+    state.offerRecovery = true;
     std::vector<OpenFailure> failures;
     if (files.size() >= 2) {
         openAtStart(state, ui, state.lowerPane, files[1], &failures);
@@ -59,6 +62,9 @@ void shutdownApp(AppState& state, UserInterface& ui, const SettingsPlaces& place
     saveSettings(state.settings, {clippedInputText(ui.inputEditText()), state.lastFilePath},
                  state.settingsFromConfigFolder, places);
     state.clipboardBytes.reset();
+    // An end the user did not ask for (a signal, the session ending) keeps
+    // the journals of unsaved edits.
+    state.journals.reset();
 }
 
 } // namespace tav

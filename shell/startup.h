@@ -3,6 +3,7 @@
 // window: the Qt main window calls these around its event loop. The batch
 // mode calls neither (it never reads or writes settings, never opens "noname").
 
+#include "patches/journal_files.h"
 #include "settings/settings.h"
 #include "settings/state_file.h"
 #include "shell/app_state.h"
@@ -20,6 +21,8 @@ struct StartupPlaces {
     std::optional<std::string> noname = pathBesideProgram("noname");
     // The state file (which panels show); empty keeps nothing.
     std::string stateFile = defaultStateFilePath();
+    // Where the panes' crash journals go; empty for none.
+    std::string journalFolder = defaultJournalFolder();
 };
 
 struct OpenFailure {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <vector>
 
 namespace tav {
 
@@ -33,6 +34,21 @@ struct MessageRequest {
 };
 
 enum class FileChooserPurpose { Open, Save };
+
+// A list to pick a row from, with buttons that act on the picked row.
+struct ListRequest {
+    std::string title;
+    std::string text;
+    std::vector<std::string> rows;
+    std::vector<std::string> buttons;
+};
+
+// The button pressed and the row picked then; -1 for either when the list
+// was closed otherwise, or had no row picked.
+struct ListAnswer {
+    int button = -1;
+    int row = -1;
+};
 
 // What the desktop's clipboard offers: its raw bytes when some program put
 // them there as application/octet-stream, and its text.
@@ -63,6 +79,12 @@ public:
     // A modal message box owned by the main window; the answer is the button
     // pressed (Cancel, or No for Yes/No, when the box is closed otherwise).
     virtual MessageAnswer showMessage(const MessageRequest& message) = 0;
+    // A modal list (Recover Edits). The default shows nothing and answers
+    // as if it was closed.
+    virtual ListAnswer showList(const ListRequest& request) {
+        static_cast<void>(request);
+        return {};
+    }
 
     // The file chooser, opened on path and leaving the chosen path there.
     // True for OK; Cancel may still have changed path (the chooser keeps its

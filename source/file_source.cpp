@@ -20,6 +20,14 @@ FileIdentity identityOf(const struct stat& status) {
 
 } // namespace
 
+std::optional<FileIdentity> fileIdentityAt(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return identityOf(status);
+}
+
 std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::string& error) {
     // Non-blocking, so that opening a pipe or a terminal by mistake cannot
     // hang; such things are refused right after.
@@ -64,11 +72,8 @@ std::unique_ptr<FileSource> FileSource::adopt(int number, std::string& error) {
 }
 
 bool FileSource::changedOnDisk(const std::string& path) const {
-    struct stat status {};
-    if (blockDevice_ || ::stat(path.c_str(), &status) != 0) {
-        return false;
-    }
-    return identityOf(status) != identity_;
+    const std::optional<FileIdentity> now = blockDevice_ ? std::nullopt : fileIdentityAt(path);
+    return now && *now != identity_;
 }
 
 Size FileSource::read(Address address, Size length, Byte* destination) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tav {
@@ -21,6 +22,9 @@ struct FileIdentity {
 
     bool operator==(const FileIdentity&) const = default;
 };
+
+// The identity of the file at path now; nothing when path names nothing.
+[[nodiscard]] std::optional<FileIdentity> fileIdentityAt(const std::string& path);
 
 class FileSource final : public DataSource {
 public:
@@ -51,6 +55,8 @@ public:
     // those of what path names. A path that names nothing, and a disk, count
     // as unchanged.
     [[nodiscard]] bool changedOnDisk(const std::string& path) const;
+    // The file as it was when it was opened.
+    [[nodiscard]] const FileIdentity& identity() const { return identity_; }
 
 private:
     FileSource(Descriptor descriptor, Size length, bool blockDevice, const FileIdentity& identity)

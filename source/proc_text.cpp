@@ -166,11 +166,13 @@ std::optional<StatFields> parseStat(std::string_view text) {
     auto flags = readNumber<std::uint32_t>(fields[6], 10);
     auto priority = readNumber<std::int32_t>(fields[15], 10);
     auto nice = readNumber<std::int32_t>(fields[16], 10);
+    auto startTime = readNumber<std::uint64_t>(fields[19], 10);
     auto virtualSize = readNumber<std::uint64_t>(fields[20], 10);
-    if (!flags || !priority || !nice || !virtualSize)
+    if (!flags || !priority || !nice || !startTime || !virtualSize)
         return std::nullopt;
     result.state = fields[0][0];
     result.flags = *flags;
+    result.startTime = *startTime;
     result.priority = *priority;
     result.nice = *nice;
     result.virtualSize = *virtualSize;

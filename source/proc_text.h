@@ -50,6 +50,7 @@ struct StatFields {
     std::uint32_t flags = 0;       // field 9; PF_KTHREAD marks a kernel thread
     std::int32_t priority = 0;     // field 18
     std::int32_t nice = 0;         // field 19
+    std::uint64_t startTime = 0;   // field 22: clock ticks from boot to the start
     std::uint64_t virtualSize = 0; // field 23; 0 when there is no address space
 
     // A user process with memory: not a kernel thread, not a zombie.

@@ -91,6 +91,8 @@ void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource&
     static const std::vector<MenuItem> other{
         {IDM_ROTATE_SCREEN, "Rotate Screen"},
         {IDM_EXIT_ON_CLOSE, "Exit on Close"},
+        {0, nullptr},
+        {IDM_RECOVER_EDITS, "Recover Edits..."},
     };
     static const std::vector<MenuItem> file{
         {IDM_ABOUT, "About"},
@@ -103,6 +105,9 @@ void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource&
         {IDM_OPEN_PROCESS, "Open Process"},
         {IDM_REFRESH, "Refresh", QKeySequence(Qt::Key_F5)},
         {IDM_SAVE, "Save...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {0, nullptr},
+        {IDM_EXPORT_PATCHES, "Export Patches..."},
+        {IDM_IMPORT_PATCHES, "Import Patches..."},
         {0, nullptr},
         {IDM_EXIT, "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };

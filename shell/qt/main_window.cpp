@@ -1,3 +1,4 @@
+#include "shell/qt/list_dialog.h"
 #include "shell/qt/main_window.h"
 
 #include "shell/command_box.h"
@@ -517,6 +518,11 @@ MessageAnswer MainWindow::showMessage(const MessageRequest& message) {
         break;
     }
     return MessageAnswer::Ok;
+}
+
+ListAnswer MainWindow::showList(const ListRequest& request) {
+    ListDialog dialog(request, this);
+    return dialog.run();
 }
 
 void MainWindow::showAbout() {

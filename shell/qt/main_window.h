@@ -95,6 +95,7 @@ public:
     void selectInputItem(int index) override;
     void focusInputBox() override;
     MessageAnswer showMessage(const MessageRequest& message) override;
+    ListAnswer showList(const ListRequest& request) override;
     bool runFileChooser(std::string& path, FileChooserPurpose purpose) override;
     bool runProcessExplorer(ProcessPick& pick) override;
     void showAbout() override;

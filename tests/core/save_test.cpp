@@ -5,6 +5,7 @@
 #include "source/descriptor.h"
 
 #include "tests/support/ordinary_user.h"
+#include "tests/support/buffer_checks.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,9 @@ namespace {
 
 using test::bytesOf;
 using test::countingBytes;
+using test::modeOf;
+using test::readAll;
 using test::TemporaryFolder;
-
-std::vector<Byte> readAll(const EditBuffer& buffer) {
-    std::vector<Byte> bytes(buffer.size);
-    bytes.resize(buffer.read(0, buffer.size, bytes.data()));
-    return bytes;
-}
-
-mode_t modeOf(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
 
 // Sets the umask for one test and puts the old one back.
 class ScopedUmask {

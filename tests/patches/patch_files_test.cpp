@@ -6,6 +6,7 @@
 #include "patches/patch_files.h"
 #include "source/source_opening.h"
 
+#include "tests/support/buffer_checks.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,13 @@ namespace {
 
 using test::bytesOf;
 using test::countingBytes;
+using test::readAll;
 using test::TemporaryFolder;
 
 struct Write {
     Address address;
     std::vector<Byte> bytes;
 };
-
-std::vector<Byte> readAll(const EditBuffer& buffer) {
-    std::vector<Byte> bytes(buffer.size);
-    bytes.resize(buffer.read(0, buffer.size, bytes.data()));
-    return bytes;
-}
 
 // The source with the writes laid over it in order, grown with zeros where
 // a write lies past its end.

@@ -147,7 +147,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     ASSERT_NE(file, nullptr);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(textsOf(*file), (QStringList{"About", "-", "Other", "-", "New", "Open File", "Open at Address",
-                                           "Open Process", "Refresh", "Save...", "-", "Exit"}));
+                                           "Open Process", "Refresh", "Save...", "-", "Export Patches...",
+                                           "Import Patches...", "-", "Exit"}));
     EXPECT_EQ(textsOf(*edit),
               (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special", "-", "Find...",
                            "Find Previous", "Back to Start", "-", "Input", "Zoom In", "Differences"}));
@@ -158,6 +159,11 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     EXPECT_TRUE(actionFor(*other, IDM_EXIT_ON_CLOSE)->isChecked());
     EXPECT_FALSE(actionFor(*other, IDM_ROTATE_SCREEN)->isEnabled()); // the platform cannot rotate
     EXPECT_FALSE(actionFor(*other, IDM_ROTATE_SCREEN)->isChecked());
+    EXPECT_EQ(textsOf(*other), (QStringList{"Rotate Screen", "Exit on Close", "-", "Recover Edits..."}));
+    open(*file);
+    EXPECT_FALSE(actionFor(*file, IDM_EXPORT_PATCHES)->isEnabled()); // nothing to export yet
+    EXPECT_TRUE(actionFor(*file, IDM_IMPORT_PATCHES)->isEnabled());
+    emit file->aboutToHide();
 
     open(*edit);
     EXPECT_FALSE(actionFor(*edit, IDM_UNDO)->isEnabled());
@@ -181,6 +187,9 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     EXPECT_TRUE(actionFor(*edit, IDM_PASTE)->isEnabled());
     EXPECT_TRUE(actionFor(*edit, IDM_ZOOM_IN)->isChecked());
     emit edit->aboutToHide();
+    open(*file);
+    EXPECT_TRUE(actionFor(*file, IDM_EXPORT_PATCHES)->isEnabled());
+    emit file->aboutToHide();
 }
 
 TEST_F(MainWindowTest, ShortcutsStayUsableAfterAMenuGreyedTheirItems) {

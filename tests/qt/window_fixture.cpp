@@ -74,6 +74,7 @@ MainWindowPlaces placesIn(const TemporaryFolder& folder) {
     places.startup.settings = SettingsPlaces{folder.pathOf("config/tav"), folder.pathOf("beside/config.txt")};
     places.startup.noname = std::nullopt;
     places.startup.stateFile = folder.pathOf("state/tav/state");
+    places.startup.journalFolder = folder.pathOf("state/tav/journal");
     return places;
 }
 

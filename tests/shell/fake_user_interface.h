@@ -21,11 +21,14 @@ public:
     // Each entry is one chooser run: a path is OK with that path, none is Cancel.
     std::deque<std::optional<std::string>> fileChooserAnswers;
     std::deque<std::optional<ProcessPick>> explorerAnswers;
+    // Each entry answers one list; an exhausted script closes it.
+    std::deque<ListAnswer> listAnswers;
 
     // Records.
     std::vector<MessageRequest> messages;
     std::vector<std::string> chooserPaths; // the path each file chooser run was opened on
     std::vector<FileChooserPurpose> chooserPurposes;
+    std::vector<ListRequest> lists;
     std::vector<std::string> calls;
     std::string upperTitle = "noname";
     std::string lowerTitle = "noname";
@@ -89,6 +92,17 @@ public:
         }
         const MessageAnswer answer = messageAnswers.front();
         messageAnswers.pop_front();
+        return answer;
+    }
+
+    ListAnswer showList(const ListRequest& request) override {
+        lists.push_back(request);
+        calls.push_back("list " + request.title);
+        if (listAnswers.empty()) {
+            return {};
+        }
+        const ListAnswer answer = listAnswers.front();
+        listAnswers.pop_front();
         return answer;
     }
 

@@ -22,6 +22,7 @@ protected:
         result.settings.besideProgramFile = folder.pathOf("config.txt");
         result.noname = folder.pathOf("noname");
         result.stateFile = folder.pathOf("state/tav/state");
+        result.journalFolder = folder.pathOf("state/tav/journal");
         return result;
     }
 

@@ -145,6 +145,7 @@ TEST(ProcStat, ReadsTheFieldsAfterTheLastParenthesis) {
     EXPECT_EQ(stat->flags, 4194560u);
     EXPECT_EQ(stat->priority, 20);
     EXPECT_EQ(stat->nice, 0);
+    EXPECT_EQ(stat->startTime, 884422u);
     EXPECT_EQ(stat->virtualSize, 10784768u);
     EXPECT_TRUE(stat->hasAddressSpace());
 }

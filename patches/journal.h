@@ -1,0 +1,100 @@
+#pragma once
+// The crash journal of one buffer: every patch and undo appended to a file
+// under the journal folder as it happens, synced to the disk within a second
+// (at once before a commit), so that a kill, a crash or a power loss costs
+// at most the last second of edits.
+//
+// The file exists exactly while the buffer has patches: the first patch
+// creates it (the source's identity, then the patches there are), and any
+// change that leaves no patch (Undo All, the last undo, a save, a commit, a
+// new source) deletes it. The buffer's own end, and this object's, keep it:
+// only what ends the program without the user's word leaves a journal.
+//
+// While the program runs it holds a lock on the file, so that another copy
+// of the program never offers to restore edits that are still being made.
+
+#include "core/patch_observer.h"
+#include "patches/journal_format.h"
+#include "source/descriptor.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tav {
+
+// Syncs the journals written to, at most delay after the write, on a thread
+// of its own so that editing never waits for the disk.
+class JournalSyncer {
+public:
+    explicit JournalSyncer(std::chrono::milliseconds delay = std::chrono::seconds(1));
+    // Syncs what is still waiting, then stops.
+    ~JournalSyncer();
+    JournalSyncer(const JournalSyncer&) = delete;
+    JournalSyncer& operator=(const JournalSyncer&) = delete;
+
+    // descriptor was written to; it is synced within the delay.
+    void written(int descriptor);
+    // descriptor is about to be closed: nothing waits for it any more.
+    void forget(int descriptor);
+
+private:
+    void run();
+
+    std::chrono::milliseconds delay_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    // The written descriptors and a copy of each, which the thread syncs
+    // and closes without racing the journal that closes its own.
+    std::vector<std::pair<int, Descriptor>> waiting_;
+    std::thread thread_;
+};
+
+// What a journal needs to know of its buffer's source when it starts: nothing
+// when the buffer has no source a journal can name.
+[[nodiscard]] std::optional<JournalSource> journalSourceOf(const EditBuffer& buffer);
+
+class Journal final : public PatchObserver {
+public:
+    Journal(std::string folder, JournalSyncer& syncer) : folder_(std::move(folder)), syncer_(syncer) {}
+    // Syncs and closes the file; the file stays.
+    ~Journal() override;
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    void patchAdded(const EditBuffer& buffer, const Patch& patch) override;
+    void patchUndone(const EditBuffer& buffer) override;
+    void patchesReplaced(const EditBuffer& buffer) override;
+    void aboutToCommit(const EditBuffer& buffer) override;
+
+    // Deletes the file (the user gave up the edits); the next patch starts anew.
+    void discard();
+
+    // The file being written; empty when there is none.
+    [[nodiscard]] const std::string& path() const { return path_; }
+    // Why the journal could not be written, when it could not (the disk is
+    // full, the folder cannot be made); empty while it is written.
+    [[nodiscard]] const std::string& lastError() const { return error_; }
+
+private:
+    // Creates the file with the source and every patch the buffer has.
+    void start(const EditBuffer& buffer);
+    void append(const EncodedRecord& record);
+    bool writeAll(const Byte* data, Size length);
+    void closeFile();
+
+    std::string folder_;
+    JournalSyncer& syncer_;
+    Descriptor file_;
+    std::string path_;
+    std::string error_;
+    Size goodLength_ = 0;
+};
+
+} // namespace tav

@@ -1,0 +1,81 @@
+#pragma once
+// The crash journal's file format: what a journal says about its source and
+// the edits made over it, one checksummed record per edit.
+//
+// A journal starts with the 8 bytes "TAVJRNL1" and a source record, then
+// holds a record per patch and per undo in the order they happened. A record
+// is a kind byte, its payload's length (8 bytes), the payload and a CRC-32 of
+// all that came before it in the record; numbers are little-endian. A
+// reader keeps every record up to the first one that is cut short or does
+// not match its checksum (a write torn by a power loss) and drops the rest.
+
+#include "core/patch_list.h"
+#include "core/types.h"
+#include "source/file_source.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tav {
+
+enum class JournalSourceKind : Byte { File = 1, Process = 2 };
+
+// What the edits were made over: a file as it was when the first patch was
+// made (it must be the same file, unchanged, for them to apply), or a
+// process (the same process, not one that got its id later).
+struct JournalSource {
+    JournalSourceKind kind = JournalSourceKind::File;
+    std::string name; // the file's path, or the process's name
+    FileIdentity file;
+    std::int64_t processId = 0;
+    std::uint64_t startTime = 0; // field 22 of /proc/PID/stat
+
+    bool operator==(const JournalSource&) const = default;
+};
+
+// One edit: a patch, or one undo step. A patch holds all its length bytes,
+// or fewer: a pattern that repeats over them (a fill, kept compact).
+struct JournalEdit {
+    bool undo = false;
+    Address address = 0;
+    Size length = 0;
+    bool joinsPrevious = false;
+    std::vector<Byte> bytes;
+};
+
+// A record ready to be written: head, then body, then checksum. The body
+// points into the patch it was made from: a fill's body is its pattern.
+struct EncodedRecord {
+    std::vector<Byte> head;
+    const Byte* body = nullptr;
+    Size bodyLength = 0;
+    std::array<Byte, 4> checksum{};
+};
+
+// The file's start: its mark and the source record.
+[[nodiscard]] std::vector<Byte> encodeJournalStart(const JournalSource& source);
+[[nodiscard]] EncodedRecord encodePatchRecord(const Patch& patch);
+[[nodiscard]] EncodedRecord encodeUndoRecord();
+
+struct JournalContents {
+    JournalSource source;
+    std::vector<JournalEdit> edits;
+    // How many patches the edits leave when replayed.
+    Size patchCount = 0;
+    // The bytes up to the end of the last good record, and whether anything
+    // followed them.
+    Size goodLength = 0;
+    bool torn = false;
+};
+
+// Reads a journal. Nothing, with the reason in error, when not even its
+// start can be read.
+[[nodiscard]] std::optional<JournalContents> decodeJournal(const Byte* data, Size size, std::string& error);
+
+// The CRC-32 (of zlib and PNG) of size bytes, continuing from crc.
+[[nodiscard]] std::uint32_t crc32(const Byte* data, Size size, std::uint32_t crc = 0);
+
+} // namespace tav

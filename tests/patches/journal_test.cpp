@@ -1,0 +1,310 @@
+// The crash journal: it follows a buffer's patches and undos, a replay of it
+// gives the same bytes and the same undo steps, it is gone when the edits
+// are, and a torn or damaged file loses no more than its damaged tail.
+
+#include "core/edit_buffer.h"
+#include "patches/buffer_journals.h"
+#include "patches/journal.h"
+#include "patches/journal_files.h"
+#include "source/source_opening.h"
+
+#include "tests/support/buffer_checks.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+namespace tav {
+namespace {
+
+using test::bytesOf;
+using test::countingBytes;
+using test::modeOf;
+using test::readAll;
+using test::TemporaryFolder;
+
+class JournalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sourcePath = folder.writeFile("source.bin", countingBytes(64));
+        journalFolder = folder.pathOf("state/tav/journal");
+    }
+
+    void open(EditBuffer& buffer) const { ASSERT_TRUE(buffer.open(openFileSource(sourcePath), sourcePath)); }
+
+    // The journals another program would find now (ours are locked while
+    // they are written, so this looks after they are let go).
+    [[nodiscard]] std::vector<JournalFile> journalsLeft() const { return listJournals(journalFolder); }
+
+    [[nodiscard]] std::vector<std::string> journalNames() const {
+        return folder.exists("state/tav/journal") ? folder.list("state/tav/journal")
+                                                  : std::vector<std::string>{};
+    }
+
+    TemporaryFolder folder;
+    std::string sourcePath;
+    std::string journalFolder;
+};
+
+TEST_F(JournalTest, AReplayGivesTheSameBytesAndTheSameUndoSteps) {
+    std::vector<Byte> afterOneMoreUndo;
+    std::vector<Byte> edited;
+    {
+        EditBuffer buffer;
+        EditBuffer other;
+        open(buffer);
+        const auto journals = std::make_unique<BufferJournals>(journalFolder, buffer, other);
+        ASSERT_TRUE(buffer.addPatch(1, 2, bytesOf({0xA1, 0xA2}).data()));
+        ASSERT_TRUE(buffer.addPatch(10, 1, bytesOf({0xB0}).data()));
+        ASSERT_TRUE(buffer.undo());
+        // An import: three patches, one undo step, the last past the end.
+        ASSERT_TRUE(buffer.addPatch(20, 1, bytesOf({0xC0}).data()));
+        ASSERT_TRUE(buffer.addPatch(21, 1, bytesOf({0xC1}).data(), true));
+        ASSERT_TRUE(buffer.addPatch(70, 2, bytesOf({0xC2, 0xC3}).data(), true));
+        ASSERT_TRUE(buffer.addPatch(30, 1, bytesOf({0xD0}).data()));
+        ASSERT_TRUE(buffer.undo());
+        ASSERT_TRUE(buffer.redo()); // put back: journaled as the patch it is
+        edited = readAll(buffer);
+        const std::vector<std::string> names = journalNames();
+        ASSERT_EQ(names.size(), 1U);
+        EXPECT_EQ(modeOf(journalFolder + "/" + names[0]), 0600U);
+        EXPECT_EQ(modeOf(journalFolder), 0700U);
+        // While the program writes it, nobody else is offered it.
+        EXPECT_TRUE(journalsLeft().empty());
+        ASSERT_TRUE(buffer.undo());
+        ASSERT_TRUE(buffer.undo());
+        afterOneMoreUndo = readAll(buffer);
+        ASSERT_TRUE(buffer.redo());
+        ASSERT_TRUE(buffer.redo());
+        // The program ends here without the user's word: the journal stays.
+    }
+    std::vector<Byte> expected = countingBytes(64);
+    expected.resize(72, 0);
+    expected[1] = 0xA1;
+    expected[2] = 0xA2;
+    expected[20] = 0xC0;
+    expected[21] = 0xC1;
+    expected[70] = 0xC2;
+    expected[71] = 0xC3;
+    expected[30] = 0xD0;
+    EXPECT_EQ(edited, expected);
+
+    const std::vector<JournalFile> journals = journalsLeft();
+    ASSERT_EQ(journals.size(), 1U);
+    ASSERT_TRUE(journals[0].contents);
+    const JournalContents& contents = *journals[0].contents;
+    EXPECT_EQ(contents.patchCount, 5U);
+    EXPECT_FALSE(contents.torn);
+    EXPECT_EQ(compareSource(contents.source), SourceMatch::Same);
+
+    EditBuffer restored;
+    open(restored);
+    EXPECT_TRUE(journalIsFor(contents.source, restored));
+    ASSERT_TRUE(replayJournal(contents, restored));
+    EXPECT_EQ(readAll(restored), expected);
+    // Undo works edit by edit as it did: the 0xD0 patch, then the import whole.
+    ASSERT_TRUE(restored.undo());
+    ASSERT_TRUE(restored.undo());
+    EXPECT_EQ(readAll(restored), afterOneMoreUndo);
+}
+
+TEST_F(JournalTest, AFillIsJournaledAsItsPattern) {
+    constexpr Size FOUR_GIB = Size{1} << 32;
+    {
+        EditBuffer buffer;
+        EditBuffer other;
+        open(buffer);
+        BufferJournals journals(journalFolder, buffer, other);
+        ASSERT_TRUE(buffer.addFill(8, FOUR_GIB, bytesOf({0x12, 0x34}).data(), 2));
+        const std::vector<std::string> names = journalNames();
+        ASSERT_EQ(names.size(), 1U);
+        EXPECT_LT(folder.readFile(journalFolder + "/" + names[0]).size(), 200U);
+    }
+    const std::vector<JournalFile> journals = journalsLeft();
+    ASSERT_EQ(journals.size(), 1U);
+    ASSERT_TRUE(journals[0].contents);
+    EditBuffer restored;
+    open(restored);
+    ASSERT_TRUE(replayJournal(*journals[0].contents, restored));
+    ASSERT_EQ(restored.patches().count(), 1U);
+    EXPECT_EQ(restored.size, 8 + FOUR_GIB);
+    std::vector<Byte> ends(4);
+    ASSERT_EQ(restored.read(6, 4, ends.data()), 4U);
+    EXPECT_EQ(ends, bytesOf({6, 7, 0x12, 0x34}));
+    ASSERT_EQ(restored.read(8 + FOUR_GIB - 2, 4, ends.data()), 2U);
+    EXPECT_EQ(ends[0], 0x12);
+    EXPECT_EQ(ends[1], 0x34);
+}
+
+TEST_F(JournalTest, TheJournalIsGoneWhenTheEditsAre) {
+    struct Case {
+        const char* name;
+        void (*giveUp)(EditBuffer& buffer, const std::string& folder);
+    };
+    const Case cases[] = {
+        {"undo of the last patch", [](EditBuffer& buffer, const std::string&) { buffer.undo(); }},
+        {"Undo All", [](EditBuffer& buffer, const std::string&) { buffer.undoAll(); }},
+        {"a save",
+         [](EditBuffer& buffer, const std::string& folder) { buffer.saveToFile(folder + "/saved.bin"); }},
+        {"New", [](EditBuffer& buffer, const std::string&) { buffer.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBuffer buffer;
+        EditBuffer other;
+        open(buffer);
+        BufferJournals journals(journalFolder, buffer, other);
+        ASSERT_TRUE(buffer.addPatch(3, 1, bytesOf({0x33}).data()));
+        ASSERT_EQ(journalNames().size(), 1U);
+        c.giveUp(buffer, folder.path());
+        EXPECT_TRUE(journalNames().empty());
+        // A redo after Undo All brings the edits, and so their journal, back.
+        if (buffer.redo()) {
+            EXPECT_EQ(journalNames().size(), 1U);
+            journals.discardAll();
+            EXPECT_TRUE(journalNames().empty());
+        }
+    }
+}
+
+// A journal left by a run: patches 1, 2, 3 at addresses 1, 2, 3.
+class LeftJournal : public JournalTest {
+protected:
+    void SetUp() override {
+        JournalTest::SetUp();
+        EditBuffer buffer;
+        EditBuffer other;
+        open(buffer);
+        BufferJournals journals(journalFolder, buffer, other);
+        for (int value = 1; value <= 3; ++value) {
+            ASSERT_TRUE(buffer.addPatch(static_cast<Address>(value), 1, bytesOf({0xF0 + value}).data()));
+        }
+        journalPath = journalFolder + "/" + journalNames().at(0);
+        whole = folder.readFile(journalPath);
+    }
+
+    // How many patches a replay of the journal as it is now lays.
+    std::optional<Size> patchesKept() {
+        const std::vector<JournalFile> journals = journalsLeft();
+        if (journals.size() != 1 || !journals[0].contents) {
+            return std::nullopt;
+        }
+        EditBuffer buffer;
+        open(buffer);
+        EXPECT_TRUE(replayJournal(*journals[0].contents, buffer));
+        for (Address address = 1; address <= buffer.patches().count(); ++address) {
+            EXPECT_EQ(readAll(buffer)[address], 0xF0 + address);
+        }
+        return buffer.patches().count();
+    }
+
+    std::string journalPath;
+    std::vector<Byte> whole;
+};
+
+TEST_F(LeftJournal, ATornOrDamagedTailIsCutAtTheLastGoodRecord) {
+    // Each patch record is 9 + 17 + 1 + 4 = 31 bytes, the last of the file.
+    constexpr std::size_t RECORD = 31;
+    struct Case {
+        const char* name;
+        std::size_t cut; // bytes taken off the end
+        int flipped;     // the byte from the end whose bits are flipped, or -1
+        Size kept;
+    };
+    const Case cases[] = {
+        {"whole", 0, -1, 3},
+        {"the checksum cut short", 2, -1, 2},
+        {"only the head of the last record", RECORD - 9, -1, 2},
+        {"one byte of the last record", RECORD - 1, -1, 2},
+        {"exactly two records", RECORD, -1, 2},
+        {"a changed byte in the last record", 0, 5, 2},
+        {"a changed byte in the middle record", 0, static_cast<int>(RECORD) + 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Byte> damaged(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(c.cut));
+        if (c.flipped >= 0) {
+            damaged[damaged.size() - 1 - static_cast<std::size_t>(c.flipped)] ^= 0xFF;
+        }
+        folder.writeFile(journalPath, damaged);
+        EXPECT_EQ(patchesKept(), std::optional<Size>(c.kept));
+    }
+}
+
+TEST_F(LeftJournal, JunkIsListedWithoutContentsAndNeverReplayed) {
+    struct Case {
+        const char* name;
+        std::vector<Byte> file;
+    };
+    std::vector<Byte> badSource = whole;
+    badSource[10] ^= 0x01; // inside the source record
+    const Case cases[] = {
+        {"empty", {}},
+        {"another file", bytesOf({0x7F, 'E', 'L', 'F'})},
+        {"the mark alone", std::vector<Byte>(whole.begin(), whole.begin() + 8)},
+        {"a damaged source record", badSource},
+        {"a huge length",
+         [&] {
+             std::vector<Byte> file(whole.begin(), whole.begin() + 8);
+             file.insert(file.end(), {1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+             return file;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeFile(journalPath, c.file);
+        const std::vector<JournalFile> journals = journalsLeft();
+        ASSERT_EQ(journals.size(), 1U);
+        EXPECT_FALSE(journals[0].contents);
+    }
+}
+
+TEST_F(LeftJournal, AChangedFileNoLongerMatches) {
+    const std::vector<JournalFile> before = journalsLeft();
+    ASSERT_TRUE(before.at(0).contents);
+    EXPECT_EQ(compareSource(before[0].contents->source), SourceMatch::Same);
+    struct Case {
+        const char* name;
+        void (*change)(const TemporaryFolder& folder, const std::string& path);
+    };
+    const Case cases[] = {
+        {"rewritten longer",
+         [](const TemporaryFolder& f, const std::string& path) { f.writeFile(path, countingBytes(65)); }},
+        // The same length, written a second later (a clock tick can be
+        // coarser than two writes in a row).
+        {"rewritten in place",
+         [](const TemporaryFolder& f, const std::string& path) {
+             struct stat status {};
+             ASSERT_EQ(::stat(path.c_str(), &status), 0);
+             f.writeFile(path, countingBytes(64, 1));
+             const timespec times[2] = {status.st_atim, {status.st_mtim.tv_sec + 1, status.st_mtim.tv_nsec}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }},
+        {"replaced by another file",
+         [](const TemporaryFolder& f, const std::string& path) {
+             const std::string other = f.writeFile("other.bin", countingBytes(64));
+             ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+         }},
+        {"deleted", [](const TemporaryFolder&, const std::string& path) { ::unlink(path.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeFile(sourcePath, countingBytes(64));
+        EditBuffer buffer;
+        open(buffer);
+        const std::optional<JournalSource> source = journalSourceOf(buffer);
+        ASSERT_TRUE(source);
+        ASSERT_EQ(compareSource(*source), SourceMatch::Same);
+        c.change(folder, sourcePath);
+        EXPECT_EQ(compareSource(*source), SourceMatch::Changed);
+    }
+}
+
+} // namespace
+} // namespace tav
