@@ -12,6 +12,25 @@ namespace tav {
 
 namespace {
 
+// Room for a span, with its first byte at the start of a page: the kernel
+// copies a file's pages fastest into a page-aligned buffer (a buffer a few
+// bytes past a page start, as a large allocation is, makes every load of
+// the copy wait on the store just before it, which costs some three times).
+// room bytes more are kept in front of the span.
+class SpanBuffer {
+public:
+    SpanBuffer(Size span, Size room) : storage_(static_cast<std::size_t>(room + span + PAGE)) {
+        const auto place = reinterpret_cast<std::uintptr_t>(storage_.data() + room);
+        span_ = storage_.data() + room + (PAGE - place % PAGE) % PAGE;
+    }
+    [[nodiscard]] Byte* data() const { return span_; }
+
+private:
+    static constexpr Size PAGE = 4096;
+    std::vector<Byte> storage_;
+    Byte* span_ = nullptr;
+};
+
 // The bytes a read at address may take: up to length, and none at or past end.
 [[nodiscard]] Size lengthBefore(Address address, Address end, Size length) {
     return address < end ? std::min(length, end - address) : 0;
@@ -30,12 +49,10 @@ Address patternWalk(const EditBuffer& buffer, Address start, Address end, const 
     // The window holds the last length - 1 bytes of the data read so far in
     // front of the new span, so an occurrence that straddles a span boundary
     // is seen whole without reading any data twice. Each span is read where
-    // the previous one's data ended and lands at the same 64-byte aligned
-    // place; the carried bytes sit just before it.
-    constexpr Size carryRoom = (patternCapacity + 63) / 64 * 64;
-    std::vector<Byte> window(static_cast<std::size_t>(carryRoom + span + 64));
-    const auto misalignment = reinterpret_cast<std::uintptr_t>(window.data() + carryRoom) % 64;
-    Byte* const chunk = window.data() + carryRoom + (misalignment == 0 ? 0 : 64 - misalignment);
+    // the previous one's data ended and lands at the same page-aligned place;
+    // the carried bytes sit just before it.
+    const SpanBuffer window(span, patternCapacity);
+    Byte* const chunk = window.data();
     BlockScanBudget budget;
     Size carried = 0;
     Address chunkAddress = start;
@@ -68,8 +85,8 @@ Address differenceWalk(const EditBuffer& upper, const EditBuffer& lower, Address
                        Size span, WorkProgress* progress) {
     constexpr Size chunk = DIFFERENCE_CHUNK_SIZE;
     span = std::max(span, chunk);
-    std::vector<Byte> upperSpan(static_cast<std::size_t>(span));
-    std::vector<Byte> lowerSpan(static_cast<std::size_t>(span));
+    const SpanBuffer upperSpan(span, 0);
+    const SpanBuffer lowerSpan(span, 0);
     Address address = start;
     bool trySpan = span > chunk;
     for (;;) {
