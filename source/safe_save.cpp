@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t LONGEST_PATH = PATH_MAX - 1;
 // The piece a plain copy moves at a time where the kernel cannot copy.
 constexpr Size COPY_PIECE = Size{1} << 20;
+// How much the kernel copies before its write to the disk is started.
+constexpr Size WRITE_BACK_STEP = Size{32} << 20;
 
 // Remembers the first failure of a step as the system's words.
 struct Failure {
@@ -43,6 +45,44 @@ bool writeAllAt(int descriptor, const Byte* bytes, Size length, Address offset, 
     return error == 0 || failure.fail(error);
 }
 
+// Asks the kernel to start writing [offset, offset + length) of output to
+// the disk now, without waiting for it. The copy goes on meanwhile, so that
+// the disk works while the copy does and the sync before the rename finds
+// little left to write: a save then costs about the longer of the two, not
+// their sum. Only a hint: the sync still makes the data durable, and a file
+// system without it loses nothing.
+void startWriteBack(int output, Size offset, Size length) {
+    (void)::sync_file_range(output, static_cast<off_t>(offset), static_cast<off_t>(length),
+                            SYNC_FILE_RANGE_WRITE);
+}
+
+// Starts the write to the disk of what a long run of writes has put in
+// output, a step at a time (see startWriteBack): the copy's plain loop and
+// a streamed fill write a piece at a time, far less than a step.
+class WriteBackPacer {
+public:
+    explicit WriteBackPacer(int output) : output_(output) {}
+
+    // Called after [offset, offset + length) was written.
+    void wrote(Size offset, Size length) {
+        if (offset != start_ + pending_) {
+            start_ = offset;
+            pending_ = 0;
+        }
+        pending_ += length;
+        if (pending_ >= WRITE_BACK_STEP) {
+            startWriteBack(output_, start_, pending_);
+            start_ += pending_;
+            pending_ = 0;
+        }
+    }
+
+private:
+    int output_;
+    Size start_ = 0;
+    Size pending_ = 0;
+};
+
 // Copies [start, start + length) from input to the same offsets of output
 // and sets end to where the input ended (sooner when it shrank meanwhile).
 bool copyRange(int input, int output, Size start, Size length, Size& end, Failure failure) {
@@ -54,17 +94,20 @@ bool copyRange(int input, int output, Size start, Size length, Size& end, Failur
     // file system on old kernels, a device) plain reads and writes take over.
     while (remaining > 0) {
         const ssize_t done = ::copy_file_range(input, &inputOffset, output, &outputOffset,
-                                               std::min(remaining, LARGEST_TRANSFER), 0);
+                                               std::min(remaining, WRITE_BACK_STEP), 0);
         if (done < 0 && errno == EINTR) {
             continue;
         }
         if (done <= 0) {
             break;
         }
+        startWriteBack(output, static_cast<Size>(outputOffset) - static_cast<Size>(done),
+                       static_cast<Size>(done));
         remaining -= static_cast<Size>(done);
     }
     std::vector<Byte> buffer;
     auto offset = static_cast<Size>(inputOffset);
+    WriteBackPacer pacer(output);
     while (remaining > 0) {
         if (buffer.empty()) {
             buffer.resize(COPY_PIECE);
@@ -80,6 +123,7 @@ bool copyRange(int input, int output, Size start, Size length, Size& end, Failur
         if (!writeAllAt(output, buffer.data(), got, offset, failure)) {
             return false;
         }
+        pacer.wrote(offset, got);
         offset += got;
         remaining -= got;
     }
@@ -169,11 +213,13 @@ bool writeRepeated(int output, const ByteRun& run, Failure failure) {
     for (Size offset = 0; offset < piece; offset += period) {
         std::memcpy(buffer.data() + offset, run.bytes, std::min(period, piece - offset));
     }
+    WriteBackPacer pacer(output);
     for (Size offset = 0; offset < run.length; offset += piece) {
-        if (!writeAllAt(output, buffer.data(), std::min(piece, run.length - offset), run.address + offset,
-                        failure)) {
+        const Size count = std::min(piece, run.length - offset);
+        if (!writeAllAt(output, buffer.data(), count, run.address + offset, failure)) {
             return false;
         }
+        pacer.wrote(run.address + offset, count);
     }
     return true;
 }
