@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times Tav's two searches (bench/search_bench) next to grep and cmp on the
-# same page-cached files, and prints the speeds and their ratios.
+# same page-cached files, and prints the speeds and their ratios; then the
+# save next to cp + sync (bench/save_vs_cp.sh).
 #
 #   bench/search_vs_tools.sh [path/to/search_bench]
 #
@@ -96,3 +97,12 @@ BEGIN {
     printf "  findDifference / memcmp    %6.2fx\n", find_difference / memcmp_loop
     printf "  findDifference / cmp       %6.2fx\n", find_difference / cmp_speed
 }'
+
+# The save against cp + sync (bench/save_vs_cp.sh), with the program built
+# beside the benchmark.
+program=${TAV_PROGRAM:-$(dirname "$bench")/../tav}
+if [[ -x $program ]]; then
+    "$(dirname "${BASH_SOURCE[0]}")/save_vs_cp.sh" "$program"
+else
+    echo "no program at $program: the save is not timed (TAV_PROGRAM names it)"
+fi
