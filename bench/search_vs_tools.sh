@@ -1,108 +1,135 @@
 #!/usr/bin/env bash
-# Times Tav's two searches (bench/search_bench) next to grep and cmp on the
-# same page-cached files, and prints the speeds and their ratios; then the
-# save next to cp + sync (bench/save_vs_cp.sh).
+# Times Tav's two searches next to the tools and loops that bound them, on
+# the same page-cached files in one run, and prints the times and ratios:
+#   - the whole program (tav --batch: find, then status) against rg and
+#     grep on random bytes and on ACGT text (a 20-letter pattern that meets
+#     a partial match at nearly every byte), and the difference search
+#     against cmp, each the median of five runs;
+#   - inside one process (bench/search_bench, medians of five): the pattern
+#     search against a 1 MiB pread loop and memmem over it, the difference
+#     search against memcmp over 128 KiB reads;
+# then the save next to cp + sync (bench/save_vs_cp.sh).
+# A ratio above 1 means Tav is faster.
 #
-#   bench/search_vs_tools.sh [path/to/search_bench]
+#   bench/search_vs_tools.sh [path/to/search_bench [path/to/tav]]
 #
-# The benchmark makes the files on first use: $TMPDIR/tav-search-bench-a.bin
-# (random bytes holding the needle near the end) and ...-b.bin (the same bytes
-# with one byte changed near the end). TAV_SEARCH_BENCH_MIB sets their size
-# in MiB (default 1024). The benchmarks report the median of five runs, each
-# external tool the best of three.
+# The benchmark makes the files on first use in $TMPDIR (see search_bench.cpp).
+# TAV_SEARCH_BENCH_MIB sets their size in MiB (default 1024).
 set -euo pipefail
 
 bench=${1:-build-release/bench/search_bench}
-if [[ ! -x $bench ]]; then
-    echo "no benchmark program at $bench (build the search_bench target of a Release tree)" >&2
-    exit 2
-fi
+tav=${2:-build-release/tav}
+for program in "$bench" "$tav"; do
+    if [[ ! -x $program ]]; then
+        echo "no program at $program (build a Release tree: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release)" >&2
+        exit 2
+    fi
+done
+command -v rg >/dev/null || { echo "rg is missing (apt-get install ripgrep)" >&2; exit 2; }
 folder=${TMPDIR:-/tmp}
 first=$folder/tav-search-bench-a.bin
 second=$folder/tav-search-bench-b.bin
+acgt=$folder/tav-search-bench-acgt.txt
 needle=Tav-needle-7f3a9c5e
+acgt_needle=TTAGGGTTAGGGCCCTAAAC
 mebibytes=${TAV_SEARCH_BENCH_MIB:-1024}
 size=$((mebibytes * 1024 * 1024))
 needle_offset=$((size - 1048576 + 12345))
+acgt_offset=$(((size - 1048576 + 12345) / 81 * 81))
 difference_offset=$((size - 1048576 + 54321))
 
-results=$(mktemp)
-log=$(mktemp)
-trap 'rm -f "$results" "$log"' EXIT
-if ! "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$results" --benchmark_out_format=csv >"$log" 2>&1; then
-    cat "$log" >&2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+results=$work/results.csv
+if ! "$bench" --benchmark_filter=-ByteByByte --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$results" --benchmark_out_format=csv >"$work/log" 2>&1; then
+    cat "$work/log" >&2
     exit 1
 fi
 
-# Bytes per second of a benchmark's median run.
-speed_of() {
-    awk -F, -v name="\"$1/real_time_median\"" '$1 == name { print $6 }' "$results"
+# Seconds of a benchmark's median run.
+seconds_of() {
+    awk -F, -v name="\"$1/real_time_median\"" '$1 == name { print $3 / 1000 }' "$results"
 }
 
-now() { date +%s%N; }
+# The batch mode runs without settings; its own folders keep it from
+# touching the user's.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf 'find "%s"\nstatus\n' "$needle" >"$work/needle.tav"
+printf 'find "%s"\nstatus\n' "$acgt_needle" >"$work/acgt.tav"
+printf 'find DIFFERENCE\nstatus\n' >"$work/difference.tav"
 
-# Best wall time of three runs of a command, in seconds; its output must
-# match the expected text.
-best_time() {
+# Median wall time of five runs of a command, in seconds; its output must
+# hold the expected text.
+median_time() {
     local expected=$1
     shift
-    local best=""
-    for _ in 1 2 3; do
+    local times=()
+    for _ in 1 2 3 4 5; do
         local start output end
-        start=$(now)
+        start=$(date +%s%N)
         output=$("$@" 2>&1 || true)
-        end=$(now)
+        end=$(date +%s%N)
         if [[ $output != *"$expected"* ]]; then
             echo "unexpected output from $*: $output" >&2
             exit 1
         fi
-        local elapsed=$((end - start))
-        if [[ -z $best || $elapsed -lt $best ]]; then
-            best=$elapsed
-        fi
+        times+=($((end - start)))
     done
-    awk -v nanoseconds="$best" 'BEGIN { printf "%.6f", nanoseconds / 1e9 }'
+    printf '%s\n' "${times[@]}" | sort -n | awk 'NR == 3 { printf "%.4f", $1 / 1e9 }'
 }
 
-grep_time=$(best_time "$needle_offset:$needle" env LC_ALL=C grep -F -b -o -a -m1 "$needle" "$first")
-cmp_time=$(best_time "byte $((difference_offset + 1))," cmp "$first" "$second")
+hex() { printf '%X' "$1"; }
 
-awk -v size="$size" -v grep_time="$grep_time" -v cmp_time="$cmp_time" \
-    -v read_limit="$(speed_of ReadLimit)" -v buffer_read="$(speed_of BufferReadLimit)" \
-    -v find_pattern="$(speed_of FindPattern)" -v memmem_loop="$(speed_of MemmemLoop)" \
-    -v byte_loop="$(speed_of ByteByByteLoop/iterations:2)" \
-    -v difference_read="$(speed_of DifferenceReadLimit)" -v find_difference="$(speed_of FindDifference)" \
-    -v memcmp_loop="$(speed_of MemcmpLoop)" '
-function gigabytes(bytes_per_second) { return bytes_per_second / 1e9 }
+tav_random=$(median_time "$(hex "$needle_offset")" "$tav" --batch "$work/needle.tav" "$first")
+rg_random=$(median_time "$needle_offset:$needle" rg -F -b -o -a -m1 "$needle" "$first")
+grep_random=$(median_time "$needle_offset:$needle" env LC_ALL=C grep -F -b -o -a -m1 "$needle" "$first")
+tav_acgt=$(median_time "$(hex "$acgt_offset")" "$tav" --batch "$work/acgt.tav" "$acgt")
+rg_acgt=$(median_time "$acgt_offset:$acgt_needle" rg -F -b -o -a -m1 "$acgt_needle" "$acgt")
+tav_difference=$(median_time "$(hex "$difference_offset")" "$tav" --batch "$work/difference.tav" "$first" "$second")
+cmp_difference=$(median_time "byte $((difference_offset + 1))," cmp "$first" "$second")
+
+awk -v gigabytes="$(awk -v s="$size" 'BEGIN { print s / 1e9 }')" \
+    -v tav_random="$tav_random" -v rg_random="$rg_random" -v grep_random="$grep_random" \
+    -v tav_acgt="$tav_acgt" -v rg_acgt="$rg_acgt" \
+    -v tav_difference="$tav_difference" -v cmp_difference="$cmp_difference" \
+    -v read_limit="$(seconds_of ReadLimit)" -v buffer_read="$(seconds_of BufferReadLimit)" \
+    -v find_pattern="$(seconds_of FindPattern)" -v memmem_loop="$(seconds_of MemmemLoop)" \
+    -v find_acgt="$(seconds_of FindPatternAcgt)" -v memmem_acgt="$(seconds_of MemmemLoopAcgt)" \
+    -v difference_read="$(seconds_of DifferenceReadLimit)" -v find_difference="$(seconds_of FindDifference)" \
+    -v memcmp_loop="$(seconds_of MemcmpLoop)" '
+function row(name, seconds) { printf "  %-36s %7.3f s  %6.2f GB/s\n", name, seconds, gigabytes / seconds }
+function ratio(name, ours, theirs) { printf "  %-36s %7.2fx\n", name, theirs / ours }
 BEGIN {
-    grep_speed = size / grep_time
-    cmp_speed = size / cmp_time
-    printf "Pattern search over %.2f GB (GB/s = 10^9 bytes per second)\n", size / 1e9
-    printf "  read limit, 16 KiB chunks  %6.2f GB/s\n", gigabytes(read_limit)
-    printf "  buffer read, 16 KiB chunks %6.2f GB/s\n", gigabytes(buffer_read)
-    printf "  findPattern                %6.2f GB/s\n", gigabytes(find_pattern)
-    printf "  memmem loop                %6.2f GB/s\n", gigabytes(memmem_loop)
-    printf "  byte-by-byte loop          %6.2f GB/s\n", gigabytes(byte_loop)
-    printf "  grep -F -b -o -a -m1       %6.2f GB/s\n", gigabytes(grep_speed)
-    printf "  findPattern / memmem loop  %6.2fx\n", find_pattern / memmem_loop
-    printf "  findPattern / read limit   %6.2fx\n", find_pattern / read_limit
-    printf "  findPattern / byte loop    %6.2fx\n", find_pattern / byte_loop
-    printf "  findPattern / grep         %6.2fx\n", find_pattern / grep_speed
-    printf "Difference search over %.2f GB of each file\n", size / 1e9
-    printf "  read limit, 2 x 8 KiB      %6.2f GB/s\n", gigabytes(difference_read)
-    printf "  findDifference             %6.2f GB/s\n", gigabytes(find_difference)
-    printf "  memcmp loop                %6.2f GB/s\n", gigabytes(memcmp_loop)
-    printf "  cmp                        %6.2f GB/s\n", gigabytes(cmp_speed)
-    printf "  findDifference / memcmp    %6.2fx\n", find_difference / memcmp_loop
-    printf "  findDifference / cmp       %6.2fx\n", find_difference / cmp_speed
+    printf "Whole programs over %.2f GB page-cached files (medians of five)\n", gigabytes
+    row("tav find, random bytes", tav_random)
+    row("rg -F, random bytes", rg_random)
+    row("grep -F, random bytes", grep_random)
+    row("tav find, ACGT text", tav_acgt)
+    row("rg -F, ACGT text", rg_acgt)
+    row("tav find DIFFERENCE", tav_difference)
+    row("cmp", cmp_difference)
+    ratio("tav / rg, random bytes", tav_random, rg_random)
+    ratio("tav / grep, random bytes", tav_random, grep_random)
+    ratio("tav / rg, ACGT text", tav_acgt, rg_acgt)
+    ratio("tav DIFFERENCE / cmp", tav_difference, cmp_difference)
+    printf "Inside one process (search_bench, medians of five)\n"
+    row("1 MiB pread loop", read_limit)
+    row("buffer read, 256 KiB spans", buffer_read)
+    row("findPattern, random bytes", find_pattern)
+    row("memmem over 1 MiB reads", memmem_loop)
+    row("findPattern, ACGT text", find_acgt)
+    row("memmem over 1 MiB reads, ACGT", memmem_acgt)
+    row("2 x 128 KiB pread loop", difference_read)
+    row("findDifference", find_difference)
+    row("memcmp over 128 KiB reads", memcmp_loop)
+    ratio("findPattern / 1 MiB pread loop", find_pattern, read_limit)
+    ratio("findPattern / memmem", find_pattern, memmem_loop)
+    ratio("findPattern / memmem, ACGT", find_acgt, memmem_acgt)
+    ratio("findDifference / memcmp loop", find_difference, memcmp_loop)
 }'
 
-# The save against cp + sync (bench/save_vs_cp.sh), with the program built
-# beside the benchmark.
-program=${TAV_PROGRAM:-$(dirname "$bench")/../tav}
-if [[ -x $program ]]; then
-    "$(dirname "${BASH_SOURCE[0]}")/save_vs_cp.sh" "$program"
-else
-    echo "no program at $program: the save is not timed (TAV_PROGRAM names it)"
-fi
+# The save against cp + sync (bench/save_vs_cp.sh), with the same program.
+"$(dirname "${BASH_SOURCE[0]}")/save_vs_cp.sh" "$tav"
