@@ -111,6 +111,16 @@ QSize PaneWidget::clientSize() const {
     return QSize(std::max(0, width() - barWidth), height());
 }
 
+QPoint PaneWidget::rowsOrigin() const {
+    return QPoint(ACTIVE_FRAME_WIDTH, ACTIVE_FRAME_WIDTH);
+}
+
+QSize PaneWidget::rowsSize() const {
+    const QSize client = clientSize();
+    return QSize(std::max(0, client.width() - 2 * ACTIVE_FRAME_WIDTH),
+                 std::max(0, client.height() - 2 * ACTIVE_FRAME_WIDTH));
+}
+
 const QFont& PaneWidget::currentFont() const {
     return state_.settings.zoomIn != 0 ? look_.zoomFont : look_.normalFont;
 }
@@ -121,7 +131,7 @@ Size PaneWidget::rowStep() const {
 
 Size PaneWidget::wholeRowsInView() const {
     const int cellHeight = std::max(rowHeight(), 1);
-    return static_cast<Size>(std::max(clientSize().height() / cellHeight, 1));
+    return static_cast<Size>(std::max(rowsSize().height() / cellHeight, 1));
 }
 
 bool PaneWidget::isActive() const {
@@ -141,7 +151,7 @@ QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
                                                 : distance % bytesPerRow);
     const int y = row * cellHeight + cellHeight / 2;
     if (!inHexColumn) {
-        return QPoint(metrics.charColumnX + column * cellWidth + cellWidth / 2, y);
+        return rowsOrigin() + QPoint(metrics.charColumnX + column * cellWidth + cellWidth / 2, y);
     }
     // The cells of a word are shared evenly among its bytes.
     const int wordSize = std::max(geometry_.layout.wordSize, 1);
@@ -149,7 +159,7 @@ QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
     const int share = wordWidth / wordSize;
     const int x =
         metrics.hexColumnX + (column / wordSize) * wordWidth + (column % wordSize) * share + share / 2;
-    return QPoint(x, y);
+    return rowsOrigin() + QPoint(x, y);
 }
 
 int PaneWidget::clientWidthFor(int bytesPerRow) const {
@@ -157,7 +167,7 @@ int PaneWidget::clientWidthFor(int bytesPerRow) const {
     const PaneLayout layout = normalisedLayout(paneLayoutFrom(state_.settings));
     const int offsetWidth = layout.showOffset ? cell.width * (2 * layout.offsetSize + 1) : 0;
     const int words = (bytesPerRow + layout.wordSize - 1) / layout.wordSize;
-    return offsetWidth + static_cast<int>(cellsPerWord(layout)) * cell.width * words;
+    return offsetWidth + static_cast<int>(cellsPerWord(layout)) * cell.width * words + 2 * ACTIVE_FRAME_WIDTH;
 }
 
 int PaneWidget::rowHeight() const {
@@ -180,7 +190,13 @@ void PaneWidget::repaint() {
 
 void PaneWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QSize client = clientSize();
+    // The frame round the rows marks the pane commands act on; the other
+    // pane's frame is the plain base colour.
+    const QSize whole = clientSize();
+    painter.fillRect(QRect(QPoint(0, 0), whole),
+                     palette().color(isActive() ? QPalette::Highlight : QPalette::Base));
+    const QSize client = rowsSize();
+    painter.translate(rowsOrigin());
     painter.setClipRect(QRect(QPoint(0, 0), client));
     PanePaintRequest request;
     request.buffer = &pane_;
@@ -199,11 +215,11 @@ void PaneWidget::paintEvent(QPaintEvent*) {
         wholeRowsInView() * geometry_.bytesPerRow / SCROLL_UNIT / std::max<Size>(scale_.unitsPerStep(), 1);
     scrollBar_->setPageStep(static_cast<int>(std::clamp<Size>(pageUnits, 1, 1 << 20)));
     if (isActive()) {
-        paintActiveMarks(painter, client);
+        paintCaret(painter, client);
     }
 }
 
-void PaneWidget::paintActiveMarks(QPainter& painter, const QSize& client) {
+void PaneWidget::paintCaret(QPainter& painter, const QSize& client) {
     // The caret shows the cell that takes the next typed key in inverted
     // colours, so it stands out on every colour a byte can have.
     CellRect cell;
@@ -214,13 +230,6 @@ void PaneWidget::paintActiveMarks(QPainter& painter, const QSize& client) {
         painter.fillRect(QRect(cell.left, cell.top, cell.width, cell.height), Qt::white);
         painter.restore();
     }
-    // The frame marks the pane the menus, the input box and typing act on.
-    const QColor frame = palette().color(QPalette::Highlight);
-    const int w = ACTIVE_FRAME_WIDTH;
-    painter.fillRect(QRect(0, 0, client.width(), w), frame);
-    painter.fillRect(QRect(0, client.height() - w, client.width(), w), frame);
-    painter.fillRect(QRect(0, 0, w, client.height()), frame);
-    painter.fillRect(QRect(client.width() - w, 0, w, client.height()), frame);
 }
 
 void PaneWidget::resizeEvent(QResizeEvent* event) {
@@ -279,7 +288,7 @@ void PaneWidget::mousePressEvent(QMouseEvent* event) {
     }
     const QPointingDevice* device = event->pointingDevice();
     pressedByTouch_ = device != nullptr && device->type() == QInputDevice::DeviceType::TouchScreen;
-    const QPoint point = event->position().toPoint();
+    const QPoint point = event->position().toPoint() - rowsOrigin();
     const PointerButton button =
         event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
     // While the button is down every pointer event comes to this pane, also
@@ -292,7 +301,7 @@ void PaneWidget::mouseMoveEvent(QMouseEvent* event) {
     if ((event->buttons() & Qt::LeftButton) == 0 || state_.workRunning) {
         return;
     }
-    const QPoint point = event->position().toPoint();
+    const QPoint point = event->position().toPoint() - rowsOrigin();
     movePointer(pane_, geometry_, point.x(), point.y(), state_.dragging, host_);
 }
 
@@ -301,7 +310,7 @@ void PaneWidget::mouseReleaseEvent(QMouseEvent* event) {
         state_.dragging = false;
         return;
     }
-    const QPoint point = event->position().toPoint();
+    const QPoint point = event->position().toPoint() - rowsOrigin();
     const PointerButton button =
         event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
     releasePointer(pane_, geometry_, button, point.x(), point.y(), state_.dragging, host_);

@@ -50,15 +50,21 @@ public:
     [[nodiscard]] BufferPane& buffer() { return pane_; }
     // The geometry of the last paint: what the pointer and the scroll bar use.
     [[nodiscard]] const PaneGeometry& geometry() const { return geometry_; }
-    // The part of the widget the rows are drawn in (left of the scroll bar).
+    // The part of the widget left of the scroll bar: the rows and the frame
+    // round them.
     [[nodiscard]] QSize clientSize() const;
+    // Where the rows start inside the frame, and their room: the geometry
+    // of the last paint counts from this origin.
+    [[nodiscard]] QPoint rowsOrigin() const;
+    [[nodiscard]] QSize rowsSize() const;
     [[nodiscard]] QScrollBar* scrollBar() const { return scrollBar_; }
-    // A point inside the part of the hex column (or, with inHexColumn false,
-    // the character cell) that belongs to address, in the rows of the last
-    // paint; an address before the top gives a point above the pane.
+    // A point (in widget coordinates) inside the part of the hex column (or,
+    // with inHexColumn false, the character cell) that belongs to address,
+    // in the rows of the last paint; an address before the top gives a point
+    // above the pane.
     [[nodiscard]] QPoint pointOf(Address address, bool inHexColumn) const;
     // The width a client area needs for bytesPerRow bytes in each row with
-    // the current settings and font (the scroll bar not counted).
+    // the current settings and font, frame included (the scroll bar not counted).
     [[nodiscard]] int clientWidthFor(int bytesPerRow) const;
     // The height of one row in the current font.
     [[nodiscard]] int rowHeight() const;
@@ -93,7 +99,8 @@ private:
     [[nodiscard]] Size rowStep() const;
     // Whether commands act on this pane's buffer: it shows the caret and the frame.
     [[nodiscard]] bool isActive() const;
-    void paintActiveMarks(QPainter& painter, const QSize& client);
+    // The caret of the active pane, in the painter's row coordinates.
+    void paintCaret(QPainter& painter, const QSize& client);
 
     AppState& state_;
     BufferPane& pane_;

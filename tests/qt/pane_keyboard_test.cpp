@@ -17,7 +17,7 @@ class PaneKeyboardTest : public WindowTest {
 protected:
     // The rows the upper pane shows whole.
     [[nodiscard]] Address rowsShown() const {
-        return static_cast<Address>(upper()->clientSize().height() / upper()->rowHeight());
+        return static_cast<Address>(upper()->rowsSize().height() / upper()->rowHeight());
     }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         typeKey(upper(), key, QString(), modifiers);
@@ -141,6 +141,7 @@ TEST_F(PaneKeyboardTest, TheViewFollowsTheMovingEnd) {
 
 // A pixel of a cell's background, clear of its glyph: the middle of its
 // bottom line, below the baseline (no digit or letter shown reaches there).
+// Cells count from the rows' origin inside the pane's frame.
 QColor cellBackground(const QImage& image, const CellRect& cell) {
     return image.pixelColor(cell.left + cell.width / 2, cell.top + cell.height - 1);
 }
@@ -150,8 +151,9 @@ CellRect hexDigitCell(PaneWidget* pane, Address address, int digit) {
     const int width = geometry.metrics.cellRect.width;
     const int height = geometry.metrics.cellRect.height;
     const auto distance = static_cast<int>(address - pane->buffer().topAddress);
-    return CellRect{geometry.metrics.hexColumnX + (distance % 16) * 3 * width + digit * width,
-                    distance / 16 * height, width, height};
+    return CellRect{pane->rowsOrigin().x() + geometry.metrics.hexColumnX + (distance % 16) * 3 * width +
+                        digit * width,
+                    pane->rowsOrigin().y() + distance / 16 * height, width, height};
 }
 
 CellRect characterCell(PaneWidget* pane, Address address) {
@@ -159,8 +161,8 @@ CellRect characterCell(PaneWidget* pane, Address address) {
     const int width = geometry.metrics.cellRect.width;
     const int height = geometry.metrics.cellRect.height;
     const auto distance = static_cast<int>(address - pane->buffer().topAddress);
-    return CellRect{geometry.metrics.charColumnX + (distance % 16) * width, distance / 16 * height, width,
-                    height};
+    return CellRect{pane->rowsOrigin().x() + geometry.metrics.charColumnX + (distance % 16) * width,
+                    pane->rowsOrigin().y() + distance / 16 * height, width, height};
 }
 
 TEST_F(PaneKeyboardTest, TheCaretShowsTheDigitOrCharacterTypingGoesTo) {
@@ -230,12 +232,21 @@ TEST_F(PaneKeyboardTest, TheActivePaneIsFramedAndOnlyItShowsTheCaret) {
         clickMouse(c.clicked, c.clicked->pointOf(0x25, true));
         const QImage framed = c.framed->grab().toImage();
         const QImage plain = c.plain->grab().toImage();
-        // The bottom line of a row in the middle: below the glyphs.
-        const int rowHeight = c.framed->rowHeight();
-        const int middle = c.framed->clientSize().height() / 2 / rowHeight * rowHeight + rowHeight - 1;
-        EXPECT_EQ(framed.pixelColor(0, middle).name(), frame.name());
-        EXPECT_EQ(framed.pixelColor(c.framed->clientSize().width() - 1, middle).name(), frame.name());
-        EXPECT_EQ(plain.pixelColor(0, middle).name(), white.name()); // the offset column
+        // The frame runs round the rows: its left, right, top and bottom
+        // edges; the other pane's frame is white.
+        const auto edges = [](const PaneWidget* pane) {
+            const QSize client = pane->clientSize();
+            const int middle = client.height() / 2;
+            return std::vector<QPoint>{QPoint(0, middle), QPoint(1, middle),
+                                       QPoint(client.width() - 1, middle), QPoint(client.width() / 2, 0),
+                                       QPoint(client.width() / 2, client.height() - 1)};
+        };
+        for (const QPoint& point : edges(c.framed)) {
+            EXPECT_EQ(framed.pixelColor(point).name(), frame.name()) << point.x() << "," << point.y();
+        }
+        for (const QPoint& point : edges(c.plain)) {
+            EXPECT_EQ(plain.pixelColor(point).name(), white.name()) << point.x() << "," << point.y();
+        }
         // The other pane's selected byte has no caret: its cell stays black.
         EXPECT_EQ(cellBackground(framed, hexDigitCell(c.framed, 0x25, 0)).name(), white.name());
         EXPECT_EQ(cellBackground(plain, hexDigitCell(c.plain, 0x25, 0)).name(), QColor(0, 0, 0).name());

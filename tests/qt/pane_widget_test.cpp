@@ -91,7 +91,9 @@ TEST_F(PaneWidgetTest, DragAboveThePaneReachesRowsBeforeTheTopButNeverBelowZero)
     state().upperPane.setTop(0x40);
     paintPanes();
     pressMouse(upper(), upper()->pointOf(0x45, true));
-    moveMouse(upper(), QPoint(upper()->pointOf(0x45, true).x(), -upper()->rowHeight() * 2 + 1));
+    // Two rows above the first row (which starts inside the pane's frame).
+    const int firstRowTop = upper()->rowsOrigin().y();
+    moveMouse(upper(), QPoint(upper()->pointOf(0x45, true).x(), firstRowTop - upper()->rowHeight() * 2 + 1));
     EXPECT_EQ(state().upperPane.selection.start(), 0x25U);
     moveMouse(upper(), QPoint(5, -upper()->rowHeight() * 40));
     releaseMouse(upper(), QPoint(5, -upper()->rowHeight() * 40));
@@ -157,7 +159,7 @@ TEST_F(PaneWidgetTest, TypedCharactersReplaceBytesInTheCharacterColumn) {
 TEST_F(PaneWidgetTest, ScrollBarActionsMoveTheTopByRowsAndPages) {
     QScrollBar* bar = upper()->scrollBar();
     // A page is the rows the pane shows whole.
-    const auto page = static_cast<Address>(upper()->clientSize().height() / upper()->rowHeight());
+    const auto page = static_cast<Address>(upper()->rowsSize().height() / upper()->rowHeight());
     ASSERT_GT(page, 8U);
     EXPECT_EQ(bar->pageStep(), static_cast<int>(page)); // 16 bytes a row: one scroll unit a row
     struct Case {
@@ -353,7 +355,7 @@ QColor hexCellBackground(PaneWidget* pane, const QImage& image, Address address)
     const auto column = static_cast<int>((address - pane->buffer().topAddress) % geometry.bytesPerRow);
     const int x = geometry.metrics.hexColumnX + column * 3 * cell + 2 * cell + cell / 2;
     const int y = row * geometry.metrics.cellRect.height + geometry.metrics.cellRect.height / 2;
-    return image.pixelColor(x, y);
+    return image.pixelColor(pane->rowsOrigin() + QPoint(x, y));
 }
 
 TEST_F(PaneWidgetTest, CellsTakeTheColoursOfTheirClass) {
@@ -371,20 +373,22 @@ TEST_F(PaneWidgetTest, CellsTakeTheColoursOfTheirClass) {
     };
     const int cell = geometry.metrics.cellRect.width;
     const int rowMiddle = geometry.metrics.cellRect.height / 2;
+    // A pixel at (x, y) of the rows, which start inside the pane's frame.
+    const QPoint origin = upper()->rowsOrigin();
+    const auto rowsPixel = [&image, origin](int x, int y) { return image.pixelColor(origin + QPoint(x, y)); };
     const Case cases[] = {
         {"selected", hexCellBackground(upper(), image, 0x11), QColor(0x00, 0x00, 0x00)},
         {"patched", hexCellBackground(upper(), image, 0x22), QColor(0xFF, 0xE0, 0xD0)},
         {"bookmarked", hexCellBackground(upper(), image, 0x40), QColor(0xD0, 0xD0, 0xFF)},
         {"differs", hexCellBackground(upper(), image, DIFFERING_ADDRESS), QColor(0xFF, 0xFF, 0xD0)},
         {"plain", hexCellBackground(upper(), image, 0x50), QColor(0xFF, 0xFF, 0xFF)},
-        {"hex filler", image.pixelColor(geometry.metrics.charColumnX - cell / 2, rowMiddle),
+        {"hex filler", rowsPixel(geometry.metrics.charColumnX - cell / 2, rowMiddle),
          QColor(0xFF, 0xFF, 0xFF)},
         // The byte 0x20 shows as a space: nothing but its background.
         {"plain character cell",
-         image.pixelColor(geometry.metrics.charColumnX + cell / 2,
-                          2 * geometry.metrics.cellRect.height + rowMiddle),
+         rowsPixel(geometry.metrics.charColumnX + cell / 2, 2 * geometry.metrics.cellRect.height + rowMiddle),
          QColor(0xF4, 0xF4, 0xF4)},
-        {"offset column", image.pixelColor(geometry.metrics.hexColumnX - cell / 2, rowMiddle),
+        {"offset column", rowsPixel(geometry.metrics.hexColumnX - cell / 2, rowMiddle),
          QColor(0xFF, 0xFF, 0xFF)},
     };
     for (const Case& c : cases) {
@@ -406,12 +410,13 @@ TEST_F(PaneWidgetTest, EmptyBufferShowsTheProgramIcon) {
     ASSERT_EQ(window->runCommand(IDM_NEW), 1);
     ASSERT_EQ(state().upperPane.size, 0U);
     const QImage image = upper()->grab().toImage();
-    const QSize client = upper()->clientSize();
-    // The icon's blue face, 36 pixels in from the bottom right corner.
-    const QColor face = image.pixelColor(client.width() - 36 + 2, client.height() - 36 + 20);
+    const QSize rows = upper()->rowsSize();
+    const QPoint origin = upper()->rowsOrigin();
+    // The icon's blue face, 36 pixels in from the bottom right corner of the rows.
+    const QColor face = image.pixelColor(origin + QPoint(rows.width() - 36 + 2, rows.height() - 36 + 20));
     EXPECT_GT(face.blue(), face.red() + 60);
     // Nothing of it outside its square.
-    EXPECT_EQ(image.pixelColor(client.width() - 40, client.height() - 20).name(),
+    EXPECT_EQ(image.pixelColor(origin + QPoint(rows.width() - 40, rows.height() - 20)).name(),
               QColor(0xF4, 0xF4, 0xF4).name());
 }
 
