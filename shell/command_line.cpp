@@ -36,9 +36,10 @@ void printUsage(std::ostream& out) {
            "  --              end of the options: what follows is a FILE\n"
            "\n"
            "Batch commands: upper, lower, open PATH, process PID [ADDRESS], new,\n"
-           "save [PATH], undo, undo all, copy, paste, select all, select ADDRESS [LENGTH],\n"
-           "goto INPUT, find INPUT, fill INPUT, write INPUT, xor INPUT, and INPUT, next,\n"
-           "start, bookmark, bookmark N, bookmark reset, status, print [LENGTH],\n"
+           "save [PATH], undo, undo all, redo, copy, paste, select all,\n"
+           "select ADDRESS [LENGTH], goto INPUT, find INPUT, fill INPUT, write INPUT,\n"
+           "xor INPUT, and INPUT, next, previous, start, bookmark, bookmark N,\n"
+           "bookmark reset, status, print [LENGTH],\n"
            "explore [PATH], export PATH [ips|ips32|script], import PATH. Blank lines and lines starting with "
            "# are skipped.\n";
 }
