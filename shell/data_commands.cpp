@@ -273,6 +273,10 @@ int goTo(AppState& state, UserInterface& ui) {
         const Address address = pattern->leadingValue(8);
         state.activePane->setTop(address);
         state.activePane->setSelection(address, 1);
+        // A byte half typed elsewhere is given up: the next digit starts a new one.
+        if (state.activePane->editState == EditState::LowNibble) {
+            state.activePane->editState = EditState::HighNibble;
+        }
     }
     return refreshStatus(state, ui);
 }

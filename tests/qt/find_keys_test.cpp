@@ -64,6 +64,9 @@ TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {
 }
 
 TEST_F(FindKeysTest, GoToSelectsTheByteThereSoTypingEditsIt) {
+    // A first digit typed elsewhere does not carry over to the new place.
+    clickMouse(upper(), upper()->pointOf(0x10, true));
+    typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
     window->setInputEditText(u"0x123");
     window->runCommand(IDM_GO_TO);
     EXPECT_EQ(state().upperPane.topAddress, 0x123U);
