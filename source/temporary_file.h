@@ -5,7 +5,9 @@
 //
 // Where the file system allows, the file has no name until it is kept (an
 // O_TMPFILE file), so nothing is left behind whatever ends the program, a
-// SIGKILL or a power cut included. Elsewhere it has a hidden name beside the
+// SIGKILL or a power cut included. (Kept over an existing target, it has a
+// hidden name for the instant between its link and the rename that puts it
+// in place: a rename needs a name to move.) Elsewhere it has a hidden name beside the
 // target, which a handler for SIGINT, SIGTERM and SIGHUP removes before the
 // program ends with the signal's status.
 
