@@ -16,6 +16,7 @@
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
 #include "shell/status.h"
+#include "shell/terminal_text.h"
 #include "source/proc_tool_help.h"
 
 #include <unistd.h>
@@ -71,7 +72,8 @@ public:
         for (std::size_t i = 0; i < files.size() && i < panes.size(); ++i) {
             state_.activePane = panes[i];
             if (!openFileInActivePane(state_, ui_, files[i])) {
-                err_ << "tav: Cannot open the file! (" << files[i] << ": " << panes[i]->lastError() << ")\n";
+                err_ << "tav: Cannot open the file! (" << escapedForTerminal(files[i]) << ": "
+                     << escapedForTerminal(panes[i]->lastError()) << ")\n";
                 return false;
             }
         }
@@ -105,7 +107,7 @@ public:
 
 private:
     LineResult refuse(LineResult result, const std::string& why) {
-        err_ << "tav: line " << lineNumber_ << ": " << why << '\n';
+        err_ << "tav: line " << lineNumber_ << ": " << escapedForTerminal(why) << '\n';
         return result;
     }
 
@@ -362,7 +364,7 @@ private:
         ProcessPick pick;
         const ExplorerWalkResult result = walkExplorerPath(toolHelp, pick, rest);
         if (!result.ok) {
-            err_ << "tav: line " << lineNumber_ << ": " << result.error << '\n';
+            err_ << "tav: line " << lineNumber_ << ": " << escapedForTerminal(result.error) << '\n';
             return LineResult::Failed;
         }
         for (const ListRow& row : result.rows) {
@@ -445,27 +447,6 @@ bool startsWithName(std::string_view text, std::string_view name, std::string_vi
     return true;
 }
 
-// A command as the user typed it, with bytes that would act on a terminal
-// (NUL, ESC, other controls) and the backslash written as escapes.
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0) {
-            out += "\\0";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            out += hex;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 LineResult BatchRunner::runLine(std::string_view text) {
     for (const Command& command : commands) {
         std::string_view rest;
@@ -482,7 +463,9 @@ LineResult BatchRunner::runLine(std::string_view text) {
         return (this->*command.handler)(rest);
     }
     std::string_view unused;
-    return refuse(LineResult::UnknownCommand, "unknown command '" + escaped(firstWord(text, unused)) + "'");
+    return refuse(LineResult::UnknownCommand,
+                  "unknown command '" + escapedForTerminal(firstWord(text, unused), Backslash::Escaped) +
+                      "'");
 }
 
 } // namespace

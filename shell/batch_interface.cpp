@@ -1,5 +1,7 @@
 #include "shell/batch_interface.h"
 
+#include "shell/terminal_text.h"
+
 namespace tav {
 
 void BatchUserInterface::insertInputItem(int index, const std::u16string& text) {
@@ -37,7 +39,8 @@ void BatchUserInterface::selectInputItem(int index) {
 void BatchUserInterface::reportError(const MessageRequest& message) {
     err_ << "tav: " << context_ << message.text;
     if (!message.detail.empty()) {
-        err_ << " (" << message.detail << ")";
+        // The detail may name a file the script gave.
+        err_ << " (" << escapedForTerminal(message.detail) << ")";
     }
     err_ << '\n';
     errorShown_ = true;

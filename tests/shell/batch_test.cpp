@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <streambuf>
@@ -211,11 +212,28 @@ TEST_F(BatchTest, UnknownCommandsAndBadArgumentsNameTheirLine) {
     }
 }
 
-TEST_F(BatchTest, AnUnknownCommandIsEchoedWithItsControlBytesEscaped) {
-    const std::string script = std::string("fr\0b\x1B[2J\\\x7F now\n", 15);
-    const BatchRun run = runScript(script);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "tav: line 1: unknown command 'fr\\0b\\x1B[2J\\\\\\x7F'\n");
+TEST_F(BatchTest, ErrorLinesWriteControlBytesAsEscapes) {
+    const std::string folderWithEscape = folder.pathOf(std::string("a\x1B[2Jb"));
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string expectedError;
+        int status;
+    };
+    const Case cases[] = {
+        {"unknown command", std::string("fr\0b\x1B[2J\\\x7F now\n", 15),
+         "tav: line 1: unknown command 'fr\\0b\\x1B[2J\\\\\\x7F'\n", 2},
+        {"file name in a reason", "write 1\nsave " + folderWithEscape + "/x.bin\n",
+         "tav: line 2: Cannot save the file! (Cannot create a file in the folder " + folder.path() +
+             "/a\\x1B[2Jb: " + std::strerror(ENOENT) + ")\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun run = runScript(c.script);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.expectedError);
+    }
 }
 
 TEST_F(BatchTest, SaveRefusesAFileChangedOnDiskUnlessForced) {
