@@ -105,6 +105,9 @@ public:
         return 0;
     }
 
+    // Every command as the usage writes it: its name and its argument's form.
+    static std::vector<std::string> forms();
+
 private:
     LineResult refuse(LineResult result, const std::string& why) {
         err_ << "tav: line " << lineNumber_ << ": " << escapedForTerminal(why) << '\n';
@@ -436,6 +439,19 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"import", Takes::Something, "PATH", &BatchRunner::importPatches},
 };
 
+std::vector<std::string> BatchRunner::forms() {
+    std::vector<std::string> result;
+    for (const Command& command : commands) {
+        std::string form(command.name);
+        if (!command.argument.empty()) {
+            form += ' ';
+            form += command.argument;
+        }
+        result.push_back(std::move(form));
+    }
+    return result;
+}
+
 // A name of more than one word (save --force) matches those words; the
 // first row that matches wins.
 bool startsWithName(std::string_view text, std::string_view name, std::string_view& rest) {
@@ -477,6 +493,10 @@ int runBatch(std::istream& script, const std::vector<std::string>& files, std::o
     const int status = runner.openStartFiles(files) ? runner.run(script) : 1;
     runner.discardJournals();
     return status;
+}
+
+std::vector<std::string> batchCommandForms() {
+    return BatchRunner::forms();
 }
 
 int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files,

@@ -66,6 +66,10 @@ int runBatch(std::istream& script, const std::vector<std::string>& files, std::o
              std::ostream& err, const ProgressLineTarget& progress = {},
              const std::string& journalFolder = {});
 
+// Every batch command with the form of its argument ("save [PATH]",
+// "select all | ADDRESS [LENGTH]"), in the order the table tries them.
+[[nodiscard]] std::vector<std::string> batchCommandForms();
+
 // Opens SCRIPT ("-" for the standard input) and runs it.
 int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& files,
                  const std::string& journalFolder = {});

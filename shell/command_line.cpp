@@ -7,7 +7,9 @@
 
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tav {
 
@@ -35,13 +37,22 @@ void printUsage(std::ostream& out) {
            "  --version       show the version\n"
            "  --              end of the options: what follows is a FILE\n"
            "\n"
-           "Batch commands: upper, lower, open PATH, process PID [ADDRESS], new,\n"
-           "save [PATH], undo, undo all, redo, copy, paste, select all,\n"
-           "select ADDRESS [LENGTH], goto INPUT, find INPUT, fill INPUT, write INPUT,\n"
-           "xor INPUT, and INPUT, next, previous, start, bookmark, bookmark N,\n"
-           "bookmark reset, status, print [LENGTH],\n"
-           "explore [PATH], export PATH [ips|ips32|script], import PATH. Blank lines and lines starting with "
-           "# are skipped.\n";
+           "Batch commands, one a line (blank lines and lines starting with # are skipped):\n";
+    // The list comes from the batch mode's own table, so it names every
+    // command there is; a form is never split across two lines.
+    constexpr std::size_t WIDTH = 79;
+    std::string line = " ";
+    const std::vector<std::string> forms = batchCommandForms();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const std::string item = forms[i] + (i + 1 < forms.size() ? "," : "");
+        if (line.size() + 1 + item.size() > WIDTH) {
+            out << line << '\n';
+            line = " ";
+        }
+        line += ' ';
+        line += item;
+    }
+    out << line << '\n';
 }
 
 int usageError(const std::string& message) {

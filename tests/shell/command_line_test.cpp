@@ -1,6 +1,7 @@
 // The command line: options, the batch entry and what reaches the editor,
 // in-process and through the real tav program.
 
+#include "shell/batch.h"
 #include "shell/command_line.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <sys/wait.h>
@@ -100,6 +103,55 @@ TEST(CommandLineTest, WithoutAUserInterfaceItPointsAtTheBatchMode) {
     const Result result = runInProcess({"a.bin"}, nullptr);
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.err, HasSubstr("--batch"));
+}
+
+std::string helpText() {
+    std::ostringstream out;
+    std::streambuf* previous = std::cout.rdbuf(out.rdbuf());
+    std::string argument = "--help";
+    char* argv[] = {argument.data(), argument.data(), nullptr};
+    runCommandLine(2, argv, fakeGui);
+    std::cout.rdbuf(previous);
+    return out.str();
+}
+
+// The words that name a command in its form: up to its first argument
+// ("save --force [PATH]" -> "save --force", "select all | ADDRESS" ->
+// "select all").
+std::string commandName(const std::string& form) {
+    std::string name;
+    std::istringstream words(form);
+    std::string word;
+    while (words >> word && word != "|" && word.front() != '[' &&
+           !std::isupper(static_cast<unsigned char>(word.front()))) {
+        name += (name.empty() ? "" : " ") + word;
+    }
+    return name;
+}
+
+// A script writer reads the commands in tav --help and in the README; both
+// must name every one the batch mode takes, those added lately among them.
+TEST(CommandLineTest, HelpAndReadmeNameEveryBatchCommand) {
+    const std::string help = helpText();
+    for (const char* form :
+         {"save --force [PATH]", "redo", "previous", "inspect [TYPE VALUE]", "import PATH"}) {
+        EXPECT_THAT(help, HasSubstr(form));
+    }
+    std::ifstream readmeFile(sourceDirectory() + "/README.md");
+    ASSERT_TRUE(readmeFile) << "no README.md under " << sourceDirectory();
+    const std::string readme{std::istreambuf_iterator<char>(readmeFile), std::istreambuf_iterator<char>()};
+    const std::size_t batchSection = readme.find("## Batch mode");
+    ASSERT_NE(batchSection, std::string::npos);
+    const std::string batch =
+        readme.substr(batchSection, readme.find("\n## ", batchSection + 1) - batchSection);
+    for (const std::string& form : batchCommandForms()) {
+        EXPECT_THAT(help, HasSubstr(form));
+        EXPECT_THAT(batch, HasSubstr("`" + commandName(form))) << form;
+    }
+    std::istringstream lines(help);
+    for (std::string row; std::getline(lines, row);) {
+        EXPECT_LE(row.size(), 79U) << row;
+    }
 }
 
 // The real program, for what only a separate process shows: its output
