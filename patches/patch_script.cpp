@@ -100,17 +100,63 @@ void appendScriptLines(Address address, const Byte* bytes, Size length, std::str
     }
 }
 
+namespace {
+
+// The lines for length bytes of buffer at address, read a piece at a time.
+void appendReadLines(const EditBuffer& buffer, Address address, Size length, std::string& text) {
+    std::vector<Byte> data;
+    for (Size done = 0; done < length;) {
+        const Size piece = std::min(length - done, READ_PIECE);
+        data.resize(static_cast<std::size_t>(piece));
+        const Size got = buffer.read(address + done, piece, data.data());
+        appendScriptLines(address + done, data.data(), got, text);
+        done += piece;
+    }
+}
+
+// The fill line's tokens for a fill that shows from its byte skip on: its
+// pattern turned to start there. Empty when they would not fit on a line.
+std::string fillTokens(const Patch& fill, Size skip) {
+    const Size period = fill.bytes.size();
+    std::vector<Byte> turned(static_cast<std::size_t>(period));
+    fill.copyBytes(skip, period, turned.data());
+    std::string tokens;
+    for (Size at = 0; at < period && tokens.size() <= LONGEST_BYTES_TEXT;) {
+        if (!tokens.empty()) {
+            tokens += ' ';
+        }
+        at += appendToken(tokens, turned.data() + at, period - at);
+    }
+    return tokens.size() <= LONGEST_BYTES_TEXT ? tokens : std::string();
+}
+
+} // namespace
+
 std::string encodeScript(const EditBuffer& buffer, const std::vector<AddressRange>& ranges) {
     std::string text = "# Tav patches of " + buffer.displayName(true) + "\n";
-    std::vector<Byte> data;
     for (const AddressRange& range : ranges) {
-        for (Size done = 0; done < range.length;) {
-            const Size length = std::min(range.length - done, READ_PIECE);
-            data.resize(static_cast<std::size_t>(length));
-            const Size got = buffer.read(range.address + done, length, data.data());
-            appendScriptLines(range.address + done, data.data(), got, text);
-            done += length;
-        }
+        // Where a fill shows it goes out as one select and fill pair, however
+        // long it is: its bytes written out would be a script larger than
+        // the stretch. Everything else is read and written as bytes.
+        Size plainFrom = 0;
+        buffer.patches().forEachVisible(
+            range.address, range.length, [&](Size position, const Patch& patch, Size skip, Size count) {
+                if (!patch.repeats() || count < SHORTEST_FILL) {
+                    return true;
+                }
+                const std::string tokens = fillTokens(patch, skip);
+                if (tokens.empty()) {
+                    return true;
+                }
+                appendReadLines(buffer, range.address + plainFrom, position - plainFrom, text);
+                appendSelect(text, range.address + position, count);
+                text += "fill ";
+                text += tokens;
+                text += '\n';
+                plainFrom = position + count;
+                return true;
+            });
+        appendReadLines(buffer, range.address + plainFrom, range.length - plainFrom, text);
     }
     return text;
 }

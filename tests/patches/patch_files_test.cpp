@@ -226,6 +226,33 @@ TEST_F(PatchFiles, AMalformedFileIsRefusedWithItsReasonAndChangesNothing) {
     }
 }
 
+// A fill keeps only its pattern, however long its range; the script keeps
+// it as a fill too, and where a later patch cuts it, each piece that shows
+// is a fill of the pattern turned to the phase it starts at.
+TEST_F(PatchFiles, AScriptKeepsALongFillAsFillLines) {
+    constexpr Size FILL_LENGTH = Size{64} << 20; // far past the 300-byte source
+    EditBuffer patched;
+    openAndWrite(patched, {});
+    const std::vector<Byte> pattern = bytesOf({0xCD, 0xAB});
+    ASSERT_TRUE(patched.addFill(0x100, FILL_LENGTH, pattern.data(), pattern.size()));
+    const std::vector<Byte> cut = bytesOf({0x11, 0x22, 0x33});
+    ASSERT_TRUE(patched.addPatch(0x200, cut.size(), cut.data()));
+    std::string error;
+    ASSERT_TRUE(exportPatches(patched, folder.pathOf("fill.tav"), PatchFileFormat::Script, error)) << error;
+    const std::vector<Byte> script = folder.readFile("fill.tav");
+    const std::string expected = "# Tav patches of " + sourcePath +
+                                 "\n"
+                                 "select 0x100 256\n"
+                                 "fill 0xABCD\n"
+                                 "select 0x200 3\n"
+                                 "write 0x332211\n"
+                                 "select 0x203 " +
+                                 std::to_string(FILL_LENGTH - 0x103) +
+                                 "\n"
+                                 "fill 0xCDAB\n";
+    EXPECT_EQ(std::string(script.begin(), script.end()), expected);
+}
+
 TEST_F(PatchFiles, IpsNeedsAFileButAScriptTakesAProcessToo) {
     EditBuffer empty;
     ASSERT_TRUE(empty.addPatch(0x401000, 2, bytesOf({0x90, 0x90}).data()));
