@@ -208,8 +208,11 @@ void MainWindow::createControls() {
     connect(inputBox_, &QComboBox::activated, this, &MainWindow::inputBoxActivated);
     // Enter in the edit field is Find; the filter takes it before the field
     // and the box (which would report it twice, or as a pick of an equal item).
+    // The box holds the focus for its field and hands keys to it without
+    // passing them through the field's filters, so the box is watched too.
     inputEdit_ = inputBox_->lineEdit();
     inputEdit_->installEventFilter(this);
+    inputBox_->installEventFilter(this);
     setTabOrder(upperPaneWidget_, lowerPaneWidget_);
     setTabOrder(lowerPaneWidget_, inputBox_);
 }
@@ -706,7 +709,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     // Compared by address only: the filter also sees the field's last events
     // while the box is being taken apart.
-    if (watched != nullptr && watched == inputEdit_ && event->type() == QEvent::KeyPress) {
+    if (watched != nullptr && (watched == inputEdit_ || watched == inputBox_) &&
+        event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             enterInInputBox(state_, *this, inputEdit_->text().toStdU16String());

@@ -7,6 +7,7 @@
 #include "shell/command_box.h"
 #include "shell/command_ids.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -35,6 +36,22 @@ TEST_F(FindKeysTest, CtrlFSelectsTheInputTextAndEnterSearches) {
     // Enter again finds the next match (there is one every 256 bytes).
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(state().upperPane.selection, Selection::of(0x145, 2));
+}
+
+// The window system hands a key to the focus widget, which after Ctrl+F is
+// the box itself (its edit field passes the focus on to it), not the field.
+TEST_F(FindKeysTest, EnterFindsWhenTheKeyGoesWhereTheFocusIs) {
+    window->setInputEditText(u"0x45 0x46");
+    state().upperPane.setSelection(0x10, 1);
+    const int items = window->inputBox()->count();
+    pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0x45, 2));
+    QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0x145, 2));
+    EXPECT_EQ(window->inputBox()->count(), items + 1) << "one history entry, no item added";
 }
 
 TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {
