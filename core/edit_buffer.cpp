@@ -214,15 +214,16 @@ bool EditBuffer::undo() {
     bool joined = true;
     while (joined && !patches_.empty()) {
         joined = patches_.newest().joinsPrevious;
+        size = patches_.newest().sizeBefore;
+        // Moved, not copied: taking back a gibibyte XOR costs no second gibibyte.
+        Patch patch = patches_.takeNewest();
         if (redoKept) {
             try {
-                step.push_back(patches_.newest());
+                step.push_back(std::move(patch));
             } catch (const std::bad_alloc&) {
                 redoKept = false;
             }
         }
-        size = patches_.newest().sizeBefore;
-        patches_.removeNewest();
     }
     // The redo step lists its patches oldest first, as redo appends them.
     std::reverse(step.begin(), step.end());
@@ -246,16 +247,13 @@ bool EditBuffer::undoAll() {
     if (patches_.empty()) {
         return false;
     }
-    std::vector<Patch> step;
+    size = patches_[0].sizeBefore;
+    std::vector<Patch> step = patches_.takeAll();
     try {
-        step.reserve(patches_.count());
-        step.assign(patches_.begin(), patches_.end());
         redoSteps_.push_back(std::move(step));
     } catch (const std::bad_alloc&) {
         redoSteps_.clear();
     }
-    size = patches_[0].sizeBefore;
-    patches_.clear();
     patchesReplaced();
     return true;
 }
@@ -271,14 +269,14 @@ bool EditBuffer::redo() {
         for (Patch& patch : step) {
             patch.sizeBefore = size;
             const Size reached = sizeReaching(patch.address, patch.length);
-            patches_.append(patch);
+            patches_.append(std::move(patch));
             size = reached;
             ++appended;
         }
     } catch (const std::bad_alloc&) {
-        // Half a step is no step: what was put back goes again.
+        // Half a step is no step: what was put back goes back into the step.
         for (; appended > 0; --appended) {
-            patches_.removeNewest();
+            step[appended - 1] = patches_.takeNewest();
         }
         size = sizeBeforeStep;
         return false;

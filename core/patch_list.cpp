@@ -191,12 +191,12 @@ void PatchList::unfillGaps(const Part& part, std::size_t index) {
     }
 }
 
-void PatchList::append(Patch patch) {
+void PatchList::append(Patch&& patch) {
     if (patch.length > 0 && patch.bytes.empty()) {
         throw std::invalid_argument("a patch with a length needs its bytes");
     }
     if (patch.bytes.size() > patch.length) {
-        patch.bytes.resize(patch.length);
+        patch.bytes.resize(patch.length); // shrinking never throws
     }
     Part parts[2];
     const int partCount = patch.length == 0 ? 0 : partsOf(patch.address, patch.length, parts);
@@ -235,9 +235,18 @@ void PatchList::append(Patch patch) {
 }
 
 void PatchList::removeNewest() {
-    if (patches_.empty()) {
-        return;
+    if (!patches_.empty()) {
+        static_cast<void>(takeNewest());
     }
+}
+
+std::vector<Patch> PatchList::takeAll() {
+    std::vector<Patch> all = std::move(patches_);
+    clear();
+    return all;
+}
+
+Patch PatchList::takeNewest() {
     const std::size_t index = patches_.size() - 1;
     const Patch& patch = patches_.back();
     const Mark mark = marks_.back();
@@ -256,7 +265,9 @@ void PatchList::removeNewest() {
         unshowPart(parts[0], mark.hiddenFrom, firstPartEnd);
     }
     marks_.pop_back();
+    Patch taken = std::move(patches_.back());
     patches_.pop_back();
+    return taken;
 }
 
 void PatchList::clear() {

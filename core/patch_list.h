@@ -82,8 +82,13 @@ public:
     // Appends the patch as the newest. A patch of some length must carry at
     // least one byte (std::invalid_argument otherwise). On a lack of memory
     // throws and leaves the list as it was.
-    void append(Patch patch);
+    // Takes patch over only when it succeeds: after a throw it is as it was.
+    void append(Patch&& patch);
     void removeNewest();
+    // Removes the newest patch and hands it back (the list must not be empty).
+    [[nodiscard]] Patch takeNewest();
+    // Removes every patch and hands them back, oldest first.
+    [[nodiscard]] std::vector<Patch> takeAll();
     void clear();
 
     // Calls visit(position, patch, skip, count) for every stretch of the
