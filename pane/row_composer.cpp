@@ -100,7 +100,7 @@ void composeGapRow(const PaneGeometry& geometry, Address start, Address last, bo
     if (cellWidth < 1 || x >= geometry.clientWidth) {
         return;
     }
-    writer.begin(x, blank ? CHAR_FILLER_SLOT : OFFSET_SLOT, RunKind::GapText, RegionClass::Plain);
+    writer.begin(x, blank ? HEX_FILLER_SLOT : CHAR_FILLER_SLOT, RunKind::GapText, RegionClass::Plain);
     std::size_t written = 0;
     if (!blank) {
         const int digits = std::min(layout.offsetSize * 2, MAX_OFFSET_DIGITS);

@@ -32,7 +32,7 @@ enum class RunKind : std::uint8_t {
     CharCell,   // one character
     HexFiller,  // spaces up to the character column, slot 1
     CharFiller, // spaces up to the right edge, slot 2
-    GapText,    // a gap row's text and spaces up to the right edge, slot 0
+    GapText,    // a gap row's text and spaces up to the right edge, slot 2
 };
 
 // One run of text drawn with one pair of colours. A filler is one run of as
@@ -87,8 +87,9 @@ void composeRow(const EditBuffer& buffer, const PaintWindow& window, const PaneG
                 RowCursor& cursor, ComposedRow& row);
 
 // Composes the row of an unmapped gap [start, last] into row (cleared first):
-// the offset of its start, then from the hex column on, in the offset
-// column's colours up to the right edge, the text "START-LAST unmapped"
+// the offset of its start, then from the hex column on, in the character
+// column's colours (a band across the hex cells) up to the right edge, the
+// text "START-LAST unmapped"
 // (addresses with at least the offset column's digits). A blank row (the
 // rows below the gap above the highest mapping) has no offset and no text.
 void composeGapRow(const PaneGeometry& geometry, Address start, Address last, bool blank, ComposedRow& row);

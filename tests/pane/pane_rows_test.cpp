@@ -78,7 +78,7 @@ TEST_F(PaneRows, TheGapRowShowsItsRangeAsUnmapped) {
     EXPECT_EQ(test::textsOf(row, RunKind::Offset), hex(page(7)) + " ");
     const std::string text = test::textsOf(row, RunKind::GapText);
     EXPECT_EQ(text.substr(0, 34), hex(page(7)) + "-" + hex(page(40) - 1) + " unmapped");
-    EXPECT_EQ(test::slotsOf(row, RunKind::GapText), "0") << "drawn in the offset column's colours";
+    EXPECT_EQ(test::slotsOf(row, RunKind::GapText), "2") << "a band in the character column's colours";
     EXPECT_EQ(text.size() * 7, static_cast<Size>(7 * 120 - geometry.metrics.hexColumnX))
         << "up to the right edge";
 }
