@@ -234,8 +234,8 @@ bool looksLikeIps(const Byte* data, Size size) {
     return start == IPS_HEADER || start == IPS32_HEADER;
 }
 
-bool encodeIps(const EditBuffer& buffer, const std::vector<AddressRange>& ranges, IpsKind kind,
-               std::vector<Byte>& file, std::string& error) {
+bool encodeIps(const EditBuffer& buffer, Address origin, const std::vector<AddressRange>& ranges,
+               IpsKind kind, std::vector<Byte>& file, std::string& error) {
     Encoder encoder(kind, file, error);
     encoder.begin();
     std::vector<Byte> data;
@@ -254,7 +254,7 @@ bool encodeIps(const EditBuffer& buffer, const std::vector<AddressRange>& ranges
                 --length;
             }
             data.resize(static_cast<std::size_t>(length));
-            const Size got = buffer.read(address, length, data.data());
+            const Size got = buffer.read(origin + address, length, data.data());
             // Bytes the buffer cannot read (an unreadable page of a process)
             // are left out, as they cannot be said.
             if (got > 0 && !encoder.piece(address, data.data(), got)) {

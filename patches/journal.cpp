@@ -103,6 +103,7 @@ std::optional<JournalSource> journalSourceOf(const EditBuffer& buffer) {
     source.kind = JournalSourceKind::File;
     source.name = absolutePath(buffer.name);
     source.file = *identity;
+    source.placement = buffer.placement();
     return source;
 }
 

@@ -104,6 +104,7 @@ bool journalIsFor(const JournalSource& source, const EditBuffer& buffer) {
 }
 
 bool replayJournal(const JournalContents& contents, EditBuffer& buffer) {
+    const Address shift = buffer.placement() - contents.source.placement;
     for (const JournalEdit& edit : contents.edits) {
         if (edit.undo) {
             buffer.undo();
@@ -111,9 +112,9 @@ bool replayJournal(const JournalContents& contents, EditBuffer& buffer) {
         }
         const bool added =
             edit.bytes.size() < edit.length
-                ? buffer.addFill(edit.address, edit.length, edit.bytes.data(), edit.bytes.size(),
+                ? buffer.addFill(edit.address + shift, edit.length, edit.bytes.data(), edit.bytes.size(),
                                  edit.joinsPrevious)
-                : buffer.addPatch(edit.address, edit.length, edit.bytes.data(), edit.joinsPrevious);
+                : buffer.addPatch(edit.address + shift, edit.length, edit.bytes.data(), edit.joinsPrevious);
         if (!added) {
             return false;
         }

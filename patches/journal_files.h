@@ -39,7 +39,8 @@ enum class SourceMatch {
 [[nodiscard]] bool journalIsFor(const JournalSource& source, const EditBuffer& buffer);
 
 // Lays the journal's edits over buffer as they were made: patches, and
-// undo for each undo. False when the memory runs out (what was laid stays).
+// undo for each undo; a file placed elsewhere now gets them moved along
+// with it. False when the memory runs out (what was laid stays).
 bool replayJournal(const JournalContents& contents, EditBuffer& buffer);
 
 // The local date and time of seconds, as "2026-12-22 06:15:02".

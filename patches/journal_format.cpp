@@ -112,7 +112,7 @@ std::optional<JournalSource> decodeSource(const Byte* payload, Size length) {
     }
     source.kind = kind;
     const std::uint64_t nameLength = reader.number();
-    constexpr Size FIELDS = 7 * 8;
+    constexpr Size FIELDS = 8 * 8;
     if (nameLength > reader.left() || reader.left() - nameLength != FIELDS) {
         return std::nullopt;
     }
@@ -123,6 +123,7 @@ std::optional<JournalSource> decodeSource(const Byte* payload, Size length) {
     source.file.size = static_cast<std::int64_t>(fields.number());
     source.file.modifiedSeconds = static_cast<std::int64_t>(fields.number());
     source.file.modifiedNanoseconds = static_cast<std::int64_t>(fields.number());
+    source.placement = fields.number();
     source.processId = static_cast<std::int64_t>(fields.number());
     source.startTime = fields.number();
     return source;
@@ -148,7 +149,7 @@ std::vector<Byte> encodeJournalStart(const JournalSource& source) {
     const FileIdentity& file = source.file;
     for (const std::uint64_t field : {file.device, file.inode, static_cast<std::uint64_t>(file.size),
                                       static_cast<std::uint64_t>(file.modifiedSeconds),
-                                      static_cast<std::uint64_t>(file.modifiedNanoseconds),
+                                      static_cast<std::uint64_t>(file.modifiedNanoseconds), source.placement,
                                       static_cast<std::uint64_t>(source.processId), source.startTime}) {
         putNumber(payload, field);
     }

@@ -30,6 +30,7 @@ struct JournalSource {
     JournalSourceKind kind = JournalSourceKind::File;
     std::string name; // the file's path, or the process's name
     FileIdentity file;
+    Address placement = 0; // where a placed file's byte 0 was shown
     std::int64_t processId = 0;
     std::uint64_t startTime = 0; // field 22 of /proc/PID/stat
 

@@ -54,8 +54,10 @@ struct Edit {
 // back what it laid.
 bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string& error) {
     const std::size_t before = buffer.patches().count();
+    const Address origin = buffer.isFile() ? buffer.placement() : 0;
     bool first = true;
-    for (const Edit& edit : edits) {
+    for (Edit edit : edits) {
+        edit.address += origin;
         const bool added =
             edit.bytes->size() < edit.length
                 ? buffer.addFill(edit.address, edit.length, edit.bytes->data(), edit.bytes->size(), !first)
@@ -138,11 +140,19 @@ PatchFileFormat patchFileFormatOf(std::string_view path) {
 
 bool exportPatches(const EditBuffer& buffer, const std::string& path, PatchFileFormat format,
                    std::string& error) {
-    const std::vector<AddressRange> ranges = patchedRanges(buffer.patches());
+    const Address origin = buffer.isFile() ? buffer.placement() : 0;
+    std::vector<AddressRange> ranges = patchedRanges(buffer.patches());
+    for (AddressRange& range : ranges) {
+        if (range.address < origin) {
+            error = "A patch lies before the start of the file, where it has no offset.";
+            return false;
+        }
+        range.address -= origin;
+    }
     std::vector<Byte> file;
     try {
         if (format == PatchFileFormat::Script) {
-            const std::string text = encodeScript(buffer, ranges);
+            const std::string text = encodeScript(buffer, origin, ranges);
             file.assign(text.begin(), text.end());
         } else {
             if (!buffer.isFile()) {
@@ -150,7 +160,7 @@ bool exportPatches(const EditBuffer& buffer, const std::string& path, PatchFileF
                 return false;
             }
             const IpsKind kind = format == PatchFileFormat::Ips ? IpsKind::Ips : IpsKind::Ips32;
-            if (!encodeIps(buffer, ranges, kind, file, error)) {
+            if (!encodeIps(buffer, origin, ranges, kind, file, error)) {
                 return false;
             }
         }

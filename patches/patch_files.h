@@ -20,13 +20,16 @@ enum class PatchFileFormat { Script, Ips, Ips32 };
 
 // Writes what buffer's patches change (the patched bytes as the buffer reads
 // them, stretches of overlapping patches merged) to path, through a
-// temporary file and a rename. IPS needs a file buffer and offsets within
-// its limit. False, with the reason in error, when nothing was written.
+// temporary file and a rename. A file buffer's patches go out at their file
+// offsets (a placed file's addresses less its placement), a process's at
+// their addresses. IPS needs a file buffer and offsets within its limit.
+// False, with the reason in error, when nothing was written.
 [[nodiscard]] bool exportPatches(const EditBuffer& buffer, const std::string& path, PatchFileFormat format,
                                  std::string& error);
 
 // Reads an IPS or IPS32 file, or a Tav script of select, write and fill
-// lines, and lays its edits over buffer as patches that one undo takes back.
+// lines, and lays its edits over buffer as patches that one undo takes back
+// (at file offsets: a placed file's placement is added).
 // A file that cannot be read whole is refused with its reason and the
 // buffer is left as it was.
 [[nodiscard]] bool importPatches(EditBuffer& buffer, const std::string& path, std::string& error);

@@ -102,14 +102,16 @@ void appendScriptLines(Address address, const Byte* bytes, Size length, std::str
 
 namespace {
 
-// The lines for length bytes of buffer at address, read a piece at a time.
-void appendReadLines(const EditBuffer& buffer, Address address, Size length, std::string& text) {
+// The lines for length bytes at offset, which buffer shows at origin +
+// offset, read a piece at a time.
+void appendReadLines(const EditBuffer& buffer, Address origin, Address offset, Size length,
+                     std::string& text) {
     std::vector<Byte> data;
     for (Size done = 0; done < length;) {
         const Size piece = std::min(length - done, READ_PIECE);
         data.resize(static_cast<std::size_t>(piece));
-        const Size got = buffer.read(address + done, piece, data.data());
-        appendScriptLines(address + done, data.data(), got, text);
+        const Size got = buffer.read(origin + offset + done, piece, data.data());
+        appendScriptLines(offset + done, data.data(), got, text);
         done += piece;
     }
 }
@@ -132,31 +134,32 @@ std::string fillTokens(const Patch& fill, Size skip) {
 
 } // namespace
 
-std::string encodeScript(const EditBuffer& buffer, const std::vector<AddressRange>& ranges) {
+std::string encodeScript(const EditBuffer& buffer, Address origin, const std::vector<AddressRange>& ranges) {
     std::string text = "# Tav patches of " + buffer.displayName(true) + "\n";
     for (const AddressRange& range : ranges) {
         // Where a fill shows it goes out as one select and fill pair, however
         // long it is: its bytes written out would be a script larger than
         // the stretch. Everything else is read and written as bytes.
         Size plainFrom = 0;
-        buffer.patches().forEachVisible(
-            range.address, range.length, [&](Size position, const Patch& patch, Size skip, Size count) {
-                if (!patch.repeats() || count < SHORTEST_FILL) {
-                    return true;
-                }
-                const std::string tokens = fillTokens(patch, skip);
-                if (tokens.empty()) {
-                    return true;
-                }
-                appendReadLines(buffer, range.address + plainFrom, position - plainFrom, text);
-                appendSelect(text, range.address + position, count);
-                text += "fill ";
-                text += tokens;
-                text += '\n';
-                plainFrom = position + count;
-                return true;
-            });
-        appendReadLines(buffer, range.address + plainFrom, range.length - plainFrom, text);
+        buffer.patches().forEachVisible(origin + range.address, range.length,
+                                        [&](Size position, const Patch& patch, Size skip, Size count) {
+                                            if (!patch.repeats() || count < SHORTEST_FILL) {
+                                                return true;
+                                            }
+                                            const std::string tokens = fillTokens(patch, skip);
+                                            if (tokens.empty()) {
+                                                return true;
+                                            }
+                                            appendReadLines(buffer, origin, range.address + plainFrom,
+                                                            position - plainFrom, text);
+                                            appendSelect(text, range.address + position, count);
+                                            text += "fill ";
+                                            text += tokens;
+                                            text += '\n';
+                                            plainFrom = position + count;
+                                            return true;
+                                        });
+        appendReadLines(buffer, origin, range.address + plainFrom, range.length - plainFrom, text);
     }
     return text;
 }

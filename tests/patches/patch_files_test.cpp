@@ -265,5 +265,31 @@ TEST_F(PatchFiles, IpsNeedsAFileButAScriptTakesAProcessToo) {
               std::string::npos);
 }
 
+TEST_F(PatchFiles, APlacedFileSpeaksInFileOffsets) {
+    constexpr Address PLACEMENT = 0x400000;
+    EditBuffer placed;
+    ASSERT_TRUE(placed.open(openFileSource(sourcePath), sourcePath, PLACEMENT));
+    ASSERT_TRUE(placed.addPatch(PLACEMENT + 5, 2, bytesOf({0xE5, 0xE6}).data()));
+    std::string error;
+    for (const char* name : {"placed.ips", "placed.tav"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(exportPatches(placed, folder.pathOf(name), patchFileFormatOf(name), error)) << error;
+        EditBuffer plain;
+        ASSERT_TRUE(plain.open(openFileSource(sourcePath), sourcePath));
+        ASSERT_TRUE(importPatches(plain, folder.pathOf(name), error)) << error;
+        EXPECT_EQ(readAll(plain), expectedBytes(source, {{5, bytesOf({0xE5, 0xE6})}}));
+        EditBuffer placedAgain;
+        ASSERT_TRUE(placedAgain.open(openFileSource(sourcePath), sourcePath, PLACEMENT));
+        ASSERT_TRUE(importPatches(placedAgain, folder.pathOf(name), error)) << error;
+        std::vector<Byte> got(2);
+        ASSERT_EQ(placedAgain.read(PLACEMENT + 5, 2, got.data()), 2U);
+        EXPECT_EQ(got, bytesOf({0xE5, 0xE6}));
+    }
+    // A byte typed above the placement has no offset in the file.
+    ASSERT_TRUE(placed.addPatch(PLACEMENT - 1, 1, bytesOf({0x77}).data()));
+    EXPECT_FALSE(exportPatches(placed, folder.pathOf("above.ips"), PatchFileFormat::Ips, error));
+    EXPECT_NE(error.find("before the start of the file"), std::string::npos) << error;
+}
+
 } // namespace
 } // namespace tav

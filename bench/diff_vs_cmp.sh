@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Times `tav --diff` next to cmp on the same page-cached files, and prints
+# the times and their ratios: on two equal files (cmp compares them whole)
+# and on two that differ (`cmp -l` lists every differing byte, as --diff
+# writes them all).
+#
+#   bench/diff_vs_cmp.sh [path/to/tav]
+#
+# The files are made in $TMPDIR on first use: A of random bytes and B the
+# same with one byte changed in every MiB and one 4 KiB block overwritten in
+# every 64 MiB, so that the equal stretches dominate as in a patched binary;
+# C is a copy of A. TAV_DIFF_BENCH_MIB sets their size in MiB (default 512).
+# Each program's best of three runs is taken.
+set -euo pipefail
+
+tav=${1:-build-release/tav}
+if [[ ! -x $tav ]]; then
+    echo "no program at $tav (build the tav target of a Release tree)" >&2
+    exit 2
+fi
+folder=${TMPDIR:-/tmp}
+first=$folder/tav-diff-bench-a.bin
+second=$folder/tav-diff-bench-b.bin
+copy=$folder/tav-diff-bench-c.bin
+mebibytes=${TAV_DIFF_BENCH_MIB:-512}
+
+if [[ ! -f $first || $(stat -c %s "$first") -ne $((mebibytes * 1048576)) ]]; then
+    head -c $((mebibytes * 1048576)) /dev/urandom >"$first"
+    cp "$first" "$second"
+    cp "$first" "$copy"
+    for ((mib = 0; mib < mebibytes; ++mib)); do
+        printf '\xA5' | dd of="$second" bs=1 seek=$((mib * 1048576 + 777)) conv=notrunc status=none
+    done
+    for ((block = 0; block < mebibytes; block += 64)); do
+        head -c 4096 /dev/urandom | dd of="$second" bs=4096 seek=$((block * 256 + 3)) conv=notrunc status=none
+    done
+fi
+cat "$first" "$second" "$copy" >/dev/null # into the page cache
+
+# The output goes to a file: with its output on /dev/null, GNU cmp stops at
+# the first difference.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+
+# The best wall time of three runs of a command, in seconds.
+best_of_three() {
+    local best=""
+    for _ in 1 2 3; do
+        local start end took
+        start=$(date +%s.%N)
+        "$@" >"$output" || [[ $? -eq 1 ]]
+        end=$(date +%s.%N)
+        took=$(echo "$end - $start" | bc)
+        if [[ -z $best ]] || (($(echo "$took < $best" | bc))); then
+            best=$took
+        fi
+    done
+    echo "$best"
+}
+
+same_tav=$(best_of_three "$tav" --diff "$first" "$copy")
+same_cmp=$(best_of_three cmp "$first" "$copy")
+differing_tav=$(best_of_three "$tav" --diff "$first" "$second")
+differing_cmp=$(best_of_three cmp -l "$first" "$second")
+echo "$mebibytes MiB, page-cached, best of three"
+printf 'equal files:     tav --diff %7.3f s   cmp    %7.3f s   ratio %5.2f\n' "$same_tav" "$same_cmp" \
+    "$(echo "$same_tav / $same_cmp" | bc -l)"
+printf 'differing files: tav --diff %7.3f s   cmp -l %7.3f s   ratio %5.2f\n' "$differing_tav" "$differing_cmp" \
+    "$(echo "$differing_tav / $differing_cmp" | bc -l)"
