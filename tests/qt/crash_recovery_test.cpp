@@ -3,11 +3,14 @@
 // brings back every patch the journal held, byte for byte.
 
 #include "patches/journal_format.h"
+#include "shell/command_ids.h"
+#include "shell/qt/list_dialog.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -150,8 +153,9 @@ TEST_F(CrashRecoveryTest, YesBringsBackEveryPatchByteForByte) {
     std::vector<Byte> shown(expected.size() + 16);
     shown.resize(buffer.read(0, shown.size(), shown.data()));
     ASSERT_EQ(shown.size(), expected.size());
-    EXPECT_TRUE(shown == expected)
-        << "first difference at " << (std::mismatch(shown.begin(), shown.end(), expected.begin()).first - shown.begin());
+    EXPECT_TRUE(shown == expected) << "first difference at "
+                                   << (std::mismatch(shown.begin(), shown.end(), expected.begin()).first -
+                                       shown.begin());
     EXPECT_EQ(buffer.patches().count(), 3U);
     EXPECT_EQ(folder.readFile("data.bin"), countingBytes(4096)) << "the file itself is untouched";
 }
@@ -186,6 +190,37 @@ TEST_F(CrashRecoveryTest, AJournalForAFileThatChangedIsNotReplayed) {
     EXPECT_FALSE(window->state().upperPane.hasPatches());
     EXPECT_EQ(byteAt(window->state().upperPane, 1), 8);
     EXPECT_TRUE(leftJournal()) << "kept until deleted";
+}
+
+TEST_F(CrashRecoveryTest, RecoverEditsListsTheJournalAndRestoresIt) {
+    patchAndKill(PATCHING_SCRIPT, 3);
+    // Started without the file: nothing is asked until the list is opened.
+    MessageBoxAnswerer yes(QMessageBox::Yes);
+    const auto window = std::make_unique<MainWindow>(std::vector<std::string>{}, placesIn(folder));
+    EXPECT_TRUE(yes.texts.empty());
+
+    std::vector<std::string> rows;
+    QTimer pressRestore;
+    QObject::connect(&pressRestore, &QTimer::timeout, [&rows] {
+        auto* dialog = qobject_cast<ListDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        for (int row = 0; row < dialog->list()->count(); ++row) {
+            rows.push_back(dialog->list()->item(row)->text().toStdString());
+        }
+        dialog->findChild<QPushButton*>(QStringLiteral("Restore"))->click();
+    });
+    pressRestore.start(10);
+    window->runCommand(IDM_RECOVER_EDITS);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].rfind(dataPath, 0), 0U) << rows[0];
+    EXPECT_NE(rows[0].find("3 patches"), std::string::npos) << rows[0];
+    EXPECT_TRUE(yes.texts.empty()) << "Restore asks nothing more";
+    const EditBuffer& buffer = window->state().upperPane;
+    EXPECT_EQ(buffer.name, dataPath);
+    EXPECT_EQ(buffer.patches().count(), 3U);
+    EXPECT_EQ(byteAt(buffer, 0x201), 'a');
 }
 
 } // namespace
