@@ -10,6 +10,7 @@
 #include "shell/batch_interface.h"
 #include "shell/command_box.h"
 #include "shell/command_ids.h"
+#include "shell/data_commands.h"
 #include "shell/dispatch.h"
 #include "shell/inspector_commands.h"
 #include "shell/pane_operations.h"
@@ -48,6 +49,10 @@ std::optional<std::int64_t> decimalToken(std::string_view token) {
     }
     return value;
 }
+
+// The batch words of the input box's command items, by item index.
+constexpr std::array<std::string_view, 7> COMMAND_ITEM_WORDS{"",      "goto", "find", "fill",
+                                                             "write", "xor",  "and"};
 
 class BatchRunner {
 public:
@@ -152,6 +157,12 @@ private:
     // as picking it in the editor does.
     template <int index> LineResult commandItem(std::string_view input) {
         ui_.setInputEditText(utf8ToUtf16(input, LAST_INPUT_CAPACITY));
+        // The box does nothing with an input that gives no bytes (nothing,
+        // an empty quoted text); a script must not take that for done.
+        if (!typedPattern(ui_)) {
+            return malformed(std::string(COMMAND_ITEM_WORDS[index]) +
+                             " needs an INPUT that gives at least one byte");
+        }
         commandBoxSelectionChange(state_, ui_, index, ui_.inputEditText());
         return LineResult::Done;
     }

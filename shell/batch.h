@@ -41,8 +41,8 @@
 //
 // Exit status: 0 when every line ran; 1 at the first error (a failed open,
 // save or commit, an edit without the memory it needs, a file changed on
-// disk, an explorer path naming no row) or malformed argument, with the
-// reason on the error stream; 2 for an unknown command, naming its line.
+// disk, an explorer path naming no row) or malformed argument (an INPUT
+// that gives no byte among them), with the reason on the error stream; 2 for an unknown command, naming its line.
 // Information ("End of file/block has been reached.") goes to the output and
 // the script goes on.
 //

@@ -202,6 +202,11 @@ TEST_F(BatchTest, UnknownCommandsAndBadArgumentsNameTheirLine) {
         {"copy all\n", "line 1: copy takes no argument", 1},
         {"next 2\n", "line 1: next takes no argument", 1},
         {"status now\n", "line 1: status takes no argument", 1},
+        // An input the box would do nothing with is no fill, find or go to.
+        {"fill \"\"\n", "line 1: fill needs an INPUT that gives at least one byte", 1},
+        {"xor\n", "line 1: xor needs an INPUT", 1},
+        {"find  \n", "line 1: find needs an INPUT", 1},
+        {"goto \"\n", "line 1: goto needs an INPUT", 1},
     };
     const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1});
     for (const Case& c : cases) {
