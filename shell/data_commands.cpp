@@ -277,6 +277,8 @@ int goTo(AppState& state, UserInterface& ui) {
         if (state.activePane->editState == EditState::LowNibble) {
             state.activePane->editState = EditState::HighNibble;
         }
+        // Picked in the input box, Go to would leave the keys there.
+        ui.focusPane(state.activePane == &state.lowerPane ? PaneSlot::Lower : PaneSlot::Upper);
     }
     return refreshStatus(state, ui);
 }

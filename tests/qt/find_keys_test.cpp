@@ -93,5 +93,21 @@ TEST_F(FindKeysTest, GoToSelectsTheByteThereSoTypingEditsIt) {
     EXPECT_EQ(byteAt(state().upperPane, 0x123), 0xAB);
 }
 
+// Go to picked from the input box's list hands the keys to the pane, so
+// the next key typed edits the byte there rather than the box's text.
+TEST_F(FindKeysTest, GoToPickedInTheBoxLeavesTheKeysWithThePane) {
+    pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
+    for (const QChar character : QStringLiteral("0x123")) {
+        QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
+    }
+    emit window->inputBox()->activated(1); // "CMD-GO TO"
+    ASSERT_TRUE(processEventsUntil([this] { return QApplication::focusWidget() == upper(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::NoModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::NoModifier);
+    EXPECT_EQ(byteAt(state().upperPane, 0x123), 0xAB);
+    EXPECT_EQ(window->inputBox()->lineEdit()->text(), QStringLiteral("0x123"));
+}
+
 } // namespace
 } // namespace tav::test
