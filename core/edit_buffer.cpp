@@ -291,9 +291,20 @@ bool EditBuffer::redo() {
 }
 
 bool EditBuffer::saveToFile(const std::string& path) {
+    announceCommit();
+    std::string error;
+    auto saved = writeSavedFile(path, error);
+    return takeSavedFile(std::move(saved), path, error);
+}
+
+void EditBuffer::announceCommit() const {
     if (observer_ != nullptr) {
         observer_->aboutToCommit(*this);
     }
+}
+
+std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, std::string& error,
+                                                       WorkProgress* progress) const {
     // A placed file takes each patch at its file offset; the part of a patch
     // below the placement has no place in the file, and the rest is copied out.
     std::deque<std::vector<Byte>> cutPatches;
@@ -312,8 +323,11 @@ bool EditBuffer::saveToFile(const std::string& path) {
     }
     // Another kind of source (one held in memory) has no file to copy.
     const auto* original = dynamic_cast<const FileSource*>(source_.get());
-    std::string error;
-    auto saved = saveFile(path, original, runs, error);
+    return saveFile(path, original, runs, error, SaveBase::Underlay, progress);
+}
+
+bool EditBuffer::takeSavedFile(std::unique_ptr<FileSource> saved, const std::string& path,
+                               const std::string& error) {
     if (saved == nullptr) {
         lastError_ = error;
         return false;
@@ -324,6 +338,17 @@ bool EditBuffer::saveToFile(const std::string& path) {
     placement_ = placement;
     baseAddress = placement;
     return true;
+}
+
+Size EditBuffer::savedByteCount() const {
+    Size count = 0;
+    if (const auto* original = dynamic_cast<const FileSource*>(source_.get())) {
+        count = original->length();
+    }
+    for (const Patch& patch : patches_) {
+        count += patch.length;
+    }
+    return count;
 }
 
 namespace {

@@ -8,9 +8,11 @@
 #include "core/patch_observer.h"
 #include "core/selection.h"
 #include "core/types.h"
+#include "source/file_source.h"
 #include "source/memory_map.h"
 #include "source/file_source.h"
 #include "source/source_opening.h"
+#include "source/work_progress.h"
 
 #include <array>
 #include <cstdint>
@@ -106,6 +108,21 @@ public:
     // temporary file and a rename; the saved file becomes the source. On
     // failure nothing is lost: the buffer and the target stay as they were.
     bool saveToFile(const std::string& path);
+    // The two halves of saveToFile, so that the writing can run on another
+    // thread: writeSavedFile only reads the buffer (it may run beside other
+    // reads; no patch may be added meanwhile) and returns the saved file, or
+    // nothing with the reason in error; a cancel on progress stops it with
+    // the target as it was. takeSavedFile, on the buffer's own thread, makes
+    // the saved file the source, or keeps error as lastError() when there is
+    // none.
+    [[nodiscard]] std::unique_ptr<FileSource> writeSavedFile(const std::string& path, std::string& error,
+                                                             WorkProgress* progress = nullptr) const;
+    bool takeSavedFile(std::unique_ptr<FileSource> saved, const std::string& path, const std::string& error);
+    // Tells the patch observer that a commit is about to write the patches
+    // out; a save in halves calls it before writeSavedFile.
+    void announceCommit() const;
+    // The bytes a save goes through: the source's and every patch's.
+    [[nodiscard]] Size savedByteCount() const;
     // Commit of a process buffer: writes the patches into the process, oldest
     // first. Patches that could not be written stay; false when any failed.
     bool patchProcess();

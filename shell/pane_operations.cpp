@@ -1,5 +1,6 @@
 #include "shell/pane_operations.h"
 
+#include "shell/long_work.h"
 #include "shell/recovery.h"
 #include "shell/status.h"
 #include "source/source_opening.h"
@@ -31,14 +32,26 @@ bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string&
     return true;
 }
 
-bool saveActivePane(AppState& state, UserInterface& ui, const std::string& path) {
+SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string& path) {
     BufferPane& pane = *state.activePane;
-    if (!pane.saveToFile(path)) {
-        return false;
+    std::unique_ptr<FileSource> saved;
+    std::string error;
+    pane.announceCommit();
+    const LongWork writing{"Saving", pane.savedByteCount(), [&](WorkProgress& progress) {
+                               saved = pane.writeSavedFile(path, error, &progress);
+                               return saved != nullptr || !progress.cancelled();
+                           }};
+    if (runLongWork(state, ui, writing) == WorkOutcome::Cancelled) {
+        refreshStatus(state, ui);
+        return SaveOutcome::Cancelled;
+    }
+    if (!pane.takeSavedFile(std::move(saved), path, error)) {
+        return SaveOutcome::Failed;
     }
     pane.setRange(false, 0, 0);
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(pane.displayName(true)));
-    return refreshStatus(state, ui);
+    refreshStatus(state, ui);
+    return SaveOutcome::Saved;
 }
 
 bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::string& name,

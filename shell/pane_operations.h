@@ -18,8 +18,14 @@ bool resetActivePane(AppState& state, UserInterface& ui, const std::string& titl
 // Opens path placed at placement (0: as a plain file); selection and top go
 // to the placement; title = the file-name part.
 bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path, Address placement = 0);
+
+enum class SaveOutcome { Saved, Cancelled, Failed };
+
 // Saves to path, which becomes the buffer's name; selection and top stay.
-bool saveActivePane(AppState& state, UserInterface& ui, const std::string& path);
+// The writing runs as long work ("Saving"); a cancel leaves the buffer, the
+// target and its folder as they were. Failed leaves the reason in the
+// buffer's lastError().
+SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string& path);
 // Opens the process over its whole mapped address space; the selection goes
 // to memoryBase + PROCESS_CODE_OFFSET (the lowest mapping when memoryBase is
 // unknown, 0) and the top to goToAddress, or there too when goToAddress is 0.

@@ -74,8 +74,9 @@ SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
             }
             changeAccepted = true;
         }
-        if (saveActivePane(state, ui, state.lastFilePath)) {
-            return SaveOutcome::Saved;
+        const SaveOutcome saved = saveActivePane(state, ui, state.lastFilePath);
+        if (saved != SaveOutcome::Failed) {
+            return saved;
         }
         showError(ui, "Cannot save the file!", pane.lastError());
     }

@@ -4,11 +4,10 @@
 // reach the user only through the UserInterface.
 
 #include "shell/app_state.h"
+#include "shell/pane_operations.h"
 #include "shell/user_interface.h"
 
 namespace tav {
-
-enum class SaveOutcome { Saved, Cancelled, Failed };
 
 // Save: a process buffer commits its patches into the process; any other
 // buffer runs the file chooser on its own name until a save succeeds or the

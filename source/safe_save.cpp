@@ -4,6 +4,7 @@
 #include "source/descriptor_io.h"
 #include "source/file_paths.h"
 #include "source/temporary_file.h"
+#include "source/work_progress.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -27,13 +28,21 @@ constexpr Size COPY_PIECE = Size{1} << 20;
 // How much the kernel copies before its write to the disk is started.
 constexpr Size WRITE_BACK_STEP = Size{32} << 20;
 
-// Remembers the first failure of a step as the system's words.
+// The bytes copied or written between two looks at the progress.
+constexpr Size SAVE_STEP = Size{64} << 20;
+
+// Remembers the first failure of a step as the system's words, and counts
+// the bytes done on the save's progress, if it has one: a cancel there is
+// one more failure, so the temporary file goes as after any other.
 struct Failure {
     std::string& text;
+    WorkProgress* progress = nullptr;
     bool fail(int errorNumber) {
         text = std::strerror(errorNumber);
         return false;
     }
+    bool advance(Size bytes) { return advanceProgress(progress, bytes) || fail(ECANCELED); }
+    [[nodiscard]] bool cancelled() const { return progress != nullptr && progress->cancelled(); }
 };
 
 bool writeAllAt(int descriptor, const Byte* bytes, Size length, Address offset, Failure failure) {
@@ -104,6 +113,9 @@ bool copyRange(int input, int output, Size start, Size length, Size& end, Failur
         startWriteBack(output, static_cast<Size>(outputOffset) - static_cast<Size>(done),
                        static_cast<Size>(done));
         remaining -= static_cast<Size>(done);
+        if (!failure.advance(static_cast<Size>(done))) {
+            return false;
+        }
     }
     std::vector<Byte> buffer;
     auto offset = static_cast<Size>(inputOffset);
@@ -120,7 +132,7 @@ bool copyRange(int input, int output, Size start, Size length, Size& end, Failur
         if (got == 0) {
             break;
         }
-        if (!writeAllAt(output, buffer.data(), got, offset, failure)) {
+        if (!writeAllAt(output, buffer.data(), got, offset, failure) || !failure.advance(got)) {
             return false;
         }
         pacer.wrote(offset, got);
@@ -173,6 +185,10 @@ bool copyWhole(int input, int output, bool outputIsDevice, Failure failure) {
         if (dataStart >= total) {
             break;
         }
+        // A hole costs nothing, but counts as done.
+        if (!failure.advance(dataStart - offset)) {
+            return false;
+        }
         Size reached = 0;
         if (!copyRange(input, output, dataStart, dataEnd - dataStart, reached, failure)) {
             return false;
@@ -183,6 +199,10 @@ bool copyWhole(int input, int output, bool outputIsDevice, Failure failure) {
             break;
         }
         offset = dataEnd;
+    }
+    // A hole up to the end counts as done too.
+    if (!failure.advance(total > offset ? total - offset : 0)) {
+        return false;
     }
     if (outputIsDevice) {
         return true;
@@ -216,7 +236,8 @@ bool writeRepeated(int output, const ByteRun& run, Failure failure) {
     WriteBackPacer pacer(output);
     for (Size offset = 0; offset < run.length; offset += piece) {
         const Size count = std::min(piece, run.length - offset);
-        if (!writeAllAt(output, buffer.data(), count, run.address + offset, failure)) {
+        if (!writeAllAt(output, buffer.data(), count, run.address + offset, failure) ||
+            !failure.advance(count)) {
             return false;
         }
         pacer.wrote(run.address + offset, count);
@@ -224,11 +245,25 @@ bool writeRepeated(int output, const ByteRun& run, Failure failure) {
     return true;
 }
 
+// A run of plain bytes, a step at a time.
+bool writePlain(int output, const ByteRun& run, Failure failure) {
+    Size offset = 0;
+    do {
+        const Size count = std::min(SAVE_STEP, run.length - offset);
+        if (!writeAllAt(output, run.bytes + offset, count, run.address + offset, failure) ||
+            !failure.advance(count)) {
+            return false;
+        }
+        offset += count;
+    } while (offset < run.length);
+    return true;
+}
+
 bool writeRuns(int output, const std::vector<ByteRun>& runs, Failure failure) {
     for (const ByteRun& run : runs) {
         const bool written = run.patternLength != 0 && run.patternLength < run.length
                                  ? writeRepeated(output, run, failure)
-                                 : writeAllAt(output, run.bytes, run.length, run.address, failure);
+                                 : writePlain(output, run, failure);
         if (!written) {
             return false;
         }
@@ -298,8 +333,13 @@ bool copyBase(int output, const std::string& target, const ExistingTarget& exist
         return true;
     }
     std::string copyError;
-    if (original != nullptr && copyWhole(original->descriptor(), output, false, Failure{copyError})) {
+    if (original != nullptr &&
+        copyWhole(original->descriptor(), output, false, Failure{copyError, failure.progress})) {
         return true;
+    }
+    if (failure.cancelled()) {
+        failure.text = copyError;
+        return false;
     }
     if (!existing.exists) {
         if (original == nullptr) {
@@ -377,8 +417,9 @@ std::unique_ptr<FileSource> putInPlace(TemporaryFile& temporary, Failure failure
 } // namespace
 
 std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const FileSource* original,
-                                     const std::vector<ByteRun>& runs, std::string& error, SaveBase base) {
-    Failure failure{error};
+                                     const std::vector<ByteRun>& runs, std::string& error, SaveBase base,
+                                     WorkProgress* progress) {
+    Failure failure{error, progress};
     if (requestedTarget.empty()) {
         error = "There is no file name to save to";
         return nullptr;
@@ -394,7 +435,9 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
     if (::stat(target.c_str(), &existing.status) == 0) {
         existing.exists = true;
         if (S_ISBLK(existing.status.st_mode) && base == SaveBase::Underlay) {
-            return saveOntoDevice(target, existing.status, original, runs, failure);
+            // Written in place: stopping halfway would leave the disk half
+            // saved, so this save takes no cancel.
+            return saveOntoDevice(target, existing.status, original, runs, Failure{error});
         }
         if (auto refusal = refusalOfTarget(target, existing.status)) {
             error = std::move(*refusal);
@@ -413,8 +456,10 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
         return nullptr;
     }
     const int output = temporary->descriptor();
+    // A cancel after the sync still stops the save: the target changes only
+    // with the rename.
     if (!copyBase(output, target, existing, original, base, failure) || !writeRuns(output, runs, failure) ||
-        !takeOverOwnerAndMode(output, existing, failure) || !sync(output, failure)) {
+        !takeOverOwnerAndMode(output, existing, failure) || !sync(output, failure) || !failure.advance(0)) {
         return nullptr;
     }
     return putInPlace(*temporary, failure);

@@ -11,6 +11,7 @@
 
 #include "core/types.h"
 #include "source/file_source.h"
+#include "source/work_progress.h"
 
 #include <memory>
 #include <string>
@@ -36,9 +37,14 @@ enum class SaveBase { Underlay, Replace };
 
 // Writes original's bytes (may be null) and runs into target. On success
 // returns the saved file opened as a source (the very file that now sits at
-// target); on failure nothing, with the system's reason in error.
+// target); on failure nothing, with the system's reason in error. Given a
+// progress, the save counts the bytes it copies (holes included) and writes
+// on it, and a cancel there up to the rename is a failure like any other:
+// the target stays as it was and the temporary file goes. A disk written in
+// place counts nothing and takes no cancel.
 [[nodiscard]] std::unique_ptr<FileSource> saveFile(const std::string& target, const FileSource* original,
                                                    const std::vector<ByteRun>& runs, std::string& error,
-                                                   SaveBase base = SaveBase::Underlay);
+                                                   SaveBase base = SaveBase::Underlay,
+                                                   WorkProgress* progress = nullptr);
 
 } // namespace tav

@@ -35,7 +35,7 @@ WorkOutcome WorkRunner::run(const LongWork& work, WorkProgress& progress) {
     QElapsedTimer clock;
     clock.start();
     QTimer ticker;
-    ticker.setInterval(PROGRESS_INTERVAL_MILLISECONDS);
+    ticker.setInterval(progressDelay_ <= 0 ? 0 : PROGRESS_INTERVAL_MILLISECONDS);
     auto showProgress = [&] {
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         row_.setText(
@@ -45,14 +45,14 @@ WorkOutcome WorkRunner::run(const LongWork& work, WorkProgress& progress) {
             row_.raise();
         }
     };
+    // The first look comes at once where the progress shows at once; it is
+    // taken inside the loop, like every later one.
     connect(&ticker, &QTimer::timeout, this, [&] {
+        ticker.setInterval(PROGRESS_INTERVAL_MILLISECONDS);
         if (!ended.load() && clock.elapsed() >= progressDelay_) {
             showProgress();
         }
     });
-    if (progressDelay_ <= 0) {
-        showProgress();
-    }
 
     qApp->installEventFilter(this);
     std::thread worker([&] {

@@ -144,6 +144,7 @@ TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeSt
 TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeavesNoPatch) {
     openLargeSparseFile();
     state().upperPane.setSelection(3, Size{256} << 20);
+    window->workRunner().setProgressDelay(0);
     window->setInputEditText(u"0x90 0x91");
     bool progressShown = false;
     bool alive = false;
@@ -159,6 +160,32 @@ TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeav
     EXPECT_EQ(pane.selection.start(), 3u);
     EXPECT_EQ(pane.selection.length(), Size{256} << 20);
     EXPECT_EQ(byteAt(pane, 3), 0);
+}
+
+TEST_F(LongWorkWindowTest, ASaveShowsItsProgressAndEscapeLeavesTheTargetAndNoFile) {
+    openLargeSparseFile();
+    // 256 MiB of plain bytes to write out (the hole costs nothing).
+    ASSERT_TRUE(state().upperPane.addPatch(0x1000, std::vector<Byte>(Size{256} << 20, 0x5A)));
+    const std::string target = folder.writeFile("target.bin", "kept as it was");
+    const std::vector<std::string> files = folder.list();
+    window->workRunner().setProgressDelay(0);
+    bool progressShown = false;
+    bool alive = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        progressShown = processEventsUntil([&] { return progressShows(QStringLiteral("Saving")); });
+        alive = eventLoopRuns();
+        typeKey(upper(), Qt::Key_Escape, QString());
+    });
+    const SaveOutcome outcome = saveActivePane(state(), *window, target);
+    ASSERT_EQ(outcome, SaveOutcome::Cancelled);
+    EXPECT_TRUE(progressShown) << window->progressRow()->text().toStdString();
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(folder.list(), files);
+    const std::vector<std::uint8_t> kept = folder.readFile("target.bin");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept as it was");
+    EXPECT_EQ(state().upperPane.displayName(false), "large.bin");
+    EXPECT_TRUE(state().upperPane.hasPatches());
+    EXPECT_EQ(window->title(PaneSlot::Upper)->text(), QStringLiteral("large.bin"));
 }
 
 TEST_F(LongWorkWindowTest, TheCancelButtonStopsTheWork) {

@@ -63,6 +63,31 @@ TEST_F(LongWorkTest, CancelledCommandsOverASelectionChangeNothing) {
     EXPECT_THAT(ui.messages, IsEmpty());
 }
 
+TEST_F(LongWorkTest, ACancelledSaveLeavesTheBufferTheTargetAndItsFolderAsTheyWere) {
+    const std::string source = openBytes(state.upperPane, {1, 2, 3});
+    const Byte patched = 0x99;
+    ASSERT_TRUE(state.upperPane.addPatch(0, 1, &patched));
+    const std::string target = folder.writeFile("target.bin", bytesOf({7, 7}));
+    const std::vector<std::string> files = folder.list();
+    ui.fileChooserAnswers = {target};
+    ui.cancelWork = true;
+    EXPECT_NE(run(IDM_SAVE), 0);
+    EXPECT_THAT(ui.workLabels, ElementsAre("Saving"));
+    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_EQ(folder.list(), files);
+    EXPECT_EQ(folder.readFile("target.bin"), bytesOf({7, 7}));
+    EXPECT_EQ(state.upperPane.name, source);
+    EXPECT_EQ(shown(state.upperPane, 0, 3), bytesOf({0x99, 2, 3}));
+    EXPECT_TRUE(state.upperPane.hasPatches());
+
+    // Saved once the work is let run.
+    ui.cancelWork = false;
+    ui.fileChooserAnswers = {target};
+    EXPECT_NE(run(IDM_SAVE), 0);
+    EXPECT_EQ(folder.readFile("target.bin"), bytesOf({0x99, 2, 3}));
+    EXPECT_FALSE(state.upperPane.hasPatches());
+}
+
 TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
     openBytes(state.upperPane, {1, 2, 3, 4, 5, 6, 7, 8});
     const std::string lowerPath = openBytes(state.lowerPane, {9, 9}, "lower.bin");
