@@ -381,17 +381,58 @@ bool EditBuffer::patchProcess() {
         lastError_ = "Not a process";
         return false;
     }
-    if (observer_ != nullptr) {
-        observer_->aboutToCommit(*this);
+    announceCommit();
+    return settleProcessCommit(writePatchesIntoProcess());
+}
+
+EditBuffer::ProcessCommit EditBuffer::writePatchesIntoProcess(WorkProgress* progress) const {
+    ProcessCommit commit;
+    commit.written.assign(patches_.count(), false);
+    // What the process held where each patch went, kept only while a cancel
+    // may still come.
+    std::vector<std::pair<Address, std::vector<Byte>>> before;
+    std::size_t index = 0;
+    for (const Patch& patch : patches_) {
+        if (progress != nullptr) {
+            std::vector<Byte> held;
+            try {
+                held.resize(static_cast<std::size_t>(patch.length));
+                held.resize(
+                    static_cast<std::size_t>(source_->read(patch.address, patch.length, held.data())));
+            } catch (const std::bad_alloc&) {
+                held.clear();
+            }
+            before.emplace_back(patch.address, std::move(held));
+        }
+        std::string error;
+        if (writeIntoSource(*source_, patch, error)) {
+            commit.written[index] = true;
+        } else if (commit.firstError.empty()) {
+            commit.firstError = error;
+        }
+        ++index;
+        if (!advanceProgress(progress, patch.length)) {
+            commit.cancelled = true;
+            break;
+        }
     }
+    if (commit.cancelled) {
+        for (auto held = before.rbegin(); held != before.rend(); ++held) {
+            std::string error;
+            static_cast<void>(source_->write(held->first, held->second.size(), held->second.data(), error));
+        }
+        commit.written.assign(commit.written.size(), false);
+    }
+    return commit;
+}
+
+bool EditBuffer::settleProcessCommit(const ProcessCommit& commit) {
     // Written patches leave the list; the others stay, oldest first, with
     // the size recomputed as if only they had been added. A written patch
     // that overlaps one that stays stays too: a failed write may have landed
     // in part, and without the newer patch the list would show (and a second
     // commit would write) the older bytes over the newer ones.
     std::vector<Patch> kept;
-    std::string error;
-    std::string firstError;
     Size sizeBeforeAll = patches_.empty() ? size : patches_[0].sizeBefore;
     auto overlapsKept = [&](const Patch& patch) {
         return std::any_of(kept.begin(), kept.end(), [&](const Patch& other) {
@@ -400,13 +441,11 @@ bool EditBuffer::patchProcess() {
                     other.address - patch.address < patch.length);
         });
     };
+    std::size_t index = 0;
     for (const Patch& patch : patches_) {
-        if (!writeIntoSource(*source_, patch, error)) {
-            if (firstError.empty()) {
-                firstError = error;
-            }
-            kept.push_back(patch);
-        } else if (overlapsKept(patch)) {
+        const bool written = index < commit.written.size() && commit.written[index];
+        ++index;
+        if (!written || overlapsKept(patch)) {
             kept.push_back(patch);
         }
     }
@@ -423,7 +462,7 @@ bool EditBuffer::patchProcess() {
     }
     patchesReplaced();
     if (!kept.empty()) {
-        lastError_ = firstError;
+        lastError_ = commit.firstError;
         return false;
     }
     lastError_.clear();

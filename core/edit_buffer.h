@@ -126,6 +126,20 @@ public:
     // Commit of a process buffer: writes the patches into the process, oldest
     // first. Patches that could not be written stay; false when any failed.
     bool patchProcess();
+    // The two halves of patchProcess, so that the writing can run on another
+    // thread. writePatchesIntoProcess writes the patches oldest first (it
+    // reads the buffer only) and tells which landed. A cancel on progress,
+    // looked at after each patch, ends it: the bytes the process held where
+    // the patches went are written back, newest first, so the process is as
+    // it was, and nothing counts as written. settleProcessCommit, on the
+    // buffer's own thread, takes the written patches out of the list.
+    struct ProcessCommit {
+        std::vector<bool> written; // by patch, oldest first
+        std::string firstError;
+        bool cancelled = false;
+    };
+    [[nodiscard]] ProcessCommit writePatchesIntoProcess(WorkProgress* progress = nullptr) const;
+    bool settleProcessCommit(const ProcessCommit& commit);
 
     // Reads the process's mappings afresh and sets the range to them; false
     // (and nothing changes) for a buffer without mappings. Not while a

@@ -3,6 +3,7 @@
 #include "shell/command_ids.h"
 #include "shell/data_commands.h"
 #include "shell/dispatch.h"
+#include "shell/long_work.h"
 #include "shell/pane_operations.h"
 #include "shell/status.h"
 
@@ -45,7 +46,17 @@ template <typename Function> auto withActive(AppState& state, BufferPane& pane, 
 SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
     BufferPane& pane = *state.activePane;
     if (pane.isProcess()) {
-        const bool patched = pane.patchProcess();
+        pane.announceCommit();
+        EditBuffer::ProcessCommit commit;
+        const LongWork writing{"Patching", pane.savedByteCount(), [&](WorkProgress& progress) {
+                                   commit = pane.writePatchesIntoProcess(&progress);
+                                   return !commit.cancelled;
+                               }};
+        if (runLongWork(state, ui, writing) == WorkOutcome::Cancelled) {
+            refreshStatus(state, ui);
+            return SaveOutcome::Cancelled;
+        }
+        const bool patched = pane.settleProcessCommit(commit);
         refreshStatus(state, ui);
         if (patched) {
             return SaveOutcome::Saved;

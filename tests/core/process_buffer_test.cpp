@@ -81,6 +81,31 @@ TEST_F(ProcessBuffer, CommitWritesWhatItCanAndKeepsTheRest) {
     EXPECT_FALSE(buffer.hasPatches());
 }
 
+TEST_F(ProcessBuffer, ACancelledCommitPutsBackWhatItWrote) {
+    const auto held = child.process->memoryInChild(child.readWrite() + 8, 4);
+    ASSERT_TRUE(held.has_value());
+    ASSERT_NE(*held, PATCH);
+    ASSERT_TRUE(buffer.addPatch(child.readWrite() + 8, 4, PATCH.data()));
+    ASSERT_TRUE(buffer.addPatch(child.readOnly() + 16, 4, PATCH.data()));
+
+    // Cancelled from the start: the first patch lands, the cancel is seen
+    // after it, and its bytes go back.
+    WorkProgress progress;
+    progress.cancel();
+    const EditBuffer::ProcessCommit commit = buffer.writePatchesIntoProcess(&progress);
+    EXPECT_TRUE(commit.cancelled);
+    EXPECT_EQ(commit.written, (std::vector<bool>{false, false}));
+    EXPECT_EQ(child.process->memoryInChild(child.readWrite() + 8, 4), held);
+    EXPECT_EQ(buffer.patches().count(), 2U);
+
+    // Let run, both land and leave the list.
+    const EditBuffer::ProcessCommit finished = buffer.writePatchesIntoProcess(nullptr);
+    EXPECT_FALSE(finished.cancelled);
+    EXPECT_TRUE(buffer.settleProcessCommit(finished));
+    EXPECT_FALSE(buffer.hasPatches());
+    EXPECT_EQ(child.process->memoryInChild(child.readWrite() + 8, 4), PATCH);
+}
+
 // A patch typed above the first row starts below the base; when its write
 // fails it stays, and the size rebuilt for the kept patches must grow the
 // way adding it did (not by address - base, which wraps to nearly 2^64).
