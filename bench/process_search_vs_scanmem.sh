@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Times a search through a whole live process: Tav's batch mode (process,
+# find, status) next to scanmem scanning every readable region for the same
+# byte array, and next to gdb's find over the one large mapping, each the
+# median of three runs, and prints the times and ratios (above 1: Tav is
+# faster). The target is a Python process holding a large buffer of random
+# bytes; the pattern is drawn anew and never given to it, so every tool reads
+# all of its memory and finds nothing.
+#
+#   bench/process_search_vs_scanmem.sh [path/to/tav]
+#
+# TAV_PROCESS_BENCH_MIB sets the buffer's size in MiB (default 512).
+set -euo pipefail
+
+tav=${1:-build-release/tav}
+[[ -x $tav ]] || { echo "no program at $tav (build a Release tree)" >&2; exit 2; }
+command -v scanmem >/dev/null || { echo "scanmem is missing (apt-get install scanmem)" >&2; exit 2; }
+command -v gdb >/dev/null || { echo "gdb is missing (apt-get install gdb)" >&2; exit 2; }
+mebibytes=${TAV_PROCESS_BENCH_MIB:-512}
+
+work=$(mktemp -d)
+target=
+cleanup() {
+    [[ -n $target ]] && kill "$target" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+python3 -c "
+import os, time
+buffer = bytearray(os.urandom($mebibytes << 20))
+print('ready', flush=True)
+time.sleep(3600)
+" >"$work/ready" &
+target=$!
+while [[ ! -s $work/ready ]]; do
+    kill -0 "$target" 2>/dev/null || { echo "the target process did not start" >&2; exit 1; }
+    sleep 0.2
+done
+
+pattern=$(od -An -tx1 -N16 /dev/urandom | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+tav_input=$(for byte in $pattern; do printf '0x%s ' "$byte"; done)
+printf 'process %s\nfind %s\nstatus\n' "$target" "$tav_input" >"$work/find.tav"
+largest=$(awk '$2 ~ /^r/ { split($1, range, "-"); print range[1], range[2] }' "/proc/$target/maps" |
+    while read -r start end; do echo "$((0x$end - 0x$start)) $start $end"; done | sort -n | tail -1)
+read -r _ large_start large_end <<<"$largest"
+gdb_bytes=$(for byte in $pattern; do printf '0x%s, ' "$byte"; done)
+gdb_bytes=${gdb_bytes%, }
+readable_mib=$(awk '$2 ~ /^r/ { split($1, range, "-"); print range[1], range[2] }' "/proc/$target/maps" |
+    while read -r start end; do echo "$((0x$end - 0x$start))"; done | awk '{ sum += $1 } END { printf "%d", sum / 1048576 }')
+
+# The median of three wall-clock runs of a command, in seconds.
+median_of_three() {
+    local times=()
+    for _ in 1 2 3; do
+        local begin end
+        begin=$(date +%s.%N)
+        "$@" >"$work/out" 2>&1 || true
+        end=$(date +%s.%N)
+        times+=("$(echo "$end - $begin" | bc)")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
+}
+
+tav_seconds=$(median_of_three "$tav" --batch "$work/find.tav")
+grep -q "End of file/block has been reached." "$work/out" || { echo "tav found the pattern?" >&2; cat "$work/out" >&2; }
+scanmem_seconds=$(median_of_three scanmem -p "$target" \
+    -c "option region_scan_level 3;option scan_data_type bytearray;reset;$pattern;exit")
+gdb_seconds=$(median_of_three gdb -nx -batch -p "$target" -ex "find /b 0x$large_start, 0x$large_end, $gdb_bytes")
+
+echo "whole process: $readable_mib MiB readable in $(grep -c . "/proc/$target/maps") mappings; 16-byte pattern absent"
+printf '%-44s %8.3f s\n' "tav --batch (process, find, status)" "$tav_seconds"
+printf '%-44s %8.3f s   ratio %.2f\n' "scanmem, every readable region" "$scanmem_seconds" \
+    "$(echo "$scanmem_seconds / $tav_seconds" | bc -l)"
+printf '%-44s %8.3f s   ratio %.2f\n' "gdb find, the largest mapping only" "$gdb_seconds" \
+    "$(echo "$gdb_seconds / $tav_seconds" | bc -l)"
