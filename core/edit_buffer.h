@@ -7,11 +7,10 @@
 #include "core/patch_list.h"
 #include "core/patch_observer.h"
 #include "core/selection.h"
-#include "core/types.h"
 #include "source/file_source.h"
 #include "source/memory_map.h"
-#include "source/file_source.h"
 #include "source/source_opening.h"
+#include "source/types.h"
 #include "source/work_progress.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // scroll bar and a repaint request. The Qt pane implements it; tests use a
 // fake that records the calls. Positions and ranges are in units of 16 bytes.
 
-#include "core/types.h"
+#include "source/types.h"
 
 namespace tav {
 

@@ -14,7 +14,7 @@
 // taking back cost the stretches they touch, and taking back every patch
 // costs no more than adding them did.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <algorithm>
 #include <cstddef>

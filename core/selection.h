@@ -4,7 +4,7 @@
 // selection holds no byte, and its length is 0 rather than a number that
 // wrapped round 2^64.
 
-#include "core/types.h"
+#include "source/types.h"
 
 namespace tav {
 

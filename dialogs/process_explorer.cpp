@@ -1,7 +1,6 @@
 #include "dialogs/process_explorer.h"
 
-#include "shell/size_format.h"
-
+#include "core/size_format.h"
 #include "source/proc_tool_help.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // The explorer only writes it; the shell clears it once and keeps it across
 // the explorer runs that follow a failed open.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <cstdint>
 #include <string>
@@ -11,11 +11,11 @@
 namespace tav {
 
 struct ProcessPick {
-    std::string processName;      // the executable's file name as listed, without folders
+    std::string processName; // the executable's file name as listed, without folders
     std::int64_t processId = 0;
-    Address memoryBase = 0;       // where the executable is mapped
-    Address goToAddress = 0;      // the address to show first, 0 for none
-    Address heapId = 0;           // the heap whose blocks the blocks level lists
+    Address memoryBase = 0;  // where the executable is mapped
+    Address goToAddress = 0; // the address to show first, 0 for none
+    Address heapId = 0;      // the heap whose blocks the blocks level lists
 };
 
 } // namespace tav

@@ -10,7 +10,7 @@
 // bytes of every chunk it has gone through and ends with NOT_FOUND as soon
 // as the progress is cancelled.
 
-#include "core/types.h"
+#include "source/types.h"
 #include "source/work_progress.h"
 
 namespace tav {

@@ -3,7 +3,7 @@
 // short pattern in one block, and the length of the prefix two blocks share.
 // Both run at memory speed on ordinary data and stay linear on any data.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 // hex pairs separated by spaces ("7F 45 4C 46"), and read back either as hex
 // pairs or, failing that, in the input box's language.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <optional>
 #include <string>

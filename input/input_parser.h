@@ -32,7 +32,7 @@
 // UTF-8 characters, whole UTF-16 characters) and ends the parse; bytes of the
 // output past the returned count are left as they were.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <array>
 #include <cstddef>

@@ -9,7 +9,7 @@
 // Mappings that may not be read (PROT_NONE reservations, which can span
 // terabytes) and ones this process cannot read are stepped over like gaps.
 
-#include "core/types.h"
+#include "source/types.h"
 #include "source/work_progress.h"
 
 namespace tav {

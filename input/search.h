@@ -16,8 +16,8 @@
 // only where both buffers hold every byte of it, going chunk by chunk
 // elsewhere. A process is walked in the chunks themselves.
 
-#include "core/types.h"
 #include "input/input_parser.h"
+#include "source/types.h"
 #include "source/work_progress.h"
 
 namespace tav {

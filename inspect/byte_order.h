@@ -2,7 +2,7 @@
 // Whole numbers of one to eight bytes read from and written to memory in
 // either byte order, whatever the order of the machine running the program.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <cstddef>
 #include <cstdint>

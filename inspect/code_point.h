@@ -5,7 +5,7 @@
 // the end of the data is cut, which is not the same as invalid: more data
 // could complete it.
 
-#include "core/types.h"
+#include "source/types.h"
 #include "inspect/inspect_types.h"
 
 #include <cstddef>

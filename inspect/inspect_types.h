@@ -3,7 +3,7 @@
 // order of its rows. Each is named as the user sees it ("u16le") and says
 // how many bytes it takes and in which order they are read.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <array>
 #include <cstddef>

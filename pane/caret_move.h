@@ -3,7 +3,7 @@
 // keeps it in sight. Rows are counted from the pane's top address, so Home
 // and End agree with the rows the pane shows whatever address the top holds.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <cstdint>
 

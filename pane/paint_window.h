@@ -5,7 +5,7 @@
 // shows own[k]; it has data when k < ownCount.
 
 #include "core/edit_buffer.h"
-#include "core/types.h"
+#include "source/types.h"
 
 #include <vector>
 

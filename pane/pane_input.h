@@ -7,10 +7,10 @@
 // reached through PaneInputHost.
 
 #include "core/buffer_pane.h"
-#include "core/types.h"
 #include "pane/caret_move.h"
 #include "pane/pane_metrics.h"
 #include "pane/scroll_target.h"
+#include "source/types.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // and is tested without any window system.
 
 #include "core/buffer_pane.h"
-#include "core/types.h"
+#include "source/types.h"
 
 #include <cstdint>
 

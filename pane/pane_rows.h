@@ -8,10 +8,10 @@
 // A top address inside a gap stands for that gap's row.
 
 #include "core/edit_buffer.h"
-#include "core/types.h"
 #include "pane/caret_move.h"
 #include "pane/pane_metrics.h"
 #include "pane/scroll_target.h"
+#include "source/types.h"
 
 #include <cstdint>
 

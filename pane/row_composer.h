@@ -9,9 +9,9 @@
 // ComposedRow, whose storage is reused from row to row.
 
 #include "core/edit_buffer.h"
-#include "core/types.h"
 #include "pane/paint_window.h"
 #include "pane/pane_metrics.h"
+#include "source/types.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // The bar counts in units of 16 bytes from the buffer's base, whatever the
 // number of bytes per row.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <cstdint>
 

@@ -13,8 +13,8 @@
 // (0x454F46, "EOF"; 0x45454F46, "EEOF"): a reader would stop there. The
 // writer starts such a record one byte earlier instead.
 
-#include "core/types.h"
 #include "patches/patched_ranges.h"
+#include "source/types.h"
 
 #include <optional>
 #include <string>

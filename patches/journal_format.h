@@ -10,8 +10,8 @@
 // not match its checksum (a write torn by a power loss) and drops the rest.
 
 #include "core/patch_list.h"
-#include "core/types.h"
 #include "source/file_source.h"
+#include "source/types.h"
 
 #include <array>
 #include <cstdint>

@@ -9,8 +9,8 @@
 // 01 02 03) where its last byte is not zero, since a number is written in
 // as many bytes as its value needs.
 
-#include "core/types.h"
 #include "patches/patched_ranges.h"
+#include "source/types.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // The stretches of a buffer that its patches cover, merged: what a patch file
 // has to carry so that, laid over the source, it gives the patched bytes.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <vector>
 

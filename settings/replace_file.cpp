@@ -1,6 +1,6 @@
 #include "settings/replace_file.h"
 
-#include "core/types.h"
+#include "source/types.h"
 #include "source/descriptor_io.h"
 #include "source/file_paths.h"
 #include "source/temporary_file.h"

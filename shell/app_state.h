@@ -5,11 +5,12 @@
 // run; the Qt main window and the batch mode each own one.
 
 #include "core/buffer_pane.h"
-#include "core/types.h"
 #include "dialogs/process_pick.h"
+#include "pane/pane_context.h"
 #include "patches/buffer_journals.h"
 #include "settings/settings.h"
 #include "shell/pane_slot.h"
+#include "source/types.h"
 
 #include <memory>
 #include <optional>
@@ -50,12 +51,8 @@ struct AppState {
     // Where the settings were read from decides where they are written back.
     bool settingsFromConfigFolder = false;
 
-    // Bytes shown in one row; written by every paint, read by the hit test,
-    // the scroll arithmetic and Find next (which takes 0, a pane showing no
-    // byte column, as 1).
-    Size bytesPerRow = 16;
-    // A pointer drag is selecting in a pane.
-    bool dragging = false;
+    // The row width and the drag both panes share.
+    SharedPaneState panes;
     // Find next or Find previous has searched for a pattern: the up arrow
     // finds the previous match from then on.
     bool searchRan = false;
@@ -78,6 +75,10 @@ struct AppState {
     }
     [[nodiscard]] BufferPane& otherPane(const BufferPane& buffer) {
         return &buffer == &upperPane ? lowerPane : upperPane;
+    }
+    // What the pane showing buffer reads and writes of the window.
+    [[nodiscard]] PaneContext paneContext(const BufferPane& buffer) {
+        return {settings, otherPane(buffer), panes, workRunning};
     }
 };
 

@@ -3,8 +3,8 @@
 // side turns the entries into a popup and sends the chosen id through
 // dispatchCommand.
 
-#include "core/types.h"
 #include "shell/app_state.h"
+#include "source/types.h"
 
 #include <string>
 #include <vector>

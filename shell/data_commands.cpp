@@ -184,7 +184,7 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction) {
              MessageButtons::Ok, MessageIcon::Information});
     } else {
         pane.setSelection(result, matchLength);
-        pane.setTop(rowStartOf(pane, result, static_cast<Size>(state.bytesPerRow)));
+        pane.setTop(rowStartOf(pane, result, static_cast<Size>(state.panes.bytesPerRow)));
     }
     return refreshStatus(state, ui);
 }

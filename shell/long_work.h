@@ -12,7 +12,7 @@
 // beforehand. It never reaches the user interface, the panes' selection or
 // their view; it writes its result into variables the command owns.
 
-#include "core/types.h"
+#include "source/types.h"
 #include "source/work_progress.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // Buffers as large as a selection: a selection can name any length up to
 // 2^64, so its copy is allocated only when it can fit in memory at all.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <optional>
 #include <vector>

@@ -3,9 +3,9 @@
 // it. A failed open or save changes nothing: the buffer, its patches and the
 // title stay as they were, and the buffer's lastError() says why.
 
-#include "core/types.h"
 #include "shell/app_state.h"
 #include "shell/user_interface.h"
+#include "source/types.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // The progress line of running work, as the status row and the batch mode's
 // terminal line show it: "Searching 43%  2.1 GB/s".
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <string>
 #include <string_view>

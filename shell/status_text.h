@@ -4,8 +4,8 @@
 // status refresh only gathers the values and hands the texts to the window.
 // All texts are UTF-16 (plain ASCII in practice).
 
-#include "core/types.h"
-#include "shell/size_format.h"
+#include "core/size_format.h"
+#include "source/types.h"
 
 #include <cstdint>
 #include <string>

@@ -4,10 +4,10 @@
 // and the tests replace it with a fake that scripts answers and records
 // calls. The command logic never sees a widget.
 
+#include "dialogs/file_chooser_purpose.h"
 #include "shell/long_work.h"
 #include "shell/pane_slot.h"
-
-#include "core/types.h"
+#include "source/types.h"
 
 #include <optional>
 #include <string>
@@ -32,8 +32,6 @@ struct MessageRequest {
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::Information;
 };
-
-enum class FileChooserPurpose { Open, Save };
 
 // A list to pick a row from, with buttons that act on the picked row.
 struct ListRequest {

@@ -2,8 +2,8 @@
 // Where a buffer's bytes come from: a file or a process's memory. The buffer
 // reads through this interface only, so a test can stand a fake in for both.
 
-#include "core/types.h"
 #include "source/memory_map.h"
+#include "source/types.h"
 
 #include <cstdint>
 #include <string>

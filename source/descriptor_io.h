@@ -3,7 +3,7 @@
 // source and the saver do it: in pieces the kernel takes whole, retrying a
 // call a signal interrupted.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <sys/types.h>
 

@@ -7,7 +7,7 @@
 // around an address ends, and where an address lies on the line of mapped
 // bytes (gaps counted as one row each).
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // one process its modules, threads, heaps and the blocks of one heap. The
 // lists are read afresh from /proc every time; nothing here is cached.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // A small reader of another process's memory for the heap walk:
 // process_vm_readv, and pread on /proc/PID/mem where that is refused.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@
 // written in place. Any failed step removes the temporary file and leaves
 // the target as it was.
 
-#include "core/types.h"
 #include "source/file_source.h"
+#include "source/types.h"
 #include "source/work_progress.h"
 
 #include <memory>

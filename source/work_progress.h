@@ -9,7 +9,7 @@
 // may ask the work to stop; the loop stops at its next step and leaves what
 // it was building as it was before the work started.
 
-#include "core/types.h"
+#include "source/types.h"
 
 #include <atomic>
 

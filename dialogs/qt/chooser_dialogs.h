@@ -3,8 +3,8 @@
 // settings (showGrid, drawGradient) and the pictures; empty pictures are
 // taken from the icon theme.
 
+#include "dialogs/file_chooser_purpose.h"
 #include "dialogs/qt/chooser_pictures.h"
-#include "shell/user_interface.h"
 
 #include <string>
 

@@ -81,9 +81,9 @@ constexpr int ACTIVE_FRAME_WIDTH = 2;
 
 } // namespace
 
-PaneWidget::PaneWidget(AppState& state, BufferPane& pane, PaneWidgetHost& host, PaneLook look,
+PaneWidget::PaneWidget(PaneContext context, BufferPane& pane, PaneWidgetHost& host, PaneLook look,
                        QWidget* parent)
-    : QWidget(parent), state_(state), pane_(pane), host_(host), look_(std::move(look)),
+    : QWidget(parent), context_(context), pane_(pane), host_(host), look_(std::move(look)),
       scrollBar_(new QScrollBar(Qt::Vertical, this)) {
     // A click must not move the focus by itself: a right click leaves it
     // where it is, and a left press asks for it through the input logic.
@@ -122,7 +122,7 @@ QSize PaneWidget::rowsSize() const {
 }
 
 const QFont& PaneWidget::currentFont() const {
-    return state_.settings.zoomIn != 0 ? look_.zoomFont : look_.normalFont;
+    return context_.settings.zoomIn != 0 ? look_.zoomFont : look_.normalFont;
 }
 
 Size PaneWidget::rowStep() const {
@@ -135,7 +135,7 @@ Size PaneWidget::wholeRowsInView() const {
 }
 
 bool PaneWidget::isActive() const {
-    return state_.activePane == &pane_;
+    return host_.isActivePane(pane_);
 }
 
 QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
@@ -164,7 +164,7 @@ QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
 
 int PaneWidget::clientWidthFor(int bytesPerRow) const {
     const CellRect cell = painter_.measureCell(currentFont());
-    const PaneLayout layout = normalisedLayout(paneLayoutFrom(state_.settings));
+    const PaneLayout layout = normalisedLayout(paneLayoutFrom(context_.settings));
     const int offsetWidth = layout.showOffset ? cell.width * (2 * layout.offsetSize + 1) : 0;
     const int words = (bytesPerRow + layout.wordSize - 1) / layout.wordSize;
     return offsetWidth + static_cast<int>(cellsPerWord(layout)) * cell.width * words + 2 * ACTIVE_FRAME_WIDTH;
@@ -200,15 +200,15 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     painter.setClipRect(QRect(QPoint(0, 0), client));
     PanePaintRequest request;
     request.buffer = &pane_;
-    request.other = state_.settings.showDiffs != 0 ? &state_.otherPane(pane_) : nullptr;
-    request.colors = &state_.settings;
-    request.layout = paneLayoutFrom(state_.settings);
+    request.other = context_.settings.showDiffs != 0 ? &context_.otherPane : nullptr;
+    request.colors = &context_.settings;
+    request.layout = paneLayoutFrom(context_.settings);
     request.font = currentFont();
     request.clientSize = client;
     request.emptyIcon = look_.emptyIcon;
     geometry_ = painter_.paint(painter, request);
     storeMetrics(pane_, geometry_.metrics);
-    state_.bytesPerRow = static_cast<int>(std::max<Size>(geometry_.bytesPerRow, 1));
+    context_.shared.bytesPerRow = static_cast<int>(std::max<Size>(geometry_.bytesPerRow, 1));
     // A page is the whole rows in view, for the thumb's length as for the
     // page actions.
     const Size pageUnits =
@@ -246,7 +246,7 @@ void PaneWidget::focusInEvent(QFocusEvent* event) {
 void PaneWidget::keyPressEvent(QKeyEvent* event) {
     // Neither typing nor the cursor keys reach the buffer while work runs
     // over it: the work has its own copy of the selection to start from.
-    if (state_.workRunning) {
+    if (context_.workRunning) {
         event->ignore();
         return;
     }
@@ -283,7 +283,7 @@ void PaneWidget::keyPressEvent(QKeyEvent* event) {
 
 void PaneWidget::mousePressEvent(QMouseEvent* event) {
     // The selection stays while work runs: the work's result lands there.
-    if (state_.workRunning) {
+    if (context_.workRunning) {
         return;
     }
     const QPointingDevice* device = event->pointingDevice();
@@ -294,26 +294,26 @@ void PaneWidget::mousePressEvent(QMouseEvent* event) {
     // While the button is down every pointer event comes to this pane, also
     // outside it (the toolkit's implicit grab), until the release.
     const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
-    pressPointer(pane_, geometry_, button, point.x(), point.y(), state_.dragging, host_, extend);
+    pressPointer(pane_, geometry_, button, point.x(), point.y(), context_.shared.dragging, host_, extend);
 }
 
 void PaneWidget::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) == 0 || state_.workRunning) {
+    if ((event->buttons() & Qt::LeftButton) == 0 || context_.workRunning) {
         return;
     }
     const QPoint point = event->position().toPoint() - rowsOrigin();
-    movePointer(pane_, geometry_, point.x(), point.y(), state_.dragging, host_);
+    movePointer(pane_, geometry_, point.x(), point.y(), context_.shared.dragging, host_);
 }
 
 void PaneWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (state_.workRunning) {
-        state_.dragging = false;
+    if (context_.workRunning) {
+        context_.shared.dragging = false;
         return;
     }
     const QPoint point = event->position().toPoint() - rowsOrigin();
     const PointerButton button =
         event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
-    releasePointer(pane_, geometry_, button, point.x(), point.y(), state_.dragging, host_);
+    releasePointer(pane_, geometry_, button, point.x(), point.y(), context_.shared.dragging, host_);
 }
 
 void PaneWidget::wheelEvent(QWheelEvent* event) {
@@ -336,7 +336,7 @@ void PaneWidget::scrollByWheel(int angleDelta) {
 
 void PaneWidget::contextMenuEvent(QContextMenuEvent* event) {
     // A menu opened in the middle of a drag would swallow its release.
-    if (!state_.dragging) {
+    if (!context_.shared.dragging) {
         host_.showPaneContextMenu(event->globalPos());
     }
     event->accept();
@@ -368,7 +368,7 @@ bool PaneWidget::event(QEvent* event) {
             if (pressedByTouch_) {
                 // The menu takes the pointer: the release of the touch that
                 // made the press never reaches the pane.
-                state_.dragging = false;
+                context_.shared.dragging = false;
                 host_.showPaneContextMenu(hold->position().toPoint());
             }
             gestures->accept(hold);
@@ -432,7 +432,7 @@ void PaneWidget::scrollBarAction(int action) {
 }
 
 void PaneWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (!state_.workRunning && !firstLocalFile(event->mimeData()).empty()) {
+    if (!context_.workRunning && !firstLocalFile(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }

@@ -6,11 +6,11 @@
 
 #include "core/buffer_pane.h"
 #include "core/pane_view.h"
+#include "pane/pane_context.h"
 #include "pane/pane_input.h"
 #include "pane/pane_metrics.h"
 #include "pane/qt/pane_painter.h"
 #include "pane/scroll_scale.h"
-#include "shell/app_state.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -32,6 +32,8 @@ public:
     virtual void showPaneContextMenu(const QPoint& globalPosition) = 0;
     // A file dropped on the pane, to be opened there as Open File does.
     virtual void openDroppedFile(BufferPane& pane, const std::string& path) = 0;
+    // Whether commands act on buffer: its pane shows the caret and the frame.
+    [[nodiscard]] virtual bool isActivePane(const BufferPane& buffer) const = 0;
 };
 
 struct PaneLook {
@@ -43,7 +45,7 @@ struct PaneLook {
 class PaneWidget : public QWidget, public PaneView {
     Q_OBJECT
 public:
-    PaneWidget(AppState& state, BufferPane& pane, PaneWidgetHost& host, PaneLook look,
+    PaneWidget(PaneContext context, BufferPane& pane, PaneWidgetHost& host, PaneLook look,
                QWidget* parent = nullptr);
     ~PaneWidget() override;
 
@@ -102,7 +104,7 @@ private:
     // The caret of the active pane, in the painter's row coordinates.
     void paintCaret(QPainter& painter, const QSize& client);
 
-    AppState& state_;
+    PaneContext context_;
     BufferPane& pane_;
     PaneWidgetHost& host_;
     PaneLook look_;

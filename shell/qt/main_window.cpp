@@ -180,9 +180,11 @@ void MainWindow::createControls() {
     positionField_ = label(ID_POSITION_FIELD, "UP", FIELD_UNITS);
     sizeField_ = label(ID_SIZE_FIELD, "1  2  4", FIELD_UNITS);
     valueField_ = label(ID_VALUE_FIELD, "HEX  DEC  OCT  BIN", FIELD_UNITS);
-    upperPaneWidget_ = new PaneWidget(state_, state_.upperPane, *this, look, client_);
+    upperPaneWidget_ =
+        new PaneWidget(state_.paneContext(state_.upperPane), state_.upperPane, *this, look, client_);
     upperPaneWidget_->setObjectName(QString::number(ID_UPPER_PANE));
-    lowerPaneWidget_ = new PaneWidget(state_, state_.lowerPane, *this, look, client_);
+    lowerPaneWidget_ =
+        new PaneWidget(state_.paneContext(state_.lowerPane), state_.lowerPane, *this, look, client_);
     lowerPaneWidget_->setObjectName(QString::number(ID_LOWER_PANE));
     accentLine_ = horizontalLine(ID_ACCENT_LINE, resources.accentColor);
     inputLine_ = horizontalLine(ID_INPUT_LINE);
@@ -825,6 +827,10 @@ void MainWindow::openDroppedFile(BufferPane& pane, const std::string& path) {
     }
     showMessage(
         MessageRequest{"Cannot open the file!", pane.lastError(), MessageButtons::Ok, MessageIcon::Error});
+}
+
+bool MainWindow::isActivePane(const BufferPane& buffer) const {
+    return state_.activePane == &buffer;
 }
 
 } // namespace tav

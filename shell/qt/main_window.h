@@ -124,6 +124,7 @@ public:
     void refreshStatus() override;
     void showPaneContextMenu(const QPoint& globalPosition) override;
     void openDroppedFile(BufferPane& pane, const std::string& path) override;
+    [[nodiscard]] bool isActivePane(const BufferPane& buffer) const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

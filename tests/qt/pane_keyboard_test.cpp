@@ -121,7 +121,7 @@ TEST_F(PaneKeyboardTest, ShiftClickExtendsToTheClickedByte) {
     // The keys go on from the clicked end.
     press(Qt::Key_Left, Qt::ShiftModifier);
     expectSelection(0x0F, 0x20);
-    EXPECT_FALSE(state().dragging);
+    EXPECT_FALSE(state().panes.dragging);
 }
 
 TEST_F(PaneKeyboardTest, TheViewFollowsTheMovingEnd) {

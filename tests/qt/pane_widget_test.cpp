@@ -72,7 +72,7 @@ TEST_F(PaneWidgetTest, DragAcrossRowsSelectsFromThePressToTheRelease) {
     releaseMouse(upper(), upper()->pointOf(end, false));
     EXPECT_EQ(state().upperPane.selection.start(), 0x05U);
     EXPECT_EQ(state().upperPane.selection.end(), end);
-    EXPECT_FALSE(state().dragging);
+    EXPECT_FALSE(state().panes.dragging);
     EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0005"));
     EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("36 B"));
     EXPECT_EQ(controlText(ID_VALUE_FIELD), QStringLiteral("8070605h"));
@@ -298,7 +298,7 @@ TEST_F(PaneWidgetTest, OnlyAFingerHeldStillOpensTheMenu) {
         static_cast<void>(processEventsUntil([&menuOpened] { return menuOpened; }, 500));
         releaseMouse(lower(), point);
         EXPECT_EQ(menuOpened, c.opensMenu);
-        EXPECT_FALSE(state().dragging);
+        EXPECT_FALSE(state().panes.dragging);
         if (!c.opensMenu) {
             EXPECT_EQ(state().lowerPane.selection.start(), 0x40U);
             EXPECT_EQ(state().lowerPane.selection.end(), 0x40U);

@@ -37,7 +37,7 @@ TEST_F(DataCommandsTest, FindNextPutsTheMatchingRowAtTheTop) {
     std::vector<std::uint8_t> bytes(100, 0);
     bytes[57] = 0x99;
     openBytes(state.upperPane, bytes);
-    state.bytesPerRow = 10;
+    state.panes.bytesPerRow = 10;
     ui.editText = u"0x99";
     run(IDM_FIND_NEXT);
     EXPECT_EQ(state.upperPane.selection.start(), 57u);
