@@ -5,8 +5,8 @@
 // the end of the data is cut, which is not the same as invalid: more data
 // could complete it.
 
-#include "source/types.h"
 #include "inspect/inspect_types.h"
+#include "source/types.h"
 
 #include <cstddef>
 #include <string>

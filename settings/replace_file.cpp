@@ -1,9 +1,9 @@
 #include "settings/replace_file.h"
 
-#include "source/types.h"
 #include "source/descriptor_io.h"
 #include "source/file_paths.h"
 #include "source/temporary_file.h"
+#include "source/types.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -42,9 +42,8 @@
 // Exit status: 0 when every line ran; 1 at the first error (a failed open,
 // save or commit, an edit without the memory it needs, a file changed on
 // disk, an explorer path naming no row) or malformed argument (an INPUT
-// that gives no byte among them), with the reason on the error stream; 2 for an unknown command, naming its line.
-// Information ("End of file/block has been reached.") goes to the output and
-// the script goes on.
+// that gives no byte among them), with the reason on the error stream; 2 for an unknown command, naming its
+// line. Information ("End of file/block has been reached.") goes to the output and the script goes on.
 //
 // Long work (a search, a save, a fill of a large selection) shows its
 // progress as one rewritten line on the progress target: the program's

@@ -2,7 +2,8 @@
 # Sourced, not run.
 
 TAV_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-              libbenchmark-dev fonts-liberation clang libclang-rt-dev pkgconf libxcb-randr0-dev)
+              libbenchmark-dev fonts-liberation clang libclang-rt-dev pkgconf libxcb-randr0-dev
+              clang-format)
 
 tav_missing_packages() {
   local missing=()
