@@ -142,15 +142,15 @@ struct SettingsPlaces {
 [[nodiscard]] SettingsPlaces defaultSettingsPlaces();
 
 // Reads the first place, else the second; when neither opens the record
-// keeps what it holds (the defaults). Returns settingsFromWindowsFolder:
+// keeps what it holds (the defaults). Returns settingsFromConfigFolder:
 // true when the file was read from the first place, so saveSettings writes it back there.
 [[nodiscard]] bool loadSettings(Settings& settings, SettingsTexts& texts,
                                 const SettingsPlaces& places = defaultSettingsPlaces());
 
-// Writes to the first place when settingsFromWindowsFolder is set; otherwise
+// Writes to the first place when settingsFromConfigFolder is set; otherwise
 // beside the program, and to the first place only when that fails. True when
 // one write succeeded.
-bool saveSettings(const Settings& settings, const SettingsTexts& texts, bool settingsFromWindowsFolder,
+bool saveSettings(const Settings& settings, const SettingsTexts& texts, bool settingsFromConfigFolder,
                   const SettingsPlaces& places = defaultSettingsPlaces());
 
 // The path of name in the running program's folder (/proc/self/exe), or none

@@ -64,9 +64,9 @@ bool loadSettings(Settings& settings, SettingsTexts& texts, const SettingsPlaces
     return fromConfigFolder;
 }
 
-bool saveSettings(const Settings& settings, const SettingsTexts& texts, bool settingsFromWindowsFolder,
+bool saveSettings(const Settings& settings, const SettingsTexts& texts, bool settingsFromConfigFolder,
                   const SettingsPlaces& places) {
-    if (settingsFromWindowsFolder) {
+    if (settingsFromConfigFolder) {
         return writeConfigFolderFile(settings, texts, places.configFolderFile);
     }
     if (!places.besideProgramFile.empty() && writeSettings(places.besideProgramFile, settings, texts)) {
