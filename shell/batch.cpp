@@ -51,8 +51,8 @@ std::optional<std::int64_t> decimalToken(std::string_view token) {
 }
 
 // The batch words of the input box's command items, by item index.
-constexpr std::array<std::string_view, 7> COMMAND_ITEM_WORDS{"",      "goto", "find", "fill",
-                                                             "write", "xor",  "and"};
+constexpr std::array<std::string_view, COMMAND_ITEM_COUNT> COMMAND_ITEM_WORDS{"",      "goto", "find", "fill",
+                                                                              "write", "xor",  "and"};
 
 class BatchRunner {
 public:
@@ -155,15 +155,15 @@ private:
 
     // Runs a command item of the input box with input as the typed text,
     // as picking it in the editor does.
-    template <int index> LineResult commandItem(std::string_view input) {
+    template <CommandItem item> LineResult commandItem(std::string_view input) {
         ui_.setInputEditText(utf8ToUtf16(input, LAST_INPUT_CAPACITY));
         // The box does nothing with an input that gives no bytes (nothing,
         // an empty quoted text); a script must not take that for done.
         if (!typedPattern(ui_)) {
-            return malformed(std::string(COMMAND_ITEM_WORDS[index]) +
+            return malformed(std::string(COMMAND_ITEM_WORDS[static_cast<std::size_t>(item)]) +
                              " needs an INPUT that gives at least one byte");
         }
-        commandBoxSelectionChange(state_, ui_, index, ui_.inputEditText());
+        pickCommandItem(state_, ui_, item, ui_.inputEditText());
         return LineResult::Done;
     }
 
@@ -431,12 +431,12 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"copy", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_COPY>},
     {"paste", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_PASTE>},
     {"select", Takes::Anything, "all | ADDRESS [LENGTH]", &BatchRunner::select},
-    {"goto", Takes::Anything, "INPUT", &BatchRunner::commandItem<1>},
-    {"find", Takes::Anything, "INPUT", &BatchRunner::commandItem<2>},
-    {"fill", Takes::Anything, "INPUT", &BatchRunner::commandItem<3>},
-    {"write", Takes::Anything, "INPUT", &BatchRunner::commandItem<4>},
-    {"xor", Takes::Anything, "INPUT", &BatchRunner::commandItem<5>},
-    {"and", Takes::Anything, "INPUT", &BatchRunner::commandItem<6>},
+    {"goto", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::GoTo>},
+    {"find", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Find>},
+    {"fill", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Fill>},
+    {"write", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Write>},
+    {"xor", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Xor>},
+    {"and", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::And>},
     {"next", Takes::Nothing, "", &BatchRunner::upDown<1>},
     {"previous", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_FIND_PREVIOUS>},
     {"start", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_BACK_TO_START>},

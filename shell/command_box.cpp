@@ -8,11 +8,27 @@ namespace tav {
 
 namespace {
 
-// CMD-FIND searches at once for the text; the menu's Find only brings the
-// box forward for typing.
-constexpr std::array<int, COMMAND_ITEM_COUNT> COMMAND_ITEM_IDS{
-    IDM_CLEAR_HISTORY, IDM_GO_TO, IDM_FIND_NEXT, IDM_FILL, IDM_WRITE, IDM_XOR, IDM_AND};
-constexpr int FIND_ITEM_INDEX = 2;
+// The command each item runs. CMD-FIND searches at once for the text; the
+// menu's Find only brings the box forward for typing.
+int commandOf(CommandItem item) {
+    switch (item) {
+    case CommandItem::Clear:
+        return IDM_CLEAR_HISTORY;
+    case CommandItem::GoTo:
+        return IDM_GO_TO;
+    case CommandItem::Find:
+        return IDM_FIND_NEXT;
+    case CommandItem::Fill:
+        return IDM_FILL;
+    case CommandItem::Write:
+        return IDM_WRITE;
+    case CommandItem::Xor:
+        return IDM_XOR;
+    case CommandItem::And:
+        return IDM_AND;
+    }
+    return 0;
+}
 
 // Case folding for the exact search: ASCII and the Latin-1 letters, which
 // covers the command words and the inputs people type; other scripts
@@ -89,11 +105,15 @@ int commandBoxSelectionChange(AppState& state, UserInterface& ui, int index,
     if (index < 0) {
         return 1;
     }
-    return dispatchCommand(state, ui, COMMAND_ITEM_IDS[static_cast<std::size_t>(index)]);
+    return dispatchCommand(state, ui, commandOf(static_cast<CommandItem>(index)));
+}
+
+int pickCommandItem(AppState& state, UserInterface& ui, CommandItem item, const std::u16string& typedText) {
+    return commandBoxSelectionChange(state, ui, itemIndex(item), typedText);
 }
 
 int enterInInputBox(AppState& state, UserInterface& ui, const std::u16string& typedText) {
-    return commandBoxSelectionChange(state, ui, FIND_ITEM_INDEX, typedText);
+    return pickCommandItem(state, ui, CommandItem::Find, typedText);
 }
 
 } // namespace tav

@@ -12,9 +12,16 @@
 
 namespace tav {
 
+// The command items in their order in the box: an item's value is its index.
+enum class CommandItem : int { Clear, GoTo, Find, Fill, Write, Xor, And };
+
 inline constexpr int COMMAND_ITEM_COUNT = 7;
 inline constexpr int EMPTY_ITEM_INDEX = 7;
 inline constexpr int HISTORY_START_INDEX = 8;
+
+[[nodiscard]] constexpr int itemIndex(CommandItem item) {
+    return static_cast<int>(item);
+}
 
 // The command item texts, by index 0..6.
 inline constexpr std::array<const char16_t*, COMMAND_ITEM_COUNT> COMMAND_ITEM_TEXTS{
@@ -39,6 +46,9 @@ void fillInputBox(UserInterface& ui);
 // report 0 and change nothing; a command item runs its command and reports
 // its result; -1 reports 1 after the history step.
 int commandBoxSelectionChange(AppState& state, UserInterface& ui, int index, const std::u16string& typedText);
+
+// Picking command item item with typedText in the edit field.
+int pickCommandItem(AppState& state, UserInterface& ui, CommandItem item, const std::u16string& typedText);
 
 // Enter in the edit field: Find with the text, as picking CMD-FIND does
 // (the text goes to the top of the history and is searched for).

@@ -101,7 +101,7 @@ TEST_F(FindKeysTest, GoToPickedInTheBoxLeavesTheKeysWithThePane) {
     for (const QChar character : QStringLiteral("0x123")) {
         QTest::keyClick(QApplication::focusWidget(), character.toLatin1());
     }
-    emit window->inputBox()->activated(1); // "CMD-GO TO"
+    emit window->inputBox()->activated(itemIndex(CommandItem::GoTo));
     ASSERT_TRUE(processEventsUntil([this] { return QApplication::focusWidget() == upper(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::NoModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::NoModifier);

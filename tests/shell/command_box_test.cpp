@@ -13,10 +13,6 @@ using ::testing::ElementsAre;
 
 using CommandBoxTest = ShellTest;
 
-constexpr int GO_TO_ITEM = 1;
-constexpr int FILL_ITEM = 3;
-constexpr int WRITE_ITEM = 4;
-
 std::vector<std::u16string> historyOf(const FakeUserInterface& ui) {
     return {ui.items.begin() + HISTORY_START_INDEX, ui.items.end()};
 }
@@ -30,7 +26,7 @@ TEST_F(CommandBoxTest, StartsWithCommandsEmptyItemAndSamples) {
 TEST_F(CommandBoxTest, PickingFillWithAnEmptyFieldSelectsTheEmptyItemAndChangesNothing) {
     openBytes(state.upperPane, {1, 2, 3});
     const auto itemsBefore = ui.items;
-    EXPECT_NE(pick(FILL_ITEM, u""), 0);
+    EXPECT_NE(pick(CommandItem::Fill, u""), 0);
     EXPECT_THAT(ui.calls, ElementsAre("select item 7"));
     EXPECT_EQ(ui.editText, u"");
     EXPECT_EQ(ui.items, itemsBefore);
@@ -39,7 +35,7 @@ TEST_F(CommandBoxTest, PickingFillWithAnEmptyFieldSelectsTheEmptyItemAndChangesN
 
 TEST_F(CommandBoxTest, TheTypedTextGoesToTheTopOfTheHistoryAndBackIntoTheField) {
     openBytes(state.upperPane, {1, 2, 3});
-    pick(WRITE_ITEM, u"0x55");
+    pick(CommandItem::Write, u"0x55");
     EXPECT_EQ(ui.items[HISTORY_START_INDEX], u"0x55");
     EXPECT_EQ(ui.editText, u"0x55");
     EXPECT_THAT(shown(state.upperPane, 0, 3), ElementsAre(0x55, 2, 3));
@@ -47,29 +43,29 @@ TEST_F(CommandBoxTest, TheTypedTextGoesToTheTopOfTheHistoryAndBackIntoTheField) 
 
 TEST_F(CommandBoxTest, ATextLongerThanTheBoxHoldsIsCutInTheHistory) {
     openBytes(state.upperPane, {1, 2, 3});
-    pick(GO_TO_ITEM, std::u16string(300, u'7'));
+    pick(CommandItem::GoTo, std::u16string(300, u'7'));
     EXPECT_EQ(ui.items[HISTORY_START_INDEX], std::u16string(255, u'7'));
     EXPECT_EQ(ui.editText, std::u16string(255, u'7'));
 }
 
 TEST_F(CommandBoxTest, TheSameTextTwiceLeavesOneEntry) {
     openBytes(state.upperPane, {1, 2, 3});
-    pick(WRITE_ITEM, u"0x55");
-    pick(WRITE_ITEM, u"0x55");
+    pick(CommandItem::Write, u"0x55");
+    pick(CommandItem::Write, u"0x55");
     EXPECT_THAT(historyOf(ui),
                 ElementsAre(u"0x55", u"0x00", u"\"ASCII\" 0xD 0xA", u"L\"Unicode\"", u"DIFFERENCE"));
 }
 
 TEST_F(CommandBoxTest, AnEntryMatchingIgnoringCaseMovesToTheTopInTheNewSpelling) {
     openBytes(state.upperPane, {1, 2, 3});
-    pick(GO_TO_ITEM, u"difference");
+    pick(CommandItem::GoTo, u"difference");
     EXPECT_THAT(historyOf(ui), ElementsAre(u"difference", u"0x00", u"\"ASCII\" 0xD 0xA", u"L\"Unicode\""));
 }
 
 TEST_F(CommandBoxTest, ATextEqualToACommandItemKeepsTheCommandItem) {
     openBytes(state.upperPane, {1, 2, 3});
-    pick(GO_TO_ITEM, u"cmd-fill");
-    EXPECT_EQ(ui.items[FILL_ITEM], u"CMD-FILL");
+    pick(CommandItem::GoTo, u"cmd-fill");
+    EXPECT_EQ(ui.items[itemIndex(CommandItem::Fill)], u"CMD-FILL");
     EXPECT_EQ(ui.items[HISTORY_START_INDEX], u"cmd-fill");
     EXPECT_EQ(ui.items.size(), 13u);
 }
@@ -94,9 +90,9 @@ TEST_F(CommandBoxTest, NoItemKeepsTheTextInTheHistoryAndRunsNothing) {
 
 TEST_F(CommandBoxTest, ClearHistoryRemovesSamplesAndHistoryButKeepsCommandsAndText) {
     openBytes(state.upperPane, {1, 2, 3});
-    pick(WRITE_ITEM, u"0x55");
+    pick(CommandItem::Write, u"0x55");
     const int refreshes = ui.refreshCount;
-    pick(0, u"0x66");
+    pick(CommandItem::Clear, u"0x66");
     EXPECT_EQ(ui.items.size(), 8u);
     EXPECT_EQ(ui.items[7], u"");
     EXPECT_EQ(ui.editText, u"0x66") << "the edit text stays";

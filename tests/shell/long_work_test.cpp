@@ -112,7 +112,7 @@ TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
                 SCOPED_TRACE(id);
                 EXPECT_EQ(run(id), 0);
             }
-            EXPECT_EQ(pick(3, u"0x66"), 0); // CMD-FILL picked in the input box
+            EXPECT_EQ(pick(CommandItem::Fill, u"0x66"), 0);
             EXPECT_EQ(upDownChange(state, ui, 1), 0);
             EXPECT_EQ(upDownChange(state, ui, -1), 0);
             const LongWork inner{"Saving", 0, [&](WorkProgress&) { return innerWorkRan = true; }};

@@ -42,10 +42,15 @@ protected:
     }
 
     int run(int id) { return dispatchCommand(state, ui, id); }
-    // Types text into the edit field and picks command item index.
+    // Types text into the edit field and picks the item at index (-1: none).
     int pick(int index, const std::u16string& text) {
         ui.editText = text;
         return commandBoxSelectionChange(state, ui, index, text);
+    }
+    // Types text into the edit field and picks the command item.
+    int pick(CommandItem item, const std::u16string& text) {
+        ui.editText = text;
+        return pickCommandItem(state, ui, item, text);
     }
 
     TemporaryFolder folder;
