@@ -21,8 +21,9 @@ ExplorerWalkResult walkExplorerPath(ToolHelp& toolHelp, ProcessPick& pick, std::
         std::size_t slash = path.find('/');
         std::string component(path.substr(0, slash));
         path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
-        if (component.empty())
+        if (component.empty()) {
             continue;
+        }
         if (pickedLeaf) {
             result.failedComponent = component;
             result.error = "\"" + component + "\" follows a picked entry, which has nothing below it";
@@ -30,8 +31,9 @@ ExplorerWalkResult walkExplorerPath(ToolHelp& toolHelp, ProcessPick& pick, std::
         }
         const std::vector<ListRow>& rows = explorer.rows();
         std::size_t index = 0;
-        while (index < rows.size() && rows[index].columns[0] != component)
+        while (index < rows.size() && rows[index].columns[0] != component) {
             ++index;
+        }
         if (index == rows.size()) {
             result.failedComponent = component;
             result.error = "\"" + component + "\" matches no entry of the " + explorer.headers()[0] + " list";

@@ -12,10 +12,12 @@ namespace tav {
 namespace {
 
 bool isFolderEntry(const std::string& folderPath, const dirent& entry) {
-    if (entry.d_type == DT_DIR)
+    if (entry.d_type == DT_DIR) {
         return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+    }
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
         return false;
+    }
     // A link to a folder can be entered like one; a dangling link is a file.
     struct stat status {};
     std::string path = folderPath + entry.d_name;
@@ -92,19 +94,22 @@ FileChooser::FileChooser(const std::string& path) {
 
 void FileChooser::fillFolderList() {
     rows_.clear();
-    if (!folder_.empty() && folder_ != "/")
+    if (!folder_.empty() && folder_ != "/") {
         rows_.push_back(ListRow{{"..", "", ""}, ITEM_UP, IMAGE_FOLDER});
+    }
 
     std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder_.empty() ? "." : folder_.c_str()),
                                                   ::closedir);
-    if (!directory)
+    if (!directory) {
         return;
+    }
     std::vector<ListRow> folders;
     std::vector<ListRow> files;
     while (dirent* entry = ::readdir(directory.get())) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..")
+        if (name == "." || name == "..") {
             continue; // the ".." row is the chooser's own
+        }
         if (isFolderEntry(folder_, *entry)) {
             folders.push_back(ListRow{{std::move(name), "", ""}, ITEM_FOLDER, IMAGE_FOLDER});
         } else {
@@ -120,8 +125,9 @@ void FileChooser::fillFolderList() {
 }
 
 bool FileChooser::activate(std::size_t index) {
-    if (index >= rows_.size())
+    if (index >= rows_.size()) {
         return false;
+    }
     const ListRow row = rows_[index]; // a copy: the refill replaces rows_
     switch (row.kind) {
     case ITEM_UP:
@@ -130,8 +136,9 @@ bool FileChooser::activate(std::size_t index) {
         fillFolderList();
         return true;
     case ITEM_FOLDER:
-        if (folder_.size() + row.columns[0].size() + 1 > MAX_PATH_BYTES)
+        if (folder_.size() + row.columns[0].size() + 1 > MAX_PATH_BYTES) {
             return false;
+        }
         folder_ += row.columns[0];
         folder_ += '/';
         fillFolderList();
@@ -146,10 +153,12 @@ bool FileChooser::activate(std::size_t index) {
 std::string FileChooser::result() const {
     // A name typed as a whole path stands for itself: joined to the folder
     // it would name a file under it ("/tmp//tmp/x.bin"), not the one typed.
-    if (!name_.empty() && name_.front() == '/')
+    if (!name_.empty() && name_.front() == '/') {
         return name_.size() > MAX_PATH_BYTES ? folder_ : name_;
-    if (name_.empty() || folder_.size() + name_.size() > MAX_PATH_BYTES)
+    }
+    if (name_.empty() || folder_.size() + name_.size() > MAX_PATH_BYTES) {
         return folder_;
+    }
     return folder_ + name_;
 }
 

@@ -35,8 +35,9 @@ inline constexpr std::size_t MAX_PATH_BYTES = 4095;
 // final character. "/a/b/" gives "/a/", "/a/" gives "/", "bash/Modules/"
 // gives "bash/", and a path of one component ("sub/", "bash/") gives "".
 [[nodiscard]] inline std::string parentPath(const std::string& path) {
-    if (path.size() < 2)
+    if (path.size() < 2) {
         return {};
+    }
     const std::size_t slash = path.rfind('/', path.size() - 2);
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
 }

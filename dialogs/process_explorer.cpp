@@ -37,8 +37,9 @@ std::string flagsText(std::uint32_t flags) {
 std::optional<std::uint64_t> readNumber(const std::string& text, int base) {
     std::uint64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -68,14 +69,18 @@ std::array<std::string, 3> explorerHeaders(ExplorerLevel level) {
 }
 
 ExplorerLevel explorerLevelFor(const std::string& path, ExplorerLevel previous) {
-    if (path.empty())
+    if (path.empty()) {
         return ExplorerLevel::Processes;
-    if (path.find(MODULES_WORD) != std::string::npos)
+    }
+    if (path.find(MODULES_WORD) != std::string::npos) {
         return ExplorerLevel::Modules;
-    if (path.find(THREADS_WORD) != std::string::npos)
+    }
+    if (path.find(THREADS_WORD) != std::string::npos) {
         return ExplorerLevel::Threads;
-    if (path.find(HEAPS_WORD) != std::string::npos)
+    }
+    if (path.find(HEAPS_WORD) != std::string::npos) {
         return previous == ExplorerLevel::Heaps ? ExplorerLevel::Blocks : ExplorerLevel::Heaps;
+    }
     return ExplorerLevel::Objects;
 }
 
@@ -88,8 +93,9 @@ std::string hexColumnText(std::uint64_t value) {
 std::string sizeColumnText(Size count) {
     // The status row's byte-count text; it holds only ASCII, so narrowing is exact.
     std::string text;
-    for (char16_t unit : formatSize(count))
+    for (char16_t unit : formatSize(count)) {
         text.push_back(static_cast<char>(unit));
+    }
     return text;
 }
 
@@ -124,8 +130,9 @@ void ProcessExplorer::applyNameFilter() {
 void ProcessExplorer::fill() {
     // The fill writes every row of the level; the filter then picks the ones shown.
     rows_.clear();
-    if (!explorerPath_.empty())
+    if (!explorerPath_.empty()) {
         rows_.push_back(makeRow("..", "", "", ITEM_UP, IMAGE_FOLDER));
+    }
     level_ = explorerLevelFor(explorerPath_, level_);
     switch (level_) {
     case ExplorerLevel::Processes:
@@ -153,17 +160,19 @@ void ProcessExplorer::fill() {
 }
 
 void ProcessExplorer::fillProcesses() {
-    for (const ProcessEntry& process : toolHelp_.processes())
+    for (const ProcessEntry& process : toolHelp_.processes()) {
         rows_.push_back(makeRow(process.name, decimalText(process.processId),
                                 hexColumnText(process.memoryBase), ITEM_FOLDER, IMAGE_FOLDER));
+    }
 }
 
 void ProcessExplorer::fillObjects() {
     std::int64_t moduleCount = static_cast<std::int64_t>(toolHelp_.modules(pick_.processId).size());
     std::int64_t threadCount = 0;
     for (const ThreadEntry& thread : toolHelp_.threads(pick_.processId)) {
-        if (thread.ownerProcessId == pick_.processId)
+        if (thread.ownerProcessId == pick_.processId) {
             ++threadCount;
+        }
     }
     std::int64_t heapCount = static_cast<std::int64_t>(toolHelp_.heaps(pick_.processId).size());
     rows_.push_back(makeRow(MODULES_WORD, decimalText(moduleCount), "", ITEM_FOLDER, IMAGE_FOLDER));
@@ -172,15 +181,17 @@ void ProcessExplorer::fillObjects() {
 }
 
 void ProcessExplorer::fillModules() {
-    for (const ModuleEntry& module : toolHelp_.modules(pick_.processId))
+    for (const ModuleEntry& module : toolHelp_.modules(pick_.processId)) {
         rows_.push_back(makeRow(module.name, hexColumnText(module.baseAddress), sizeColumnText(module.size),
                                 ITEM_FILE, IMAGE_DOCUMENT));
+    }
 }
 
 void ProcessExplorer::fillThreads() {
     for (const ThreadEntry& thread : toolHelp_.threads(pick_.processId)) {
-        if (thread.ownerProcessId != pick_.processId)
+        if (thread.ownerProcessId != pick_.processId) {
             continue;
+        }
         rows_.push_back(makeRow(decimalText(thread.threadId), decimalText(thread.priority),
                                 hexColumnText(thread.accessKey), ITEM_FILE, IMAGE_DOCUMENT));
     }
@@ -196,24 +207,28 @@ void ProcessExplorer::fillHeaps() {
 }
 
 void ProcessExplorer::fillBlocks() {
-    for (const HeapBlock& block : toolHelp_.heapBlocks(pick_.processId, pick_.heapId))
+    for (const HeapBlock& block : toolHelp_.heapBlocks(pick_.processId, pick_.heapId)) {
         rows_.push_back(makeRow(hexColumnText(block.address), sizeColumnText(block.size),
                                 flagsText(block.flags), ITEM_FILE, IMAGE_DOCUMENT));
+    }
 }
 
 void ProcessExplorer::storeIntoPick(const ListRow& row) {
     switch (level_) {
     case ExplorerLevel::Processes: {
         pick_.processName = row.columns[0];
-        if (auto processId = readNumber(row.columns[1], 10))
+        if (auto processId = readNumber(row.columns[1], 10)) {
             pick_.processId = static_cast<std::int64_t>(*processId);
-        if (auto memoryBase = readHex(row.columns[2]))
+        }
+        if (auto memoryBase = readHex(row.columns[2])) {
             pick_.memoryBase = *memoryBase;
+        }
         break;
     }
     case ExplorerLevel::Modules:
-        if (auto baseAddress = readHex(row.columns[1]))
+        if (auto baseAddress = readHex(row.columns[1])) {
             pick_.goToAddress = *baseAddress + MODULE_HEADER_SIZE;
+        }
         break;
     case ExplorerLevel::Heaps:
         if (auto heapId = readHex(row.columns[0])) {
@@ -222,8 +237,9 @@ void ProcessExplorer::storeIntoPick(const ListRow& row) {
         }
         break;
     case ExplorerLevel::Blocks:
-        if (auto address = readHex(row.columns[0]))
+        if (auto address = readHex(row.columns[0])) {
             pick_.goToAddress = *address;
+        }
         break;
     case ExplorerLevel::Objects:
     case ExplorerLevel::Threads:
@@ -232,15 +248,18 @@ void ProcessExplorer::storeIntoPick(const ListRow& row) {
 }
 
 bool ProcessExplorer::activate(std::size_t index) {
-    if (index >= rows_.size())
+    if (index >= rows_.size()) {
         return false;
+    }
     const ListRow row = rows_[index]; // a copy: the fill below replaces rows_
-    if (row.kind == ITEM_FOLDER && explorerPath_.size() + row.columns[0].size() + 1 > MAX_PATH_BYTES)
+    if (row.kind == ITEM_FOLDER && explorerPath_.size() + row.columns[0].size() + 1 > MAX_PATH_BYTES) {
         return false;
+    }
 
     pick_.goToAddress = 0;
-    if (row.kind != ITEM_UP)
+    if (row.kind != ITEM_UP) {
         storeIntoPick(row);
+    }
     switch (row.kind) {
     case ITEM_FOLDER:
         explorerPath_ += row.columns[0];

@@ -32,8 +32,9 @@ public:
             window_.resize(length);
             windowCount_ = length == 0 ? 0 : read_(address, length, window_.data());
         }
-        if (address + WORD_SIZE > windowStart_ + windowCount_)
+        if (address + WORD_SIZE > windowStart_ + windowCount_) {
             return std::nullopt;
+        }
         std::uint64_t value = 0;
         std::memcpy(&value, window_.data() + (address - windowStart_), WORD_SIZE);
         return value;
@@ -51,28 +52,35 @@ private:
 } // namespace
 
 std::vector<HeapBlock> walkMallocChunks(Address start, Address end, const MemoryReader& read) {
-    if (end <= start || start % CHUNK_ALIGNMENT != 0)
+    if (end <= start || start % CHUNK_ALIGNMENT != 0) {
         return {};
+    }
     WindowReader reader(end, read);
     std::vector<HeapBlock> blocks;
     Address chunk = start;
     while (chunk != end) {
-        if (end - chunk < HEADER_SIZE)
+        if (end - chunk < HEADER_SIZE) {
             return {};
+        }
         std::optional<std::uint64_t> sizeWord = reader.word(chunk + WORD_SIZE);
-        if (!sizeWord)
+        if (!sizeWord) {
             return {};
+        }
         Size chunkSize = *sizeWord & ~FLAG_BITS;
         bool previousInUse = (*sizeWord & PREVIOUS_IN_USE) != 0;
-        if (*sizeWord == 0 && !blocks.empty() && end - chunk < PAGE_SIZE)
+        if (*sizeWord == 0 && !blocks.empty() && end - chunk < PAGE_SIZE) {
             break; // zero tail past the top chunk
+        }
         if (chunkSize < MINIMUM_CHUNK || chunkSize % CHUNK_ALIGNMENT != 0 || (*sizeWord & MMAPPED) != 0 ||
-            chunkSize > end - chunk)
+            chunkSize > end - chunk) {
             return {};
-        if (blocks.empty() && !previousInUse)
+        }
+        if (blocks.empty() && !previousInUse) {
             return {}; // glibc always marks the first chunk's predecessor as in use
-        if (!blocks.empty() && previousInUse)
+        }
+        if (!blocks.empty() && previousInUse) {
             blocks.back().flags = BLOCK_IN_USE;
+        }
         Address user = chunk + HEADER_SIZE;
         // The next chunk's prev_size word belongs to this chunk while it is in use.
         Address usableEnd = chunk + chunkSize + WORD_SIZE <= end ? chunk + chunkSize + WORD_SIZE : end;
@@ -85,8 +93,9 @@ std::vector<HeapBlock> walkMallocChunks(Address start, Address end, const Memory
 
 std::vector<HeapBlock> heapBlocksOf(Address start, Address end, const MemoryReader& read) {
     std::vector<HeapBlock> blocks = walkMallocChunks(start, end, read);
-    if (blocks.empty() && end > start)
+    if (blocks.empty() && end > start) {
         blocks.push_back(HeapBlock{start, end - start, BLOCK_IN_USE});
+    }
     return blocks;
 }
 

@@ -25,18 +25,21 @@ Size readThroughMemFile(std::int64_t processId, Address address, Size length, By
 } // namespace
 
 Size readProcessMemory(std::int64_t processId, Address address, Size length, Byte* destination) {
-    if (length == 0 || processId <= 0)
+    if (length == 0 || processId <= 0) {
         return 0;
+    }
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     ssize_t got = ::process_vm_readv(static_cast<pid_t>(processId), &local, 1, &remote, 1, 0);
-    if (got > 0)
+    if (got > 0) {
         return static_cast<Size>(got);
+    }
     // Refused (a kernel without the call, a seccomp filter) or nothing
     // readable at address: /proc/PID/mem also reaches pages mapped without
     // read permission.
-    if (got < 0 && errno == ESRCH)
+    if (got < 0 && errno == ESRCH) {
         return 0;
+    }
     return readThroughMemFile(processId, address, length, destination);
 }
 

@@ -21,8 +21,9 @@ namespace {
 std::optional<std::string> readLink(const std::string& path) {
     std::string target(4096, '\0');
     ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0)
+    if (length <= 0) {
         return std::nullopt;
+    }
     target.resize(static_cast<std::size_t>(length));
     return target;
 }
@@ -32,14 +33,16 @@ std::optional<std::string> readLink(const std::string& path) {
 std::vector<std::int64_t> numericEntries(const std::string& folder) {
     std::vector<std::int64_t> ids;
     std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
-    if (!directory)
+    if (!directory) {
         return ids;
+    }
     while (dirent* entry = ::readdir(directory.get())) {
         std::string_view name = entry->d_name;
         std::int64_t id = 0;
         auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
-        if (error == std::errc{} && end == name.data() + name.size() && id > 0)
+        if (error == std::errc{} && end == name.data() + name.size() && id > 0) {
             ids.push_back(id);
+        }
     }
     return ids;
 }
@@ -62,26 +65,32 @@ std::vector<ProcessEntry> ProcToolHelp::processes() {
     for (std::int64_t processId : numericEntries(procRoot_)) {
         std::string folder = processFolder(processId);
         std::optional<std::string> statText = readTextFile(folder + "/stat");
-        if (!statText)
+        if (!statText) {
             continue; // gone since the folder was listed
+        }
         std::optional<StatFields> stat = parseStat(*statText);
-        if (!stat || !stat->hasAddressSpace())
+        if (!stat || !stat->hasAddressSpace()) {
             continue;
+        }
 
         ProcessEntry entry;
         entry.processId = processId;
         std::optional<std::string> executable = readLink(folder + "/exe");
-        if (executable)
+        if (executable) {
             entry.name = baseName(*executable);
+        }
         if (entry.name.empty()) {
             std::optional<std::string> cmdline = readTextFile(folder + "/cmdline");
-            if (cmdline)
+            if (cmdline) {
                 entry.name = baseName(firstArgument(*cmdline));
+            }
         }
-        if (entry.name.empty())
+        if (entry.name.empty()) {
             entry.name = baseName(stat->comm);
-        if (executable)
+        }
+        if (executable) {
             entry.memoryBase = memoryBaseFromMaps(readMaps(folder), *executable);
+        }
         processes.push_back(std::move(entry));
     }
     return processes;
@@ -98,12 +107,14 @@ std::vector<ThreadEntry> ProcToolHelp::threads(std::int64_t processId) {
         std::string folder = taskFolder + "/" + std::to_string(threadId);
         std::optional<std::string> statText = readTextFile(folder + "/stat");
         std::optional<std::string> statusText = readTextFile(folder + "/status");
-        if (!statText || !statusText)
+        if (!statText || !statusText) {
             continue; // the thread ended since the folder was listed
+        }
         std::optional<StatFields> stat = parseStat(*statText);
         StatusFields status = parseStatus(*statusText);
-        if (!stat)
+        if (!stat) {
             continue;
+        }
         threads.push_back(ThreadEntry{threadId, status.threadGroupId.value_or(processId), stat->priority,
                                       status.cpusAllowedLow.value_or(0)});
     }
@@ -116,8 +127,9 @@ std::vector<HeapEntry> ProcToolHelp::heaps(std::int64_t processId) {
 
 std::vector<HeapBlock> ProcToolHelp::heapBlocks(std::int64_t processId, Address heapId) {
     for (const HeapEntry& heap : heaps(processId)) {
-        if (heap.heapId != heapId)
+        if (heap.heapId != heapId) {
             continue;
+        }
         MemoryReader read = [processId](Address address, Size length, Byte* destination) {
             return readProcessMemory(processId, address, length, destination);
         };

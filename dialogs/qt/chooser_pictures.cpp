@@ -20,12 +20,15 @@ QIcon themeOrStandard(const char* themeName, QStyle::StandardPixmap standard) {
 } // namespace
 
 ChooserPictures completedChooserPictures(ChooserPictures pictures) {
-    if (pictures.folder.isNull())
+    if (pictures.folder.isNull()) {
         pictures.folder = themeOrStandard("folder", QStyle::SP_DirIcon);
-    if (pictures.document.isNull())
+    }
+    if (pictures.document.isNull()) {
         pictures.document = themeOrStandard("text-x-generic", QStyle::SP_FileIcon);
-    if (pictures.iconSize < 1)
+    }
+    if (pictures.iconSize < 1) {
         pictures.iconSize = DEFAULT_ICON_SIZE;
+    }
     return pictures;
 }
 

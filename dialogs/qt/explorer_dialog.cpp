@@ -58,8 +58,9 @@ ExplorerDialog::ExplorerDialog(const Settings& settings, const ChooserPictures& 
     const QFontMetrics metrics(font());
     QSize size(static_cast<int>(DIALOG_WIDTH_UNITS * metrics.averageCharWidth() / 4),
                static_cast<int>(DIALOG_HEIGHT_UNITS * metrics.height() / 8));
-    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
         size = size.boundedTo(screen->availableSize());
+    }
     resize(size);
     list_->setFocus();
 }
@@ -81,8 +82,9 @@ void ExplorerDialog::placeControls() {
     const int width = this->width();
     const int height = this->height();
     int margin = style()->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, this);
-    if (margin < 0)
+    if (margin < 0) {
         margin = 6;
+    }
     const int buttonsHeight = buttons_->sizeHint().height();
     buttons_->setGeometry(margin, height - margin - buttonsHeight, std::max(0, width - 2 * margin),
                           buttonsHeight);

@@ -37,8 +37,9 @@ ExplorerList::ExplorerList(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
     setSortingEnabled(false);
     connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
+        if (index.isValid()) {
             emit rowActivated(index.row());
+        }
     });
 }
 
@@ -63,8 +64,9 @@ void ExplorerList::showRows(const std::vector<ListRow>& rows, const ChooserPictu
         auto* item = new QTreeWidgetItem;
         for (int column = 0; column < shownColumns; ++column) {
             item->setText(column, QString::fromStdString(row.columns[static_cast<std::size_t>(column)]));
-            if (column > 0)
+            if (column > 0) {
                 item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+            }
         }
         item->setIcon(0, chooserPicture(pictures, row.image));
         item->setData(0, Qt::UserRole, static_cast<int>(row.kind));
@@ -81,8 +83,9 @@ QColor ExplorerList::gridColor() const {
 void ExplorerList::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
     QTreeWidget::drawRow(painter, option, index);
-    if (!gridShown_)
+    if (!gridShown_) {
         return;
+    }
     painter->save();
     painter->setPen(gridColor());
     const QRect& rect = option.rect;
@@ -116,8 +119,9 @@ void ExplorerList::mouseDoubleClickEvent(QMouseEvent* event) {
 void ExplorerList::keyPressEvent(QKeyEvent* event) {
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     if (plain && event->key() == Qt::Key_Space) {
-        if (currentIndex().isValid())
+        if (currentIndex().isValid()) {
             emit rowActivated(currentIndex().row());
+        }
         event->accept();
         return;
     }

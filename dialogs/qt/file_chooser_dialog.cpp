@@ -22,8 +22,9 @@ FileChooserDialog::FileChooserDialog(const std::string& path, const Settings& se
     nameBox->setEditable(true);
     // A typed name is the result, not a new suggestion.
     nameBox->setInsertPolicy(QComboBox::NoInsert);
-    for (const std::string& name : suggestedFileNames())
+    for (const std::string& name : suggestedFileNames()) {
         nameBox->addItem(QString::fromStdString(name));
+    }
     nameBox->setCurrentIndex(-1);
     nameBox->setEditText(QString::fromStdString(chooser_.name()));
     connect(nameBox, &QComboBox::editTextChanged, this, &FileChooserDialog::nameEdited);
@@ -44,8 +45,9 @@ void FileChooserDialog::fill() {
 
 void FileChooserDialog::activateRow(int row) {
     const auto& rows = chooser_.rows();
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
         return;
+    }
     const auto index = static_cast<std::size_t>(row);
     if (rows[index].kind == ITEM_FILE) {
         chooser_.activate(index);
@@ -98,8 +100,9 @@ void FileChooserDialog::nameEdited(const QString& text) {
     // A name taken from a row keeps its exact bytes (a file name need not be
     // UTF-8); only a text that differs from what the field shows for it is
     // a new name.
-    if (text != QString::fromStdString(chooser_.name()))
+    if (text != QString::fromStdString(chooser_.name())) {
         chooser_.setName(text.toStdString());
+    }
     updateOk();
 }
 

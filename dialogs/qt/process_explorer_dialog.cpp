@@ -83,8 +83,9 @@ void ProcessExplorerDialog::fill() {
 
 void ProcessExplorerDialog::activateRow(int row) {
     const auto& rows = explorer_.rows();
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
         return;
+    }
     const auto index = static_cast<std::size_t>(row);
     if (rows[index].kind == ITEM_FILE) {
         explorer_.activate(index);
@@ -120,8 +121,9 @@ void ProcessExplorerDialog::showLevel() {
     {
         ListFillGuard guard(list());
         QStringList headers;
-        for (const std::string& header : explorer_.headers())
+        for (const std::string& header : explorer_.headers()) {
             headers.append(QString::fromStdString(header));
+        }
         list()->setHeaderLabels(headers);
         QTreeWidgetItem* headerItem = list()->headerItem();
         headerItem->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);

@@ -14,8 +14,9 @@ namespace {
 
 std::vector<std::string> namesOf(const std::vector<ListRow>& rows) {
     std::vector<std::string> names;
-    for (const ListRow& row : rows)
+    for (const ListRow& row : rows) {
         names.push_back(row.columns[0]);
+    }
     return names;
 }
 
@@ -24,12 +25,14 @@ std::vector<std::string> namesOf(const std::vector<ListRow>& rows) {
 std::vector<std::pair<std::string, bool>> enumerationOrder(const std::string& folder) {
     std::vector<std::pair<std::string, bool>> entries;
     DIR* directory = ::opendir(folder.c_str());
-    if (!directory)
+    if (!directory) {
         return entries;
+    }
     while (dirent* entry = ::readdir(directory)) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..")
+        if (name == "." || name == "..") {
             continue;
+        }
         struct stat status {};
         bool isFolder = ::stat((folder + name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
         entries.emplace_back(name, isFolder);
@@ -42,10 +45,12 @@ class FileChooserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = temporary_.path() + "/";
-        for (const char* folder : {"A", "A/B", "A/B/C", "A/D", "A/E", ".hidden folder"})
+        for (const char* folder : {"A", "A/B", "A/B/C", "A/D", "A/E", ".hidden folder"}) {
             temporary_.makeFolder(folder);
-        for (const char* file : {"A/one.bin", "A/two.bin", "A/.three", "A/B/x.bin", "top.txt"})
+        }
+        for (const char* file : {"A/one.bin", "A/two.bin", "A/.three", "A/B/x.bin", "top.txt"}) {
             temporary_.writeFile(file, "data");
+        }
         ASSERT_EQ(::symlink((root_ + "A/B").c_str(), (root_ + "A/link to B").c_str()), 0);
         ASSERT_EQ(::symlink((root_ + "missing").c_str(), (root_ + "A/dangling").c_str()), 0);
     }
@@ -156,8 +161,9 @@ TEST_F(FileChooserTest, GoingUpAndIntoFolders) {
         ASSERT_TRUE(chooser.activate(0));
         ASSERT_LT(chooser.folder().size(), before.size());
     }
-    for (const ListRow& row : chooser.rows())
+    for (const ListRow& row : chooser.rows()) {
         EXPECT_NE(row.kind, ITEM_UP);
+    }
 }
 
 TEST_F(FileChooserTest, PickingAFileSetsTheNameWithoutRefilling) {

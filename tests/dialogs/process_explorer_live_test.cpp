@@ -30,8 +30,9 @@ protected:
     bool activateWhere(std::size_t column, const std::string& text) {
         const std::vector<ListRow>& rows = explorer_.rows();
         for (std::size_t index = 0; index < rows.size(); ++index) {
-            if (rows[index].columns[column] == text)
+            if (rows[index].columns[column] == text) {
                 return explorer_.activate(index);
+            }
         }
         ADD_FAILURE() << "no row with " << text << " in column " << column;
         return false;
@@ -39,8 +40,9 @@ protected:
 
     [[nodiscard]] std::string countOf(const std::string& word) const {
         for (const ListRow& row : explorer_.rows()) {
-            if (row.columns[0] == word)
+            if (row.columns[0] == word) {
                 return row.columns[1];
+            }
         }
         return "none";
     }

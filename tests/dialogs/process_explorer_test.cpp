@@ -11,16 +11,18 @@ using Columns = std::array<std::string, 3>;
 
 std::vector<Columns> columnsOf(const std::vector<ListRow>& rows) {
     std::vector<Columns> columns;
-    for (const ListRow& row : rows)
+    for (const ListRow& row : rows) {
         columns.push_back(row.columns);
+    }
     return columns;
 }
 
 std::size_t rowNamed(const ProcessExplorer& explorer, const std::string& first) {
     const std::vector<ListRow>& rows = explorer.rows();
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (rows[index].columns[0] == first)
+        if (rows[index].columns[0] == first) {
             return index;
+        }
     }
     ADD_FAILURE() << "no row " << first;
     return rows.size();

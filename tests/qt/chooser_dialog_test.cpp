@@ -45,15 +45,17 @@ bool showAndWait(QWidget& dialog) {
 // The first column's texts, top to bottom, as the list shows them.
 std::vector<std::string> shownNames(const ExplorerList& list) {
     std::vector<std::string> names;
-    for (int row = 0; row < list.topLevelItemCount(); ++row)
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
         names.push_back(list.topLevelItem(row)->text(0).toStdString());
+    }
     return names;
 }
 
 int rowNamed(const ExplorerList& list, const QString& name) {
     for (int row = 0; row < list.topLevelItemCount(); ++row) {
-        if (list.topLevelItem(row)->text(0) == name)
+        if (list.topLevelItem(row)->text(0) == name) {
             return row;
+        }
     }
     return -1;
 }
@@ -67,8 +69,9 @@ QPoint rowCentre(ExplorerList& list, int row) {
 // One tap on the row whose first column reads name; false when no row does.
 bool tapRow(ExplorerList& list, const QString& name) {
     const int row = rowNamed(list, name);
-    if (row < 0)
+    if (row < 0) {
         return false;
+    }
     clickMouse(list.viewport(), rowCentre(list, row));
     return true;
 }
@@ -89,8 +92,9 @@ template <typename Dialog> Dialog* modalDialog(const char* what) {
     auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
         ADD_FAILURE() << "no " << what << " came up";
-        if (QWidget* other = QApplication::activeModalWidget())
+        if (QWidget* other = QApplication::activeModalWidget()) {
             other->close();
+        }
     }
     return dialog;
 }
@@ -326,8 +330,9 @@ TEST_F(FileChooserDialogTest, AFileNameThatIsNotUtf8KeepsItsBytes) {
     auto dialog = open(root());
     int row = -1;
     for (std::size_t index = 0; index < dialog->chooser().rows().size(); ++index) {
-        if (dialog->chooser().rows()[index].columns[0] == name)
+        if (dialog->chooser().rows()[index].columns[0] == name) {
             row = static_cast<int>(index);
+        }
     }
     ASSERT_GE(row, 0);
     clickMouse(dialog->list()->viewport(), rowCentre(*dialog->list(), row));
@@ -390,8 +395,9 @@ TEST_F(FileChooserDialogTest, RunsModallyAndLeavesThePathOnBothEndings) {
         std::string path = root() + "a.bin";
         QTimer::singleShot(0, [&testCase] {
             auto* dialog = modalDialog<FileChooserDialog>("file chooser");
-            if (dialog == nullptr)
+            if (dialog == nullptr) {
                 return;
+            }
             EXPECT_TRUE(tapRow(*dialog->list(), "sub"));
             EXPECT_TRUE(tapRow(*dialog->list(), "inner.bin"));
             (testCase.ok ? dialog->okButton() : dialog->cancelButton())->click();
@@ -412,8 +418,9 @@ TEST_F(ChooserBridgeTest, TheMainWindowRunsTheFileChooser) {
     std::string path = folder.path() + "/";
     QTimer::singleShot(0, [this] {
         auto* dialog = modalDialog<FileChooserDialog>("file chooser");
-        if (dialog == nullptr)
+        if (dialog == nullptr) {
             return;
+        }
         EXPECT_EQ(dialog->parentWidget(), window.get());
         EXPECT_TRUE(dialog->list()->gridShown());
         EXPECT_TRUE(tapRow(*dialog->list(), "picked.bin"));
@@ -434,8 +441,9 @@ std::string ownProcessName() {
 int ownProcessRow(const ExplorerList& list) {
     const QString ownId = QString::number(::getpid());
     for (int row = 0; row < list.topLevelItemCount(); ++row) {
-        if (list.topLevelItem(row)->text(1) == ownId)
+        if (list.topLevelItem(row)->text(1) == ownId) {
             return row;
+        }
     }
     return -1;
 }
@@ -450,9 +458,10 @@ protected:
 
     static void expectHeaders(const ExplorerList& list, const std::vector<QString>& headers) {
         ASSERT_EQ(list.columnCount(), 3);
-        for (int column = 0; column < 3; ++column)
+        for (int column = 0; column < 3; ++column) {
             EXPECT_EQ(headerText(list, column), headers[static_cast<std::size_t>(column)])
                 << "column " << column;
+        }
     }
 
     ProcToolHelp toolHelp;
@@ -575,11 +584,13 @@ TEST_F(ProcessExplorerDialogTest, PickingAModuleShowsItAndGoingUpForgetsIt) {
 TEST_F(ProcessExplorerDialogTest, RunsModallyAndFillsThePick) {
     QTimer::singleShot(0, [] {
         auto* dialog = modalDialog<ProcessExplorerDialog>("process explorer");
-        if (dialog == nullptr)
+        if (dialog == nullptr) {
             return;
+        }
         ExplorerList* list = dialog->list();
-        if (const int ownRow = ownProcessRow(*list); ownRow >= 0)
+        if (const int ownRow = ownProcessRow(*list); ownRow >= 0) {
             clickMouse(list->viewport(), rowCentre(*list, ownRow));
+        }
         dialog->okButton()->click();
     });
     EXPECT_TRUE(runProcessExplorerDialog(nullptr, Settings{}, ChooserPictures{}, toolHelp, pick));

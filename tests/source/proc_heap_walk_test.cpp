@@ -26,8 +26,9 @@ public:
 
     [[nodiscard]] MemoryReader reader() const {
         return [this](Address address, Size length, Byte* destination) -> Size {
-            if (address < HEAP_START || address - HEAP_START >= bytes_.size())
+            if (address < HEAP_START || address - HEAP_START >= bytes_.size()) {
                 return 0;
+            }
             Size offset = address - HEAP_START;
             Size count = std::min<Size>(length, bytes_.size() - offset);
             std::memcpy(destination, bytes_.data() + offset, count);
@@ -120,8 +121,9 @@ TEST(HeapWalk, WalksAcrossReadWindows) {
     const Size heapSize = 300 * 1024;
     HeapImage heap(heapSize);
     Size offset = 0;
-    while (offset + 0x400 < heapSize)
+    while (offset + 0x400 < heapSize) {
         offset = heap.chunk(offset, 0x400 | 1);
+    }
     heap.chunk(offset, (heapSize - offset) | 1);
     std::vector<HeapBlock> blocks = walkMallocChunks(HEAP_START, heap.end(), heap.reader());
     EXPECT_EQ(blocks.size(), heapSize / 0x400);
@@ -156,8 +158,9 @@ TEST(HeapWalk, GarbageHeapsEndAndNeverReadOutsideTheRange) {
         const Size heapSize = 16 * (2 + below(3 * 256)) + (below(8) == 0 ? 8 * below(2) + below(8) : 0);
         HeapImage heap(heapSize);
         if (below(5) == 0) {
-            for (Byte& byte : heap.bytes())
+            for (Byte& byte : heap.bytes()) {
                 byte = static_cast<Byte>(random());
+            }
         } else {
             std::vector<Size> headers;
             Size offset = 0;
@@ -180,10 +183,12 @@ TEST(HeapWalk, GarbageHeapsEndAndNeverReadOutsideTheRange) {
         const Address readableEnd = below(6) == 0 ? start + below(end - start + 1) : end;
         bool readOutside = false;
         MemoryReader strict = [&](Address address, Size length, Byte* destination) -> Size {
-            if (address < start || address > end || length > end - address)
+            if (address < start || address > end || length > end - address) {
                 readOutside = true;
-            if (address >= readableEnd)
+            }
+            if (address >= readableEnd) {
                 return 0;
+            }
             return heap.reader()(address, std::min<Size>(length, readableEnd - address), destination);
         };
 

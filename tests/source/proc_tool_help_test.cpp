@@ -87,8 +87,9 @@ TEST_F(LiveProcessLists, ThreadsAreTheChildsThreeWithKernelPriorityAndAffinity) 
     CPU_ZERO(&affinity);
     ASSERT_EQ(::sched_getaffinity(0, sizeof affinity, &affinity), 0);
     std::uint32_t lowMask = 0;
-    for (int cpu = 0; cpu < 32; ++cpu)
+    for (int cpu = 0; cpu < 32; ++cpu) {
         lowMask |= CPU_ISSET(cpu, &affinity) ? (1u << cpu) : 0u;
+    }
     int nice = ::getpriority(PRIO_PROCESS, 0);
     for (const ThreadEntry& thread : threads) {
         SCOPED_TRACE(thread.threadId);
@@ -116,8 +117,9 @@ TEST_F(LiveProcessLists, HeapBlocksHoldTheKnownMallocBlock) {
     EXPECT_EQ(block->size, BLOCK_REQUEST);
     EXPECT_EQ(block->flags, BLOCK_IN_USE);
     // The blocks tile the heap: each starts 16 bytes past the previous chunk's end.
-    for (std::size_t index = 1; index < blocks.size(); ++index)
+    for (std::size_t index = 1; index < blocks.size(); ++index) {
         EXPECT_EQ(blocks[index].address, blocks[index - 1].address + blocks[index - 1].size + 8);
+    }
 }
 
 TEST_F(LiveProcessLists, AnUnknownHeapHasNoBlocks) {
@@ -139,8 +141,9 @@ TEST_F(LiveProcessLists, AProcessThatExitedListsNothing) {
 // what they should are skipped, the rest still lists.
 TEST(ProcTreeLists, SkipsProcessesAndThreadsWhoseFilesAreMissing) {
     test::TemporaryFolder root;
-    for (const char* folder : {"100/task/100", "100/task/104", "100/task/105", "101", "103", "self-ish"})
+    for (const char* folder : {"100/task/100", "100/task/104", "100/task/105", "101", "103", "self-ish"}) {
         root.makeFolder(folder);
+    }
     const std::string stat = " S 1 1 1 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 5 4096 1 0\n";
     root.writeFile("100/stat", "100 (named by comm)" + stat);
     root.writeFile("100/cmdline", std::string_view("/usr/bin/first-argument\0--flag\0", 31));

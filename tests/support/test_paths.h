@@ -9,8 +9,9 @@
 namespace tav::test {
 
 [[nodiscard]] inline std::string tavBinary() {
-    if (const char* path = std::getenv("TAV_BINARY"); path != nullptr && *path != '\0')
+    if (const char* path = std::getenv("TAV_BINARY"); path != nullptr && *path != '\0') {
         return path;
+    }
 #ifdef TAV_TEST_BINARY
     return TAV_TEST_BINARY;
 #else
@@ -19,8 +20,9 @@ namespace tav::test {
 }
 
 [[nodiscard]] inline std::string sourceDirectory() {
-    if (const char* path = std::getenv("TAV_SOURCE_DIR"); path != nullptr && *path != '\0')
+    if (const char* path = std::getenv("TAV_SOURCE_DIR"); path != nullptr && *path != '\0') {
         return path;
+    }
 #ifdef TAV_TEST_SOURCE_DIR
     return TAV_TEST_SOURCE_DIR;
 #else
