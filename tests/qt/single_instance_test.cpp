@@ -104,8 +104,6 @@ protected:
         environment_.insert(QStringLiteral("XDG_CONFIG_HOME"),
                             QString::fromStdString(folder_.pathOf("config")));
         environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // The hand-over is under test here, not what the toolkit leaves behind at exit.
-        environment_.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     }
 
     void start(QProcess& process) {
