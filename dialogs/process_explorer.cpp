@@ -127,118 +127,159 @@ void ProcessExplorer::applyNameFilter() {
     }
 }
 
-void ProcessExplorer::fill() {
-    // The fill writes every row of the level; the filter then picks the ones shown.
-    rows_.clear();
-    if (!explorerPath_.empty()) {
-        rows_.push_back(makeRow("..", "", "", ITEM_UP, IMAGE_FOLDER));
+bool ProcessExplorer::fill() {
+    return enter(explorerPath_, pick_, true);
+}
+
+bool ProcessExplorer::enter(std::string path, ProcessPick pick, bool keepFilter) {
+    const ExplorerLevel level = explorerLevelFor(path, level_);
+    // The listing writes every row of the level; the filter then picks the ones shown.
+    std::vector<ListRow> rows;
+    if (!path.empty()) {
+        rows.push_back(makeRow("..", "", "", ITEM_UP, IMAGE_FOLDER));
     }
-    level_ = explorerLevelFor(explorerPath_, level_);
-    switch (level_) {
-    case ExplorerLevel::Processes:
-        fillProcesses();
-        break;
-    case ExplorerLevel::Objects:
-        fillObjects();
-        break;
-    case ExplorerLevel::Modules:
-        fillModules();
-        break;
-    case ExplorerLevel::Threads:
-        fillThreads();
-        break;
-    case ExplorerLevel::Heaps:
-        fillHeaps();
-        break;
-    case ExplorerLevel::Blocks:
-        fillBlocks();
-        break;
+    const ListingBody body = [&](WorkProgress& progress) { return listLevel(level, pick, rows, progress); };
+    bool finished = false;
+    if (runner_) {
+        finished = runner_(body);
+    } else {
+        WorkProgress progress;
+        finished = body(progress);
     }
-    allRows_ = rows_;
+    if (!finished) {
+        return false;
+    }
+    explorerPath_ = std::move(path);
+    pick_ = pick;
+    level_ = level;
+    allRows_ = std::move(rows);
+    if (!keepFilter) {
+        nameFilter_.clear();
+    }
     applyNameFilter();
     pathText_ = explorerPath_;
+    return true;
 }
 
-void ProcessExplorer::fillProcesses() {
+bool ProcessExplorer::listLevel(ExplorerLevel level, const ProcessPick& pick, std::vector<ListRow>& rows,
+                                WorkProgress& progress) const {
+    switch (level) {
+    case ExplorerLevel::Processes:
+        listProcesses(rows);
+        break;
+    case ExplorerLevel::Objects:
+        listObjects(pick, rows);
+        break;
+    case ExplorerLevel::Modules:
+        listModules(pick, rows);
+        break;
+    case ExplorerLevel::Threads:
+        listThreads(pick, rows);
+        break;
+    case ExplorerLevel::Heaps:
+        return listHeaps(pick, rows, progress);
+    case ExplorerLevel::Blocks:
+        return listBlocks(pick, rows, progress);
+    }
+    return true;
+}
+
+void ProcessExplorer::listProcesses(std::vector<ListRow>& rows) const {
     for (const ProcessEntry& process : toolHelp_.processes()) {
-        rows_.push_back(makeRow(process.name, decimalText(process.processId),
-                                hexColumnText(process.memoryBase), ITEM_FOLDER, IMAGE_FOLDER));
+        rows.push_back(makeRow(process.name, decimalText(process.processId),
+                               hexColumnText(process.memoryBase), ITEM_FOLDER, IMAGE_FOLDER));
     }
 }
 
-void ProcessExplorer::fillObjects() {
-    std::int64_t moduleCount = static_cast<std::int64_t>(toolHelp_.modules(pick_.processId).size());
+void ProcessExplorer::listObjects(const ProcessPick& pick, std::vector<ListRow>& rows) const {
+    std::int64_t moduleCount = static_cast<std::int64_t>(toolHelp_.modules(pick.processId).size());
     std::int64_t threadCount = 0;
-    for (const ThreadEntry& thread : toolHelp_.threads(pick_.processId)) {
-        if (thread.ownerProcessId == pick_.processId) {
+    for (const ThreadEntry& thread : toolHelp_.threads(pick.processId)) {
+        if (thread.ownerProcessId == pick.processId) {
             ++threadCount;
         }
     }
-    std::int64_t heapCount = static_cast<std::int64_t>(toolHelp_.heaps(pick_.processId).size());
-    rows_.push_back(makeRow(MODULES_WORD, decimalText(moduleCount), "", ITEM_FOLDER, IMAGE_FOLDER));
-    rows_.push_back(makeRow(THREADS_WORD, decimalText(threadCount), "", ITEM_FOLDER, IMAGE_FOLDER));
-    rows_.push_back(makeRow(HEAPS_WORD, decimalText(heapCount), "", ITEM_FOLDER, IMAGE_FOLDER));
+    std::int64_t heapCount = static_cast<std::int64_t>(toolHelp_.heaps(pick.processId).size());
+    rows.push_back(makeRow(MODULES_WORD, decimalText(moduleCount), "", ITEM_FOLDER, IMAGE_FOLDER));
+    rows.push_back(makeRow(THREADS_WORD, decimalText(threadCount), "", ITEM_FOLDER, IMAGE_FOLDER));
+    rows.push_back(makeRow(HEAPS_WORD, decimalText(heapCount), "", ITEM_FOLDER, IMAGE_FOLDER));
 }
 
-void ProcessExplorer::fillModules() {
-    for (const ModuleEntry& module : toolHelp_.modules(pick_.processId)) {
-        rows_.push_back(makeRow(module.name, hexColumnText(module.baseAddress), sizeColumnText(module.size),
-                                ITEM_FILE, IMAGE_DOCUMENT));
+void ProcessExplorer::listModules(const ProcessPick& pick, std::vector<ListRow>& rows) const {
+    for (const ModuleEntry& module : toolHelp_.modules(pick.processId)) {
+        rows.push_back(makeRow(module.name, hexColumnText(module.baseAddress), sizeColumnText(module.size),
+                               ITEM_FILE, IMAGE_DOCUMENT));
     }
 }
 
-void ProcessExplorer::fillThreads() {
-    for (const ThreadEntry& thread : toolHelp_.threads(pick_.processId)) {
-        if (thread.ownerProcessId != pick_.processId) {
+void ProcessExplorer::listThreads(const ProcessPick& pick, std::vector<ListRow>& rows) const {
+    for (const ThreadEntry& thread : toolHelp_.threads(pick.processId)) {
+        if (thread.ownerProcessId != pick.processId) {
             continue;
         }
-        rows_.push_back(makeRow(decimalText(thread.threadId), decimalText(thread.priority),
-                                hexColumnText(thread.accessKey), ITEM_FILE, IMAGE_DOCUMENT));
+        rows.push_back(makeRow(decimalText(thread.threadId), decimalText(thread.priority),
+                               hexColumnText(thread.accessKey), ITEM_FILE, IMAGE_DOCUMENT));
     }
 }
 
-void ProcessExplorer::fillHeaps() {
-    for (const HeapEntry& heap : toolHelp_.heaps(pick_.processId)) {
-        std::size_t blockCount = toolHelp_.heapBlocks(heap.processId, heap.heapId).size();
-        rows_.push_back(makeRow(hexColumnText(heap.heapId),
-                                decimalText(static_cast<std::int64_t>(blockCount)), flagsText(heap.flags),
-                                ITEM_FOLDER, IMAGE_FOLDER));
+bool ProcessExplorer::listHeaps(const ProcessPick& pick, std::vector<ListRow>& rows,
+                                WorkProgress& progress) const {
+    const std::vector<HeapEntry> heaps = toolHelp_.heaps(pick.processId);
+    Size total = 0;
+    for (const HeapEntry& heap : heaps) {
+        total += heap.size;
     }
+    progress.setTotal(total);
+    for (const HeapEntry& heap : heaps) {
+        std::size_t blockCount = toolHelp_.heapBlocks(heap.processId, heap.heapId, &progress).size();
+        if (progress.cancelled()) {
+            return false;
+        }
+        rows.push_back(makeRow(hexColumnText(heap.heapId), decimalText(static_cast<std::int64_t>(blockCount)),
+                               flagsText(heap.flags), ITEM_FOLDER, IMAGE_FOLDER));
+    }
+    return true;
 }
 
-void ProcessExplorer::fillBlocks() {
-    for (const HeapBlock& block : toolHelp_.heapBlocks(pick_.processId, pick_.heapId)) {
-        rows_.push_back(makeRow(hexColumnText(block.address), sizeColumnText(block.size),
-                                flagsText(block.flags), ITEM_FILE, IMAGE_DOCUMENT));
+bool ProcessExplorer::listBlocks(const ProcessPick& pick, std::vector<ListRow>& rows,
+                                 WorkProgress& progress) const {
+    const std::vector<HeapBlock> blocks = toolHelp_.heapBlocks(pick.processId, pick.heapId, &progress);
+    if (progress.cancelled()) {
+        return false;
     }
+    for (const HeapBlock& block : blocks) {
+        rows.push_back(makeRow(hexColumnText(block.address), sizeColumnText(block.size),
+                               flagsText(block.flags), ITEM_FILE, IMAGE_DOCUMENT));
+    }
+    return true;
 }
 
-void ProcessExplorer::storeIntoPick(const ListRow& row) {
+void ProcessExplorer::storeIntoPick(const ListRow& row, ProcessPick& pick) const {
     switch (level_) {
     case ExplorerLevel::Processes: {
-        pick_.processName = row.columns[0];
+        pick.processName = row.columns[0];
         if (auto processId = readNumber(row.columns[1], 10)) {
-            pick_.processId = static_cast<std::int64_t>(*processId);
+            pick.processId = static_cast<std::int64_t>(*processId);
         }
         if (auto memoryBase = readHex(row.columns[2])) {
-            pick_.memoryBase = *memoryBase;
+            pick.memoryBase = *memoryBase;
         }
         break;
     }
     case ExplorerLevel::Modules:
         if (auto baseAddress = readHex(row.columns[1])) {
-            pick_.goToAddress = *baseAddress + MODULE_HEADER_SIZE;
+            pick.goToAddress = *baseAddress + MODULE_HEADER_SIZE;
         }
         break;
     case ExplorerLevel::Heaps:
         if (auto heapId = readHex(row.columns[0])) {
-            pick_.heapId = *heapId;
-            pick_.goToAddress = *heapId;
+            pick.heapId = *heapId;
+            pick.goToAddress = *heapId;
         }
         break;
     case ExplorerLevel::Blocks:
         if (auto address = readHex(row.columns[0])) {
-            pick_.goToAddress = *address;
+            pick.goToAddress = *address;
         }
         break;
     case ExplorerLevel::Objects:
@@ -251,30 +292,25 @@ bool ProcessExplorer::activate(std::size_t index) {
     if (index >= rows_.size()) {
         return false;
     }
-    const ListRow row = rows_[index]; // a copy: the fill below replaces rows_
+    const ListRow row = rows_[index]; // a copy: the listing below replaces rows_
     if (row.kind == ITEM_FOLDER && explorerPath_.size() + row.columns[0].size() + 1 > MAX_PATH_BYTES) {
         return false;
     }
 
-    pick_.goToAddress = 0;
+    ProcessPick pick = pick_;
+    pick.goToAddress = 0;
     if (row.kind != ITEM_UP) {
-        storeIntoPick(row);
+        storeIntoPick(row, pick);
     }
     switch (row.kind) {
     case ITEM_FOLDER:
-        explorerPath_ += row.columns[0];
-        explorerPath_ += '/';
-        nameFilter_.clear();
-        fill();
-        break;
+        return enter(explorerPath_ + row.columns[0] + '/', std::move(pick), false);
     case ITEM_FILE:
+        pick_ = std::move(pick);
         pathText_ = explorerPath_ + row.columns[0];
-        break;
+        return true;
     case ITEM_UP:
-        explorerPath_ = parentPath(explorerPath_);
-        nameFilter_.clear();
-        fill();
-        break;
+        return enter(parentPath(explorerPath_), std::move(pick), false);
     }
     return true;
 }

@@ -8,10 +8,12 @@
 
 #include "dialogs/list_row.h"
 #include "dialogs/process_pick.h"
+#include "source/work_progress.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,12 @@ struct ProcessOpenPlace {
 };
 [[nodiscard]] ProcessOpenPlace processOpenPlace(const ProcessPick& pick);
 
+// Lists one level's rows, advancing the progress; false once it was cancelled.
+using ListingBody = std::function<bool(WorkProgress&)>;
+// Runs a listing and returns whether it finished. The body reads only the
+// ToolHelp and its own copies, so a runner may run it on another thread.
+using ListingRunner = std::function<bool(const ListingBody&)>;
+
 class ProcessExplorer {
 public:
     // The explorer only writes pick; both must outlive it.
@@ -64,13 +72,16 @@ public:
     // The opening: empty path, process list, filled.
     void open();
     // Re-reads the level the path and the previous level choose (also the
-    // refresh request). Every fill takes fresh lists.
-    void fill();
+    // refresh request). Every fill takes fresh lists. Returns false, changing
+    // nothing, when the listing was cancelled.
+    bool fill();
     // Activates row index of rows(): clears goToAddress, stores the row into
     // the pick by the level, then enters, goes up or picks. Returns false,
-    // changing nothing, for an index past the rows or a path that would grow
-    // past MAX_PATH_BYTES.
+    // changing nothing, for an index past the rows, a path that would grow
+    // past MAX_PATH_BYTES or a listing that was cancelled.
     bool activate(std::size_t index);
+    // Every listing runs through runner from now on; by default it runs in place.
+    void setListingRunner(ListingRunner runner) { runner_ = std::move(runner); }
 
     [[nodiscard]] ExplorerLevel level() const { return level_; }
     [[nodiscard]] std::array<std::string, 3> headers() const { return explorerHeaders(level_); }
@@ -89,13 +100,19 @@ public:
     [[nodiscard]] const std::string& nameFilter() const { return nameFilter_; }
 
 private:
-    void fillProcesses();
-    void fillObjects();
-    void fillModules();
-    void fillThreads();
-    void fillHeaps();
-    void fillBlocks();
-    void storeIntoPick(const ListRow& row);
+    // Lists path's level for pick; only once the listing finished do the
+    // path, level, pick and rows become these (and the filter is cleared
+    // unless keepFilter). False, changing nothing, when it was cancelled.
+    bool enter(std::string path, ProcessPick pick, bool keepFilter);
+    bool listLevel(ExplorerLevel level, const ProcessPick& pick, std::vector<ListRow>& rows,
+                   WorkProgress& progress) const;
+    void listProcesses(std::vector<ListRow>& rows) const;
+    void listObjects(const ProcessPick& pick, std::vector<ListRow>& rows) const;
+    void listModules(const ProcessPick& pick, std::vector<ListRow>& rows) const;
+    void listThreads(const ProcessPick& pick, std::vector<ListRow>& rows) const;
+    bool listHeaps(const ProcessPick& pick, std::vector<ListRow>& rows, WorkProgress& progress) const;
+    bool listBlocks(const ProcessPick& pick, std::vector<ListRow>& rows, WorkProgress& progress) const;
+    void storeIntoPick(const ListRow& row, ProcessPick& pick) const;
     void applyNameFilter();
 
     ToolHelp& toolHelp_;
@@ -107,6 +124,7 @@ private:
     // Every row of the level, before the filter.
     std::vector<ListRow> allRows_;
     std::string nameFilter_;
+    ListingRunner runner_;
 };
 
 } // namespace tav

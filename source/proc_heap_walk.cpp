@@ -51,7 +51,8 @@ private:
 
 } // namespace
 
-std::vector<HeapBlock> walkMallocChunks(Address start, Address end, const MemoryReader& read) {
+std::vector<HeapBlock> walkMallocChunks(Address start, Address end, const MemoryReader& read,
+                                        WorkProgress* progress) {
     if (end <= start || start % CHUNK_ALIGNMENT != 0) {
         return {};
     }
@@ -86,13 +87,20 @@ std::vector<HeapBlock> walkMallocChunks(Address start, Address end, const Memory
         Address usableEnd = chunk + chunkSize + WORD_SIZE <= end ? chunk + chunkSize + WORD_SIZE : end;
         blocks.push_back(HeapBlock{user, usableEnd - user, 0});
         chunk += chunkSize;
+        if (!advanceProgress(progress, chunkSize)) {
+            return {};
+        }
     }
     // The last chunk is the top chunk, which is free.
     return blocks;
 }
 
-std::vector<HeapBlock> heapBlocksOf(Address start, Address end, const MemoryReader& read) {
-    std::vector<HeapBlock> blocks = walkMallocChunks(start, end, read);
+std::vector<HeapBlock> heapBlocksOf(Address start, Address end, const MemoryReader& read,
+                                    WorkProgress* progress) {
+    std::vector<HeapBlock> blocks = walkMallocChunks(start, end, read, progress);
+    if (progress != nullptr && progress->cancelled()) {
+        return {};
+    }
     if (blocks.empty() && end > start) {
         blocks.push_back(HeapBlock{start, end - start, BLOCK_IN_USE});
     }

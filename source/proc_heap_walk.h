@@ -8,6 +8,7 @@
 // as glibc itself treats them.
 
 #include "source/proc_entries.h"
+#include "source/work_progress.h"
 
 #include <functional>
 #include <vector>
@@ -21,11 +22,15 @@ using MemoryReader = std::function<Size(Address address, Size length, Byte* dest
 // The chunks of [start, end) in address order, or an empty list when the
 // range does not walk as one unbroken chain of chunks from start to end
 // (a size that is not a multiple of 16, smaller than a chunk, flagged
-// mmapped, running past end, or memory that cannot be read).
-[[nodiscard]] std::vector<HeapBlock> walkMallocChunks(Address start, Address end, const MemoryReader& read);
+// mmapped, running past end, or memory that cannot be read). The walk
+// advances progress by each chunk's size and stops with an empty list once
+// it is cancelled.
+[[nodiscard]] std::vector<HeapBlock> walkMallocChunks(Address start, Address end, const MemoryReader& read,
+                                                      WorkProgress* progress = nullptr);
 
 // The chunks when the range walks as chunks, else one in-use block covering
-// the whole range.
-[[nodiscard]] std::vector<HeapBlock> heapBlocksOf(Address start, Address end, const MemoryReader& read);
+// the whole range; an empty list when progress was cancelled.
+[[nodiscard]] std::vector<HeapBlock> heapBlocksOf(Address start, Address end, const MemoryReader& read,
+                                                  WorkProgress* progress = nullptr);
 
 } // namespace tav

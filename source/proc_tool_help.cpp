@@ -125,7 +125,8 @@ std::vector<HeapEntry> ProcToolHelp::heaps(std::int64_t processId) {
     return heapsFromMaps(readMaps(processFolder(processId)), processId);
 }
 
-std::vector<HeapBlock> ProcToolHelp::heapBlocks(std::int64_t processId, Address heapId) {
+std::vector<HeapBlock> ProcToolHelp::heapBlocks(std::int64_t processId, Address heapId,
+                                                WorkProgress* progress) {
     for (const HeapEntry& heap : heaps(processId)) {
         if (heap.heapId != heapId) {
             continue;
@@ -133,7 +134,7 @@ std::vector<HeapBlock> ProcToolHelp::heapBlocks(std::int64_t processId, Address 
         MemoryReader read = [processId](Address address, Size length, Byte* destination) {
             return readProcessMemory(processId, address, length, destination);
         };
-        return heapBlocksOf(heap.heapId, heap.heapId + heap.size, read);
+        return heapBlocksOf(heap.heapId, heap.heapId + heap.size, read, progress);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 // vanishes while a list is read ends that list: what was read is returned.
 
 #include "source/proc_entries.h"
+#include "source/work_progress.h"
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,10 @@ public:
     [[nodiscard]] virtual std::vector<ThreadEntry> threads(std::int64_t processId) = 0;
     // The heaps of the process, in address order.
     [[nodiscard]] virtual std::vector<HeapEntry> heaps(std::int64_t processId) = 0;
-    // The blocks of the heap starting at heapId; empty when there is no such heap.
-    [[nodiscard]] virtual std::vector<HeapBlock> heapBlocks(std::int64_t processId, Address heapId) = 0;
+    // The blocks of the heap starting at heapId; empty when there is no such
+    // heap or once progress is cancelled (the walk advances it by bytes walked).
+    [[nodiscard]] virtual std::vector<HeapBlock> heapBlocks(std::int64_t processId, Address heapId,
+                                                            WorkProgress* progress = nullptr) = 0;
 };
 
 class ProcToolHelp : public ToolHelp {
@@ -38,7 +41,8 @@ public:
     [[nodiscard]] std::vector<ModuleEntry> modules(std::int64_t processId) override;
     [[nodiscard]] std::vector<ThreadEntry> threads(std::int64_t processId) override;
     [[nodiscard]] std::vector<HeapEntry> heaps(std::int64_t processId) override;
-    [[nodiscard]] std::vector<HeapBlock> heapBlocks(std::int64_t processId, Address heapId) override;
+    [[nodiscard]] std::vector<HeapBlock> heapBlocks(std::int64_t processId, Address heapId,
+                                                    WorkProgress* progress = nullptr) override;
 
 private:
     [[nodiscard]] std::string processFolder(std::int64_t processId) const;

@@ -1,6 +1,7 @@
 #include "dialogs/qt/process_explorer_dialog.h"
 
 #include "dialogs/qt/explorer_list.h"
+#include "pane/qt/beside_event_loop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,12 +29,28 @@ ProcessExplorerDialog::ProcessExplorerDialog(ToolHelp& toolHelp, ProcessPick& pi
     pathBox->setEditable(true);
     pathBox->setEnabled(false);
 
-    {
-        ListFillGuard guard(list());
-        explorer_.open();
-    }
+    explorer_.open();
+    explorer_.setListingRunner([this](const ListingBody& body) { return runListing(body); });
     showLevel();
     list()->installEventFilter(this);
+}
+
+bool ProcessExplorerDialog::runListing(const ListingBody& body) {
+    WorkProgress progress;
+    listing_ = &progress;
+    qApp->installEventFilter(this);
+    bool finished = false;
+    try {
+        finished = runBesideEventLoop(body, progress);
+    } catch (...) {
+        qApp->removeEventFilter(this);
+        listing_ = nullptr;
+        throw;
+    }
+    qApp->removeEventFilter(this);
+    listing_ = nullptr;
+    listingCancelled_ = !finished;
+    return finished;
 }
 
 void ProcessExplorerDialog::enterPressed() {
@@ -43,6 +60,13 @@ void ProcessExplorerDialog::enterPressed() {
 }
 
 bool ProcessExplorerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (listing_ != nullptr && event->type() == QEvent::KeyPress) {
+        // Keys wait for the listing; Escape cancels it rather than closing the dialog.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            listing_->cancel();
+        }
+        return true;
+    }
     if (watched != list() || event->type() != QEvent::KeyPress) {
         return ExplorerDialog::eventFilter(watched, event);
     }
@@ -74,16 +98,15 @@ bool ProcessExplorerDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ProcessExplorerDialog::fill() {
-    {
-        ListFillGuard guard(list());
-        explorer_.fill();
+    if (listing_ != nullptr || !explorer_.fill()) {
+        return;
     }
     showLevel();
 }
 
 void ProcessExplorerDialog::activateRow(int row) {
     const auto& rows = explorer_.rows();
-    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
+    if (listing_ != nullptr || row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
         return;
     }
     const auto index = static_cast<std::size_t>(row);
@@ -92,14 +115,13 @@ void ProcessExplorerDialog::activateRow(int row) {
         showPathText();
         return;
     }
-    bool moved = false;
-    {
-        ListFillGuard guard(list());
-        moved = explorer_.activate(index);
-    }
-    if (!moved) {
-        // The path would grow too long: nothing changed.
-        QApplication::beep();
+    listingCancelled_ = false;
+    if (!explorer_.activate(index)) {
+        // A path that would grow too long beeps; a cancelled listing left
+        // everything as it was, as asked.
+        if (!listingCancelled_) {
+            QApplication::beep();
+        }
         return;
     }
     showLevel();

@@ -4,6 +4,10 @@
 // ProcessExplorer decides everything and writes the caller's ProcessPick as
 // the rows are tapped; this shows it and passes the taps on. While a name
 // filter is typed, the path display shows it after the path ("bash/*lib*").
+//
+// A slow listing (a heap walk of a big process) runs beside the dialog's
+// events: the dialog repaints meanwhile, taps and typing wait for it, and
+// Escape cancels it, leaving the list as it was.
 
 #include "dialogs/process_explorer.h"
 #include "dialogs/qt/explorer_dialog.h"
@@ -21,6 +25,8 @@ public:
                           const ChooserPictures& pictures, QWidget* parent = nullptr);
 
     [[nodiscard]] const ProcessExplorer& explorer() const { return explorer_; }
+    // True while a listing runs (tests wait on it).
+    [[nodiscard]] bool listing() const { return listing_ != nullptr; }
 
 protected:
     void fill() override;
@@ -30,14 +36,17 @@ protected:
     // list before any pick there is nothing to open.
     void enterPressed() override;
     // Letters and digits typed in the list filter it by name; Backspace
-    // takes the last one back.
+    // takes the last one back. While a listing runs, Escape anywhere cancels it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showLevel();
     void showPathText();
+    bool runListing(const ListingBody& body);
 
     ProcessExplorer explorer_;
+    WorkProgress* listing_ = nullptr;
+    bool listingCancelled_ = false;
 };
 
 } // namespace tav

@@ -1,17 +1,13 @@
 #include "shell/qt/work_runner.h"
 
+#include "pane/qt/beside_event_loop.h"
 #include "shell/qt/progress_row.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
-
-#include <atomic>
-#include <exception>
-#include <thread>
 
 namespace tav {
 
@@ -27,16 +23,17 @@ void WorkRunner::cancel() {
 
 WorkOutcome WorkRunner::run(const LongWork& work, WorkProgress& progress) {
     progress_ = &progress;
-    QEventLoop loop;
-    std::atomic<bool> ended{false};
-    bool finished = false;
-    std::exception_ptr failure;
-
     QElapsedTimer clock;
     clock.start();
     QTimer ticker;
     ticker.setInterval(progressDelay_ <= 0 ? 0 : PROGRESS_INTERVAL_MILLISECONDS);
-    auto showProgress = [&] {
+    // The first look comes at once where the progress shows at once; it is
+    // taken inside the loop, like every later one.
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ticker.setInterval(PROGRESS_INTERVAL_MILLISECONDS);
+        if (clock.elapsed() < progressDelay_) {
+            return;
+        }
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         row_.setText(
             QString::fromStdString(progressText(work.label, progress.done(), progress.total(), seconds)));
@@ -44,41 +41,24 @@ WorkOutcome WorkRunner::run(const LongWork& work, WorkProgress& progress) {
             row_.show();
             row_.raise();
         }
-    };
-    // The first look comes at once where the progress shows at once; it is
-    // taken inside the loop, like every later one.
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        ticker.setInterval(PROGRESS_INTERVAL_MILLISECONDS);
-        if (!ended.load() && clock.elapsed() >= progressDelay_) {
-            showProgress();
-        }
     });
 
     qApp->installEventFilter(this);
-    std::thread worker([&] {
-        try {
-            finished = work.body(progress);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        ended.store(true);
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
     ticker.start();
-    loop.exec();
-    // The loop also ends when the application quits: the work stops then.
-    if (!ended.load()) {
-        progress.cancel();
+    auto endRun = [&] {
+        ticker.stop();
+        qApp->removeEventFilter(this);
+        row_.hide();
+        progress_ = nullptr;
+    };
+    bool finished = false;
+    try {
+        finished = runBesideEventLoop(work.body, progress);
+    } catch (...) {
+        endRun();
+        throw;
     }
-    worker.join();
-    ticker.stop();
-    qApp->removeEventFilter(this);
-    row_.hide();
-    progress_ = nullptr;
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    endRun();
     return finished ? WorkOutcome::Finished : WorkOutcome::Cancelled;
 }
 

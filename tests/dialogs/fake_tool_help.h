@@ -33,7 +33,7 @@ public:
         ++calls;
         return heapLists[processId];
     }
-    std::vector<HeapBlock> heapBlocks(std::int64_t, Address heapId) override {
+    std::vector<HeapBlock> heapBlocks(std::int64_t, Address heapId, WorkProgress* = nullptr) override {
         ++calls;
         return blockLists[heapId];
     }

@@ -11,6 +11,7 @@
 #include "dialogs/qt/process_explorer_dialog.h"
 #include "settings/settings.h"
 #include "source/proc_tool_help.h"
+#include "tests/support/listed_child.h"
 #include "tests/support/temporary_folder.h"
 
 #include <QApplication>
@@ -27,10 +28,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tav::test {
@@ -78,6 +82,13 @@ bool tapRow(ExplorerList& list, const QString& name) {
 
 QString headerText(const ExplorerList& list, int column) {
     return list.headerItem()->text(column);
+}
+
+void expectHeaders(const ExplorerList& list, const std::vector<QString>& headers) {
+    ASSERT_EQ(list.columnCount(), 3);
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(headerText(list, column), headers[static_cast<std::size_t>(column)]) << "column " << column;
+    }
 }
 
 bool okShown(const ExplorerDialog& dialog) {
@@ -456,14 +467,6 @@ protected:
         return dialog;
     }
 
-    static void expectHeaders(const ExplorerList& list, const std::vector<QString>& headers) {
-        ASSERT_EQ(list.columnCount(), 3);
-        for (int column = 0; column < 3; ++column) {
-            EXPECT_EQ(headerText(list, column), headers[static_cast<std::size_t>(column)])
-                << "column " << column;
-        }
-    }
-
     ProcToolHelp toolHelp;
     ProcessPick pick;
     const QString processName = QString::fromStdString(ownProcessName());
@@ -596,6 +599,121 @@ TEST_F(ProcessExplorerDialogTest, RunsModallyAndFillsThePick) {
     EXPECT_TRUE(runProcessExplorerDialog(nullptr, Settings{}, ChooserPictures{}, toolHelp, pick));
     EXPECT_EQ(pick.processId, ::getpid());
     EXPECT_EQ(pick.goToAddress, 0U);
+}
+
+// The real process lists, with a heap walk that tells which thread ran it
+// and, while held, waits after the real walk until it is cancelled, as the
+// walk of a big heap would still be running.
+class WatchedToolHelp : public ToolHelp {
+public:
+    std::vector<ProcessEntry> processes() override { return real.processes(); }
+    std::vector<ModuleEntry> modules(std::int64_t processId) override { return real.modules(processId); }
+    std::vector<ThreadEntry> threads(std::int64_t processId) override { return real.threads(processId); }
+    std::vector<HeapEntry> heaps(std::int64_t processId) override { return real.heaps(processId); }
+    std::vector<HeapBlock> heapBlocks(std::int64_t processId, Address heapId,
+                                      WorkProgress* progress) override {
+        if (std::this_thread::get_id() == windowThread) {
+            walkedOnWindowThread = true;
+        }
+        std::vector<HeapBlock> blocks = real.heapBlocks(processId, heapId, progress);
+        walking = true;
+        while (held && progress != nullptr && !progress->cancelled()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return blocks;
+    }
+
+    ProcToolHelp real;
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::atomic<bool> held{false};
+    std::atomic<bool> walking{false};
+    std::atomic<bool> walkedOnWindowThread{false};
+};
+
+class ProcessExplorerHeapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        child = startListedChild(folder.writeFile("mapped.bin", std::string(LISTED_MAPPING_SIZE, 'm')));
+        ASSERT_TRUE(child->started());
+        blockAddress = child->report(0);
+        dialog = std::make_unique<ProcessExplorerDialog>(toolHelp, pick, Settings{}, ChooserPictures{});
+        ASSERT_TRUE(showAndWait(*dialog));
+        // Into the child's objects level, found by its id.
+        ExplorerList* list = dialog->list();
+        const QString childId = QString::number(child->pid());
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            if (list->topLevelItem(row)->text(1) == childId) {
+                childName = list->topLevelItem(row)->text(0);
+                clickMouse(list->viewport(), rowCentre(*list, row));
+                break;
+            }
+        }
+        ASSERT_EQ(shownNames(*list), (std::vector<std::string>{"..", "Modules", "Threads", "Heaps"}));
+    }
+
+    TemporaryFolder folder;
+    std::unique_ptr<ChildProcess> child;
+    std::uint64_t blockAddress = 0;
+    WatchedToolHelp toolHelp;
+    ProcessPick pick;
+    std::unique_ptr<ProcessExplorerDialog> dialog;
+    QString childName;
+};
+
+TEST_F(ProcessExplorerHeapTest, TheBlocksOfTheChildsHeapAreWalkedBesideTheWindow) {
+    ExplorerList* list = dialog->list();
+    ASSERT_TRUE(tapRow(*list, "Heaps"));
+    EXPECT_EQ(dialog->box()->currentText(), childName + "/Heaps/");
+    Address holdingHeap = 0;
+    for (const HeapEntry& heap : toolHelp.real.heaps(child->pid())) {
+        if (heap.heapId <= blockAddress && blockAddress < heap.heapId + heap.size) {
+            holdingHeap = heap.heapId;
+        }
+    }
+    ASSERT_NE(holdingHeap, 0U);
+    const QString heapText = QString("%1").arg(holdingHeap, 8, 16, QChar('0')).toUpper();
+    ASSERT_TRUE(tapRow(*list, heapText));
+
+    expectHeaders(*list, {"Address", "Size", "Flags"});
+    EXPECT_EQ(dialog->box()->currentText(), childName + "/Heaps/" + heapText + "/");
+    EXPECT_GE(rowNamed(*list, QString("%1").arg(blockAddress, 8, 16, QChar('0')).toUpper()), 0);
+    EXPECT_EQ(pick.heapId, holdingHeap);
+    EXPECT_TRUE(toolHelp.walking);
+    EXPECT_FALSE(toolHelp.walkedOnWindowThread);
+}
+
+TEST_F(ProcessExplorerHeapTest, EscapeDuringAHeapWalkKeepsTheListAndTheDialog) {
+    toolHelp.held = true;
+    ExplorerList* list = dialog->list();
+    const int widthBefore = list->width();
+    bool resizedMeanwhile = false;
+    bool listingMeanwhile = false;
+    bool walkSeen = false;
+    QTimer::singleShot(0, [&] {
+        walkSeen = processEventsUntil([&] { return toolHelp.walking.load(); });
+        listingMeanwhile = dialog->listing();
+        // The window's thread goes on: a resize lays the list out anew.
+        dialog->resize(dialog->width() + 120, dialog->height());
+        resizedMeanwhile = processEventsUntil([&] { return list->width() > widthBefore; });
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(tapRow(*list, "Heaps"));
+
+    EXPECT_TRUE(walkSeen);
+    EXPECT_TRUE(listingMeanwhile);
+    EXPECT_TRUE(resizedMeanwhile);
+    EXPECT_FALSE(dialog->listing());
+    EXPECT_TRUE(dialog->isVisible()) << "Escape closed the dialog rather than the walk";
+    expectHeaders(*list, {"Objects", "Count", ""});
+    EXPECT_EQ(shownNames(*list), (std::vector<std::string>{"..", "Modules", "Threads", "Heaps"}));
+    EXPECT_EQ(dialog->box()->currentText(), childName + "/");
+    EXPECT_EQ(pick.heapId, 0U);
+    EXPECT_FALSE(toolHelp.walkedOnWindowThread);
+
+    // The level opens once nothing holds the walk.
+    toolHelp.held = false;
+    ASSERT_TRUE(tapRow(*list, "Heaps"));
+    EXPECT_EQ(dialog->box()->currentText(), childName + "/Heaps/");
 }
 
 } // namespace
