@@ -1,6 +1,6 @@
 #pragma once
-// An EditBuffer bound to the pane that shows it: the pane's geometry, its
-// typing state, and the scroll bar kept in step by setTop and setRange.
+// An EditBuffer bound to the pane that shows it: its typing state and the
+// scroll bar kept in step by setTop and setRange.
 
 #include "core/edit_buffer.h"
 #include "core/pane_view.h"
@@ -38,10 +38,6 @@ public:
     [[nodiscard]] Size scrollMaximum() const;
 
     PaneView* paneView = nullptr;
-    int offsetColumnX = 0;
-    int hexColumnX = 0;
-    int charColumnX = 0;
-    CellRect cellRect;
     EditState editState = EditState::HighNibble;
     // The ends of a selection made from the keyboard or by Shift+click: the
     // anchor stays where the selection began, the moving end follows the

@@ -148,20 +148,4 @@ bool caretCell(const PaneGeometry& geometry, Address topAddress, int rows, Addre
     return true;
 }
 
-void storeMetrics(BufferPane& pane, const PaneMetrics& metrics) {
-    pane.offsetColumnX = metrics.offsetColumnX;
-    pane.hexColumnX = metrics.hexColumnX;
-    pane.charColumnX = metrics.charColumnX;
-    pane.cellRect = metrics.cellRect;
-}
-
-PaneMetrics metricsOf(const BufferPane& pane) {
-    PaneMetrics metrics;
-    metrics.offsetColumnX = pane.offsetColumnX;
-    metrics.hexColumnX = pane.hexColumnX;
-    metrics.charColumnX = pane.charColumnX;
-    metrics.cellRect = pane.cellRect;
-    return metrics;
-}
-
 } // namespace tav

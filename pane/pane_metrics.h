@@ -93,8 +93,4 @@ struct PaneGeometry {
 [[nodiscard]] bool caretCell(const PaneGeometry& geometry, Address topAddress, int rows, Address address,
                              EditState state, CellRect& cell);
 
-// Copies metrics into the pane's record, and back.
-void storeMetrics(BufferPane& pane, const PaneMetrics& metrics);
-[[nodiscard]] PaneMetrics metricsOf(const BufferPane& pane);
-
 } // namespace tav

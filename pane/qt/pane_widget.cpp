@@ -207,7 +207,6 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     request.clientSize = client;
     request.emptyIcon = look_.emptyIcon;
     geometry_ = painter_.paint(painter, request);
-    storeMetrics(pane_, geometry_.metrics);
     context_.shared.bytesPerRow = static_cast<int>(std::max<Size>(geometry_.bytesPerRow, 1));
     // A page is the whole rows in view, for the thumb's length as for the
     // page actions.

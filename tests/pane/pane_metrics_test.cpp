@@ -229,13 +229,5 @@ TEST(RowsInView, CountsACutLastRow) {
     EXPECT_EQ(rowsInView(100, 0), 0);
 }
 
-TEST(StoreMetrics, RoundTripsThroughThePane) {
-    BufferPane pane;
-    const PaneMetrics metrics = computeMetrics(CELL_7_BY_13, 232, layoutWith(2)).metrics;
-    storeMetrics(pane, metrics);
-    EXPECT_EQ(pane.charColumnX, 175);
-    EXPECT_EQ(metricsOf(pane), metrics);
-}
-
 } // namespace
 } // namespace tav
