@@ -104,7 +104,7 @@ bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton 
         pane.selection = Selection::between(hit, pane.selection.end());
     }
     pane.pointerExtends = extend;
-    pane.editState = x < geometry.metrics.charColumnX ? EditState::HighNibble : EditState::Character;
+    pane.editState = columnAt(geometry, x) == ByteColumn::Hex ? EditState::HighNibble : EditState::Character;
     dragging = true;
     host.refreshStatus();
     return true;

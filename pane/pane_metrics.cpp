@@ -112,6 +112,49 @@ Address hitTest(const PaneGeometry& geometry, Address topAddress, int x, int y) 
     return back > topAddress ? 0 : topAddress - back;
 }
 
+ByteColumn columnAt(const PaneGeometry& geometry, int x) {
+    return x < geometry.metrics.charColumnX ? ByteColumn::Hex : ByteColumn::Character;
+}
+
+PanePoint pointOf(const PaneGeometry& geometry, Address topAddress, Address address, ByteColumn column) {
+    const PaneMetrics& metrics = geometry.metrics;
+    const std::int64_t cellWidth = metrics.cellRect.width;
+    const std::int64_t cellHeight = metrics.cellRect.height;
+    const Size bytesPerRow = std::max<Size>(geometry.bytesPerRow, 1);
+    // The row and column of address counted from the top row: an address
+    // before the top lies in a row above it, its column counted from that
+    // row's start.
+    const bool before = address < topAddress;
+    const Size distance = before ? topAddress - address : address - topAddress;
+    const auto rowsAway =
+        static_cast<std::int64_t>((distance + (before ? bytesPerRow - 1 : 0)) / bytesPerRow);
+    const std::int64_t row = before ? -rowsAway : rowsAway;
+    const auto byteInRow = static_cast<std::int64_t>(
+        before ? (bytesPerRow - distance % bytesPerRow) % bytesPerRow : distance % bytesPerRow);
+    const std::int64_t y = row * cellHeight + cellHeight / 2;
+    if (column == ByteColumn::Character) {
+        return PanePoint{clampToInt(metrics.charColumnX + byteInRow * cellWidth + cellWidth / 2),
+                         clampToInt(y)};
+    }
+    // The 2 x wordSize + 1 cells of a word are shared evenly among its bytes,
+    // as hitTest shares them.
+    const std::int64_t wordSize = std::max(geometry.layout.wordSize, 1);
+    const std::int64_t wordWidth = (2 * wordSize + 1) * cellWidth;
+    const std::int64_t share = wordWidth / wordSize;
+    const std::int64_t x =
+        metrics.hexColumnX + (byteInRow / wordSize) * wordWidth + (byteInRow % wordSize) * share + share / 2;
+    return PanePoint{clampToInt(x), clampToInt(y)};
+}
+
+int clientWidthFor(const CellRect& cell, const PaneLayout& layout, int bytesPerRow) {
+    const PaneLayout used = normalisedLayout(layout);
+    const std::int64_t cellWidth = std::max(cell.width, 0);
+    const std::int64_t offsetWidth =
+        used.showOffset ? cellWidth * (2 * std::int64_t{used.offsetSize} + 1) : 0;
+    const std::int64_t words = (std::int64_t{bytesPerRow} + used.wordSize - 1) / used.wordSize;
+    return clampToInt(offsetWidth + cellsPerWord(used) * cellWidth * words);
+}
+
 int rowsInView(int clientHeight, int cellHeight) {
     if (cellHeight < 1 || clientHeight < 1) {
         return 0;

@@ -1,8 +1,10 @@
 #pragma once
-// The pane's geometry: where its three columns start, how many bytes a row
-// holds, and which byte lies under a pointer. All of it is integer arithmetic
-// on the character cell, the client width and the view settings, so it runs
-// and is tested without any window system.
+// The pane's geometry, both ways: where its three columns start, how many
+// bytes a row holds and how wide a client must be for a number of them, which
+// byte and column lie under a point and at which point a byte lies. All of it
+// is integer arithmetic on the character cell, the client width and the view
+// settings, so it runs and is tested without any window system; the widget
+// only turns the answers into its own point and rectangle types.
 
 #include "core/buffer_pane.h"
 #include "source/types.h"
@@ -80,6 +82,34 @@ struct PaneGeometry {
 // data gives an address past it. Without a measured cell (width or height
 // below 1) the answer is topAddress.
 [[nodiscard]] Address hitTest(const PaneGeometry& geometry, Address topAddress, int x, int y);
+
+// The two cells a byte has in a row.
+enum class ByteColumn { Hex, Character };
+
+// The column a click at x edits in: the character column from its start on,
+// the hex column left of it (the offset column included).
+[[nodiscard]] ByteColumn columnAt(const PaneGeometry& geometry, int x);
+
+struct PanePoint {
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const PanePoint&, const PanePoint&) = default;
+};
+
+// A point on address in column, the inverse of hitTest and columnAt: in the
+// hex column the middle of the byte's even share of its word's cells (the
+// word's closing space shared too), in the character column the middle of
+// the byte's cell; vertically the middle of its row, counted from the row at
+// topAddress, so an address before the top gives a point above the pane.
+// 0 bytes per row counts as 1.
+[[nodiscard]] PanePoint pointOf(const PaneGeometry& geometry, Address topAddress, Address address,
+                                ByteColumn column);
+
+// The client width computeMetrics gives bytesPerRow bytes per row in, with
+// cells of cell.width: the offset column and bytesPerRow bytes rounded up to
+// whole words. One pixel less holds one word fewer (and an even number of bytes).
+[[nodiscard]] int clientWidthFor(const CellRect& cell, const PaneLayout& layout, int bytesPerRow);
 
 // The rows a client area clientHeight pixels tall shows, the last one
 // possibly cut by the bottom edge. 0 without a measured cell.

@@ -139,35 +139,15 @@ bool PaneWidget::isActive() const {
 }
 
 QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
-    const PaneMetrics& metrics = geometry_.metrics;
-    const int cellWidth = metrics.cellRect.width;
-    const int cellHeight = metrics.cellRect.height;
-    const Size bytesPerRow = std::max<Size>(geometry_.bytesPerRow, 1);
-    const bool before = address < pane_.topAddress;
-    const Size distance = before ? pane_.topAddress - address : address - pane_.topAddress;
-    const auto rowsAway = static_cast<int>((distance + (before ? bytesPerRow - 1 : 0)) / bytesPerRow);
-    const int row = before ? -rowsAway : rowsAway;
-    const auto column = static_cast<int>(before ? (bytesPerRow - distance % bytesPerRow) % bytesPerRow
-                                                : distance % bytesPerRow);
-    const int y = row * cellHeight + cellHeight / 2;
-    if (!inHexColumn) {
-        return rowsOrigin() + QPoint(metrics.charColumnX + column * cellWidth + cellWidth / 2, y);
-    }
-    // The cells of a word are shared evenly among its bytes.
-    const int wordSize = std::max(geometry_.layout.wordSize, 1);
-    const int wordWidth = (2 * wordSize + 1) * cellWidth;
-    const int share = wordWidth / wordSize;
-    const int x =
-        metrics.hexColumnX + (column / wordSize) * wordWidth + (column % wordSize) * share + share / 2;
-    return rowsOrigin() + QPoint(x, y);
+    const PanePoint point = tav::pointOf(geometry_, pane_.topAddress, address,
+                                         inHexColumn ? ByteColumn::Hex : ByteColumn::Character);
+    return rowsOrigin() + QPoint(point.x, point.y);
 }
 
 int PaneWidget::clientWidthFor(int bytesPerRow) const {
-    const CellRect cell = painter_.measureCell(currentFont());
-    const PaneLayout layout = normalisedLayout(paneLayoutFrom(context_.settings));
-    const int offsetWidth = layout.showOffset ? cell.width * (2 * layout.offsetSize + 1) : 0;
-    const int words = (bytesPerRow + layout.wordSize - 1) / layout.wordSize;
-    return offsetWidth + static_cast<int>(cellsPerWord(layout)) * cell.width * words + 2 * ACTIVE_FRAME_WIDTH;
+    return tav::clientWidthFor(painter_.measureCell(currentFont()), paneLayoutFrom(context_.settings),
+                               bytesPerRow) +
+           2 * ACTIVE_FRAME_WIDTH;
 }
 
 int PaneWidget::rowHeight() const {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace tav {
@@ -219,6 +220,125 @@ TEST(HitTest, AddressesAbove4GiB) {
 TEST(HitTest, UnmeasuredCellAnswersTheTop) {
     PaneGeometry geometry;
     EXPECT_EQ(hitTest(geometry, 77, 100, 100), 77u);
+}
+
+// The round trip over the word sizes, with cells of 8 x 16 and a two-byte
+// offset column (5 cells, 40 pixels), every layout 16 bytes wide. A word of
+// w bytes is 2w + 1 cells in the hex column, shared evenly by its bytes: the
+// point of a byte is the middle of its share. The top row starts at 0x100.
+constexpr CellRect CELL_8_BY_16{0, 0, 8, 16};
+constexpr Address ROUND_TRIP_TOP = 0x100;
+
+struct WordSizeCase {
+    int wordSize;
+    // What clientWidthFor(16) answers: 40 + 16 / w words of (3w + 1) x 8 pixels.
+    int clientWidth;
+    // The bytes per row one pixel narrower: one word fewer, rounded down to even.
+    Size narrowerBytesPerRow;
+    int charColumnX;
+    // The points of the bytes 0, 3, 5 and 15 of a row in the hex column and
+    // in the character column (charColumnX + 8 x byte + 4).
+    std::array<int, 4> hexX;
+    std::array<int, 4> charX;
+};
+
+const WordSizeCase WORD_SIZE_CASES[] = {
+    // Shares of 24: 40 + 24 x byte + 12.
+    {1, 552, 14, 424, {52, 124, 172, 412}, {428, 452, 468, 548}},
+    // Words of 40, shares of 20: byte 5 is 40 + 2 x 40 + 20 + 10.
+    {2, 488, 14, 360, {50, 110, 150, 350}, {364, 388, 404, 484}},
+    // Words of 72, shares of 18: byte 15 is 40 + 3 x 72 + 3 x 18 + 9.
+    {4, 456, 12, 328, {49, 103, 139, 319}, {332, 356, 372, 452}},
+    // Words of 136, shares of 17: byte 15 is 40 + 136 + 7 x 17 + 8.
+    {8, 440, 8, 312, {48, 99, 133, 303}, {316, 340, 356, 436}},
+};
+
+TEST(PaneGeometry, ClientWidthForGivesThatManyBytesPerRow) {
+    for (const WordSizeCase& c : WORD_SIZE_CASES) {
+        SCOPED_TRACE("word size " + std::to_string(c.wordSize));
+        const PaneLayout layout = layoutWith(c.wordSize);
+        EXPECT_EQ(clientWidthFor(CELL_8_BY_16, layout, 16), c.clientWidth);
+        const PaneGeometry geometry = computeMetrics(CELL_8_BY_16, c.clientWidth, layout);
+        EXPECT_EQ(geometry.bytesPerRow, 16u);
+        EXPECT_EQ(geometry.metrics.hexColumnX, 40);
+        EXPECT_EQ(geometry.metrics.charColumnX, c.charColumnX);
+        EXPECT_EQ(computeMetrics(CELL_8_BY_16, c.clientWidth - 1, layout).bytesPerRow, c.narrowerBytesPerRow);
+    }
+}
+
+TEST(PaneGeometry, ClientWidthForOtherLayouts) {
+    struct Case {
+        const char* name;
+        PaneLayout layout;
+        int bytesPerRow;
+        int clientWidth;
+        Size narrowerBytesPerRow;
+    };
+    PaneLayout wideOffset = layoutWith(1);
+    wideOffset.offsetSize = 4;
+    PaneLayout unnormalised = layoutWith(0);
+    unnormalised.offsetSize = 12;
+    const Case cases[] = {
+        {"offset hidden: 16 x 4 x 8", layoutWith(1, false), 16, 512, 14},
+        {"four-byte offset: 9 cells", wideOffset, 16, 72 + 512, 14},
+        {"hex hidden: one cell a byte", layoutWith(1, true, false, true), 16, 40 + 128, 14},
+        {"characters hidden: 5 cells a word of 2", layoutWith(2, true, true, false), 16, 40 + 320, 14},
+        {"a part word counts whole", layoutWith(4), 14, 456, 12},
+        {"word size 0 and offset 12 held to 1 and 8", unnormalised, 16, 136 + 512, 14},
+        {"no bytes", layoutWith(1), 0, 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(clientWidthFor(CELL_8_BY_16, c.layout, c.bytesPerRow), c.clientWidth);
+        EXPECT_EQ(computeMetrics(CELL_8_BY_16, c.clientWidth - 1, c.layout).bytesPerRow,
+                  c.narrowerBytesPerRow);
+    }
+}
+
+TEST(PaneGeometry, PointOfAndHitTestRoundTrip) {
+    // Each address with the row its point lies in (y is that row's middle)
+    // and the index of its byte in hexX and charX (bytes 0, 3, 5, 15).
+    struct AddressCase {
+        Address address;
+        int y;
+        std::size_t byteIndex;
+        const char* name;
+    };
+    const AddressCase addresses[] = {
+        {0x100, 8, 0, "first byte of the top row"},  {0x105, 8, 2, "middle byte"},
+        {0x10F, 8, 3, "last byte of the top row"},   {0xF0, -8, 0, "first byte of the row above"},
+        {0xFF, -8, 3, "last byte of the row above"}, {0x123, 40, 1, "two rows below"},
+    };
+    for (const WordSizeCase& c : WORD_SIZE_CASES) {
+        const PaneGeometry geometry = computeMetrics(CELL_8_BY_16, c.clientWidth, layoutWith(c.wordSize));
+        for (const AddressCase& a : addresses) {
+            for (const ByteColumn column : {ByteColumn::Hex, ByteColumn::Character}) {
+                const bool hex = column == ByteColumn::Hex;
+                SCOPED_TRACE("word size " + std::to_string(c.wordSize) + ", " + a.name +
+                             (hex ? ", hex" : ", chars"));
+                const PanePoint point = pointOf(geometry, ROUND_TRIP_TOP, a.address, column);
+                EXPECT_EQ(point, (PanePoint{hex ? c.hexX.at(a.byteIndex) : c.charX.at(a.byteIndex), a.y}));
+                EXPECT_EQ(hitTest(geometry, ROUND_TRIP_TOP, point.x, point.y), a.address);
+                EXPECT_EQ(columnAt(geometry, point.x), column);
+            }
+        }
+    }
+}
+
+TEST(PaneGeometry, ColumnAtSplitsAtTheCharacterColumn) {
+    const PaneGeometry geometry = computeMetrics(CELL_8_BY_16, 552, layoutWith(1));
+    EXPECT_EQ(columnAt(geometry, -5), ByteColumn::Hex) << "left of the pane";
+    EXPECT_EQ(columnAt(geometry, 10), ByteColumn::Hex) << "the offset column";
+    EXPECT_EQ(columnAt(geometry, 423), ByteColumn::Hex) << "the last hex pixel";
+    EXPECT_EQ(columnAt(geometry, 424), ByteColumn::Character) << "the first character pixel";
+    EXPECT_EQ(columnAt(geometry, 900), ByteColumn::Character) << "right of the pane";
+}
+
+TEST(PaneGeometry, PointOfWithoutBytesPerRowCountsOne) {
+    const PaneGeometry geometry = computeMetrics(CELL_8_BY_16, 60, layoutWith(1));
+    ASSERT_EQ(geometry.bytesPerRow, 0u);
+    EXPECT_EQ(pointOf(geometry, 10, 12, ByteColumn::Hex), (PanePoint{52, 2 * 16 + 8}));
+    EXPECT_EQ(pointOf(geometry, 10, 9, ByteColumn::Character), (PanePoint{40 + 4, -8}));
 }
 
 TEST(RowsInView, CountsACutLastRow) {
