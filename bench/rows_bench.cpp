@@ -21,7 +21,7 @@ using namespace tav;
 
 constexpr int WIDTH = 1920;
 constexpr int HEIGHT = 1080;
-constexpr CellRect CELL{0, 0, 8, 16};
+constexpr Rect CELL{0, 0, 8, 16};
 constexpr Size FILE_SIZE = 1 << 20;
 
 // A file of FILE_SIZE bytes in the temporary folder, removed at exit.

@@ -7,13 +7,6 @@
 
 namespace tav {
 
-struct CellRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
 // What the next typed key fills in.
 enum class EditState : int { HighNibble = 0, LowNibble = 1, Character = 2 };
 

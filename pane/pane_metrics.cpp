@@ -51,11 +51,11 @@ std::int64_t cellsPerWord(const PaneLayout& layout) {
     return showBytes + std::int64_t{layout.wordSize} * (showChars + 2 * showBytes);
 }
 
-PaneGeometry computeMetrics(const CellRect& cell, int clientWidth, const PaneLayout& layout) {
+PaneGeometry computeMetrics(const Rect& cell, int clientWidth, const PaneLayout& layout) {
     PaneGeometry geometry;
     geometry.layout = normalisedLayout(layout);
     geometry.clientWidth = clientWidth;
-    geometry.metrics.cellRect = CellRect{0, 0, cell.width, cell.height};
+    geometry.metrics.cellRect = Rect{0, 0, cell.width, cell.height};
 
     const PaneLayout& used = geometry.layout;
     const std::int64_t cellWidth = std::max(cell.width, 0);
@@ -146,7 +146,7 @@ PanePoint pointOf(const PaneGeometry& geometry, Address topAddress, Address addr
     return PanePoint{clampToInt(x), clampToInt(y)};
 }
 
-int clientWidthFor(const CellRect& cell, const PaneLayout& layout, int bytesPerRow) {
+int clientWidthFor(const Rect& cell, const PaneLayout& layout, int bytesPerRow) {
     const PaneLayout used = normalisedLayout(layout);
     const std::int64_t cellWidth = std::max(cell.width, 0);
     const std::int64_t offsetWidth =
@@ -163,7 +163,7 @@ int rowsInView(int clientHeight, int cellHeight) {
 }
 
 bool caretCell(const PaneGeometry& geometry, Address topAddress, int rows, Address address, EditState state,
-               CellRect& cell) {
+               Rect& cell) {
     const PaneMetrics& metrics = geometry.metrics;
     const Size bytesPerRow = geometry.bytesPerRow;
     const bool hex = state != EditState::Character;
@@ -186,8 +186,8 @@ bool caretCell(const PaneGeometry& geometry, Address topAddress, int rows, Addre
     } else {
         x = metrics.charColumnX + column * width;
     }
-    cell = CellRect{clampToInt(x), static_cast<int>(row) * metrics.cellRect.height, metrics.cellRect.width,
-                    metrics.cellRect.height};
+    cell = Rect{clampToInt(x), static_cast<int>(row) * metrics.cellRect.height, metrics.cellRect.width,
+                metrics.cellRect.height};
     return true;
 }
 

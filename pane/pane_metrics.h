@@ -7,6 +7,7 @@
 // only turns the answers into its own point and rectangle types.
 
 #include "core/buffer_pane.h"
+#include "core/rect.h"
 #include "source/types.h"
 
 #include <cstdint>
@@ -42,14 +43,9 @@ struct PaneMetrics {
     int hexColumnX = 0;
     int charColumnX = 0;
     // The extent of the text "0" in the pane's font; left and top are 0.
-    CellRect cellRect;
+    Rect cellRect;
 
-    friend bool operator==(const PaneMetrics& left, const PaneMetrics& right) {
-        return left.offsetColumnX == right.offsetColumnX && left.hexColumnX == right.hexColumnX &&
-               left.charColumnX == right.charColumnX && left.cellRect.left == right.cellRect.left &&
-               left.cellRect.top == right.cellRect.top && left.cellRect.width == right.cellRect.width &&
-               left.cellRect.height == right.cellRect.height;
-    }
+    friend bool operator==(const PaneMetrics&, const PaneMetrics&) = default;
 };
 
 // Everything one paint works out before it draws, and what the pointer and
@@ -72,7 +68,7 @@ struct PaneGeometry {
 // with cells of cell.width x cell.height. A client narrower than the offset
 // column, a zero cell width, or both byte columns hidden give 0 bytes per
 // row: the rows then show only their offsets and the fillers.
-[[nodiscard]] PaneGeometry computeMetrics(const CellRect& cell, int clientWidth, const PaneLayout& layout);
+[[nodiscard]] PaneGeometry computeMetrics(const Rect& cell, int clientWidth, const PaneLayout& layout);
 
 // The byte under the point (x, y) in client coordinates, for a view whose top
 // row starts at topAddress. Coordinates are signed: a point left of the pane
@@ -109,7 +105,7 @@ struct PanePoint {
 // The client width computeMetrics gives bytesPerRow bytes per row in, with
 // cells of cell.width: the offset column and bytesPerRow bytes rounded up to
 // whole words. One pixel less holds one word fewer (and an even number of bytes).
-[[nodiscard]] int clientWidthFor(const CellRect& cell, const PaneLayout& layout, int bytesPerRow);
+[[nodiscard]] int clientWidthFor(const Rect& cell, const PaneLayout& layout, int bytesPerRow);
 
 // The rows a client area clientHeight pixels tall shows, the last one
 // possibly cut by the bottom edge. 0 without a measured cell.
@@ -121,6 +117,6 @@ struct PanePoint {
 // when that cell is not among the rows rows from topAddress, or its column
 // is hidden.
 [[nodiscard]] bool caretCell(const PaneGeometry& geometry, Address topAddress, int rows, Address address,
-                             EditState state, CellRect& cell);
+                             EditState state, Rect& cell);
 
 } // namespace tav

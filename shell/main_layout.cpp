@@ -6,8 +6,8 @@ namespace tav {
 
 namespace {
 
-LayoutRect rect(int x, int y, int width, int height) {
-    return LayoutRect{x, y, std::max(width, 0), std::max(height, 0)};
+Rect rect(int x, int y, int width, int height) {
+    return Rect{x, y, std::max(width, 0), std::max(height, 0)};
 }
 
 } // namespace

@@ -3,16 +3,9 @@
 // thicknesses measured on the created controls. Pure arithmetic: the window
 // applies the rectangles; nothing here knows a widget.
 
+#include "core/rect.h"
+
 namespace tav {
-
-struct LayoutRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    friend bool operator==(const LayoutRect&, const LayoutRect&) = default;
-};
 
 // Thicknesses read from the controls once they exist; the layout never
 // changes them.
@@ -25,21 +18,21 @@ struct MainThicknesses {
 };
 
 struct MainLayout {
-    LayoutRect topLineLeft;   // 1010
-    LayoutRect topLineRight;  // 1011
-    LayoutRect upperTitle;    // 1001
-    LayoutRect lowerTitle;    // 1002
-    LayoutRect primaryLine;   // 1012, left of the primary pane
-    LayoutRect accentLine;    // 1014, under the titles
-    LayoutRect primaryPane;   // whichever pane window is primary
-    LayoutRect statusLine;    // 1016, above the status row
-    LayoutRect positionField; // 1003
-    LayoutRect valueField;    // 1005, the middle half
-    LayoutRect sizeField;     // 1004
-    LayoutRect secondaryLine; // 1013, left of the secondary pane
-    LayoutRect secondaryPane;
-    LayoutRect inputLine; // 1015, above the input box
-    LayoutRect inputBox;  // 1018
+    Rect topLineLeft;   // 1010
+    Rect topLineRight;  // 1011
+    Rect upperTitle;    // 1001
+    Rect lowerTitle;    // 1002
+    Rect primaryLine;   // 1012, left of the primary pane
+    Rect accentLine;    // 1014, under the titles
+    Rect primaryPane;   // whichever pane window is primary
+    Rect statusLine;    // 1016, above the status row
+    Rect positionField; // 1003
+    Rect valueField;    // 1005, the middle half
+    Rect sizeField;     // 1004
+    Rect secondaryLine; // 1013, left of the secondary pane
+    Rect secondaryPane;
+    Rect inputLine; // 1015, above the input box
+    Rect inputBox;  // 1018
     bool inputVisible = false;
 };
 

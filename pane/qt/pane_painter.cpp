@@ -28,7 +28,7 @@ QColor colorFromRef(ColorRef color) {
                   static_cast<int>((color >> 16) & 0xFF));
 }
 
-CellRect PanePainter::measureCell(const QFont& font) {
+Rect PanePainter::measureCell(const QFont& font) {
     prepareFont(font);
     return cell_;
 }
@@ -40,9 +40,9 @@ void PanePainter::prepareFont(const QFont& font) {
     font_ = font;
     fontReady_ = true;
     const QFontMetricsF metrics(font);
-    cell_ = CellRect{0, 0,
-                     std::max(1, static_cast<int>(std::lround(metrics.horizontalAdvance(QLatin1Char('0'))))),
-                     std::max(1, static_cast<int>(std::ceil(metrics.height())))};
+    cell_ =
+        Rect{0, 0, std::max(1, static_cast<int>(std::lround(metrics.horizontalAdvance(QLatin1Char('0'))))),
+             std::max(1, static_cast<int>(std::ceil(metrics.height())))};
     ascent_ = metrics.ascent();
     rawFont_ = QRawFont::fromFont(font);
     glyphOf_.fill(0);

@@ -44,7 +44,7 @@ class PanePainter {
 public:
     // The character cell of font: the advance of "0", rounded to whole
     // pixels, and the font's height.
-    [[nodiscard]] CellRect measureCell(const QFont& font);
+    [[nodiscard]] Rect measureCell(const QFont& font);
 
     // Covers every pixel of the client area and returns the geometry the rows
     // were laid out with (what the hit test and the scroll arithmetic read).
@@ -67,7 +67,7 @@ private:
     bool fontReady_ = false;
     QRawFont rawFont_;
     std::array<quint32, 128> glyphOf_{};
-    CellRect cell_;
+    Rect cell_;
     qreal ascent_ = 0;
     std::array<QColor, COLOR_SLOT_COUNT> backColors_;
     std::array<QColor, COLOR_SLOT_COUNT> textColors_;

@@ -201,7 +201,7 @@ void PaneWidget::paintEvent(QPaintEvent*) {
 void PaneWidget::paintCaret(QPainter& painter, const QSize& client) {
     // The caret shows the cell that takes the next typed key in inverted
     // colours, so it stands out on every colour a byte can have.
-    CellRect cell;
+    Rect cell;
     const int rows = rowsInView(client.height(), geometry_.metrics.cellRect.height);
     if (caretCell(geometry_, pane_.topAddress, rows, pane_.selection.start(), pane_.editState, cell)) {
         painter.save();

@@ -546,8 +546,8 @@ void MainWindow::layoutMainWindow() {
     }
     const MainLayout layout = layoutMainRectangles(client_->width(), client_->height(), thicknesses(),
                                                    state_.settings.showInput != 0, state_.settings.viewMode);
-    auto place = [](QWidget* widget, const LayoutRect& rect) {
-        widget->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    auto place = [](QWidget* widget, const Rect& rect) {
+        widget->setGeometry(rect.left, rect.top, rect.width, rect.height);
     };
     place(topLineLeft_, layout.topLineLeft);
     place(topLineRight_, layout.topLineRight);
@@ -565,12 +565,12 @@ void MainWindow::layoutMainWindow() {
     place(inputLine_, layout.inputLine);
     place(inputBox_, layout.inputBox);
     // The progress row covers the three status fields.
-    const int rowLeft = std::min({layout.positionField.x, layout.valueField.x, layout.sizeField.x});
-    const int rowRight = std::max({layout.positionField.x + layout.positionField.width,
-                                   layout.valueField.x + layout.valueField.width,
-                                   layout.sizeField.x + layout.sizeField.width});
+    const int rowLeft = std::min({layout.positionField.left, layout.valueField.left, layout.sizeField.left});
+    const int rowRight = std::max({layout.positionField.left + layout.positionField.width,
+                                   layout.valueField.left + layout.valueField.width,
+                                   layout.sizeField.left + layout.sizeField.width});
     place(progressRow_,
-          LayoutRect{rowLeft, layout.positionField.y, rowRight - rowLeft, layout.positionField.height});
+          Rect{rowLeft, layout.positionField.top, rowRight - rowLeft, layout.positionField.height});
     inputLine_->setVisible(layout.inputVisible);
     inputBox_->setVisible(layout.inputVisible);
     // The title of the pane in the main area stands out by its light text.

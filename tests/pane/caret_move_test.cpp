@@ -72,7 +72,7 @@ TEST(CaretMoveTest, TheTopScrollsAsLittleAsItMustAndKeepsItsPlaceInARow) {
 TEST(CaretMoveTest, CaretCellIsTheDigitOrCharacterTypingGoesTo) {
     PaneLayout layout;
     layout.wordSize = 2;
-    const PaneGeometry geometry = computeMetrics(CellRect{0, 0, 10, 20}, 10 * (5 + 8 * 5 + 16), layout);
+    const PaneGeometry geometry = computeMetrics(Rect{0, 0, 10, 20}, 10 * (5 + 8 * 5 + 16), layout);
     ASSERT_EQ(geometry.bytesPerRow, 16U);
     // Offset "0000 " is 5 cells; a word of two bytes "0001 " is 5 cells.
     const int hexX = 50;
@@ -82,7 +82,7 @@ TEST(CaretMoveTest, CaretCellIsTheDigitOrCharacterTypingGoesTo) {
         Address address;
         EditState state;
         bool shown;
-        CellRect cell;
+        Rect cell;
     };
     const Case cases[] = {
         {"high digit of a word's first byte", 0x22, EditState::HighNibble, true, {hexX + 50, 20, 10, 20}},
@@ -93,7 +93,7 @@ TEST(CaretMoveTest, CaretCellIsTheDigitOrCharacterTypingGoesTo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CellRect cell;
+        Rect cell;
         ASSERT_EQ(caretCell(geometry, 0x10, 4, c.address, c.state, cell), c.shown);
         if (c.shown) {
             EXPECT_EQ(cell.left, c.cell.left);
@@ -104,8 +104,8 @@ TEST(CaretMoveTest, CaretCellIsTheDigitOrCharacterTypingGoesTo) {
     }
     PaneLayout charactersOnly = layout;
     charactersOnly.showBytes = false;
-    CellRect cell;
-    EXPECT_FALSE(caretCell(computeMetrics(CellRect{0, 0, 10, 20}, 400, charactersOnly), 0x10, 4, 0x12,
+    Rect cell;
+    EXPECT_FALSE(caretCell(computeMetrics(Rect{0, 0, 10, 20}, 400, charactersOnly), 0x10, 4, 0x12,
                            EditState::HighNibble, cell));
 }
 

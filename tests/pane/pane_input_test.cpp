@@ -165,7 +165,7 @@ protected:
     void SetUp() override {
         PaneInputTest::SetUp();
         // 8 bytes per row; hex column 35..203, character column 203..259.
-        geometry = computeMetrics(CellRect{0, 0, 7, 13}, 280, test::layoutOf(1));
+        geometry = computeMetrics(Rect{0, 0, 7, 13}, 280, test::layoutOf(1));
         ASSERT_EQ(geometry.bytesPerRow, 8u);
         pane.setTop(0);
     }

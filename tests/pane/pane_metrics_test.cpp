@@ -10,7 +10,7 @@
 namespace tav {
 namespace {
 
-constexpr CellRect CELL_7_BY_13{0, 0, 7, 13};
+constexpr Rect CELL_7_BY_13{0, 0, 7, 13};
 
 PaneLayout layoutWith(int wordSize, bool showOffset = true, bool showBytes = true, bool showChars = true) {
     PaneLayout layout;
@@ -115,7 +115,7 @@ TEST(ComputeMetrics, OffsetSizeSetsTheOffsetColumnWidth) {
 }
 
 TEST(ComputeMetrics, UnmeasuredCellGivesNoBytes) {
-    const PaneGeometry geometry = computeMetrics(CellRect{}, 232, layoutWith(1));
+    const PaneGeometry geometry = computeMetrics(Rect{}, 232, layoutWith(1));
     EXPECT_EQ(geometry.bytesPerRow, 0u);
     EXPECT_EQ(geometry.metrics.hexColumnX, 0);
 }
@@ -226,7 +226,7 @@ TEST(HitTest, UnmeasuredCellAnswersTheTop) {
 // offset column (5 cells, 40 pixels), every layout 16 bytes wide. A word of
 // w bytes is 2w + 1 cells in the hex column, shared evenly by its bytes: the
 // point of a byte is the middle of its share. The top row starts at 0x100.
-constexpr CellRect CELL_8_BY_16{0, 0, 8, 16};
+constexpr Rect CELL_8_BY_16{0, 0, 8, 16};
 constexpr Address ROUND_TRIP_TOP = 0x100;
 
 struct WordSizeCase {

@@ -72,7 +72,7 @@ TEST_F(PaneRows, EachGapIsOneRowBetweenTheMappingsRows) {
 }
 
 TEST_F(PaneRows, TheGapRowShowsItsRangeAsUnmapped) {
-    const PaneGeometry geometry = computeMetrics(CellRect{0, 0, 7, 13}, 7 * 120, test::layoutOf(1, 6));
+    const PaneGeometry geometry = computeMetrics(Rect{0, 0, 7, 13}, 7 * 120, test::layoutOf(1, 6));
     ComposedRow row;
     composeGapRow(geometry, page(7), page(40) - 1, false, row);
     EXPECT_EQ(test::textsOf(row, RunKind::Offset), hex(page(7)) + " ");
@@ -133,7 +133,7 @@ TEST_F(PaneRows, TheCaretAndThePointerStepOverGaps) {
               rowsAway(pane, page(40), -3, ROW))
         << "the top moves just enough to show the caret's row";
 
-    PaneGeometry geometry = computeMetrics(CellRect{0, 0, 7, 13}, 7 * 69, test::layoutOf(1));
+    PaneGeometry geometry = computeMetrics(Rect{0, 0, 7, 13}, 7 * 69, test::layoutOf(1));
     ASSERT_EQ(geometry.bytesPerRow, ROW);
     const int hexX = geometry.metrics.hexColumnX;
     EXPECT_EQ(hitTestRows(geometry, pane, page(2) - ROW, hexX + 1, 13 + 6), page(2)) << "the gap row";

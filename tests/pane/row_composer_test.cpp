@@ -14,7 +14,7 @@ using test::openBytes;
 using test::slotsOf;
 using test::textsOf;
 
-constexpr CellRect CELL{0, 0, 7, 13};
+constexpr Rect CELL{0, 0, 7, 13};
 // 35 + 8 words of 28 pixels = 259: eight bytes per row with word size 1,
 // character column 203..259, then three filler cells to 280.
 constexpr int WIDTH_FOR_EIGHT = 280;

@@ -21,9 +21,9 @@ namespace {
 
 using MainWindowTest = WindowTest;
 
-LayoutRect rectOf(const QWidget* widget) {
+Rect rectOf(const QWidget* widget) {
     const QRect r = widget->geometry();
-    return LayoutRect{r.x(), r.y(), r.width(), r.height()};
+    return Rect{r.x(), r.y(), r.width(), r.height()};
 }
 
 QMenu* topMenu(MainWindow& window, const QString& title) {

@@ -142,27 +142,27 @@ TEST_F(PaneKeyboardTest, TheViewFollowsTheMovingEnd) {
 // A pixel of a cell's background, clear of its glyph: the middle of its
 // bottom line, below the baseline (no digit or letter shown reaches there).
 // Cells count from the rows' origin inside the pane's frame.
-QColor cellBackground(const QImage& image, const CellRect& cell) {
+QColor cellBackground(const QImage& image, const Rect& cell) {
     return image.pixelColor(cell.left + cell.width / 2, cell.top + cell.height - 1);
 }
 
-CellRect hexDigitCell(PaneWidget* pane, Address address, int digit) {
+Rect hexDigitCell(PaneWidget* pane, Address address, int digit) {
     const PaneGeometry& geometry = pane->geometry();
     const int width = geometry.metrics.cellRect.width;
     const int height = geometry.metrics.cellRect.height;
     const auto distance = static_cast<int>(address - pane->buffer().topAddress);
-    return CellRect{pane->rowsOrigin().x() + geometry.metrics.hexColumnX + (distance % 16) * 3 * width +
-                        digit * width,
-                    pane->rowsOrigin().y() + distance / 16 * height, width, height};
+    return Rect{pane->rowsOrigin().x() + geometry.metrics.hexColumnX + (distance % 16) * 3 * width +
+                    digit * width,
+                pane->rowsOrigin().y() + distance / 16 * height, width, height};
 }
 
-CellRect characterCell(PaneWidget* pane, Address address) {
+Rect characterCell(PaneWidget* pane, Address address) {
     const PaneGeometry& geometry = pane->geometry();
     const int width = geometry.metrics.cellRect.width;
     const int height = geometry.metrics.cellRect.height;
     const auto distance = static_cast<int>(address - pane->buffer().topAddress);
-    return CellRect{pane->rowsOrigin().x() + geometry.metrics.charColumnX + (distance % 16) * width,
-                    pane->rowsOrigin().y() + distance / 16 * height, width, height};
+    return Rect{pane->rowsOrigin().x() + geometry.metrics.charColumnX + (distance % 16) * width,
+                pane->rowsOrigin().y() + distance / 16 * height, width, height};
 }
 
 TEST_F(PaneKeyboardTest, TheCaretShowsTheDigitOrCharacterTypingGoesTo) {

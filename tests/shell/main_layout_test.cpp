@@ -6,8 +6,8 @@
 
 namespace tav {
 
-void PrintTo(const LayoutRect& r, std::ostream* out) {
-    *out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+void PrintTo(const Rect& r, std::ostream* out) {
+    *out << "(" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << ")";
 }
 
 namespace {
@@ -19,8 +19,8 @@ TEST(MainLayoutTest, SharedHeightWithInputPlacesEveryControl) {
     const MainLayout layout = layoutMainRectangles(240, 260, smallThicknesses, true, 0);
     struct Case {
         const char* name;
-        LayoutRect actual;
-        LayoutRect expected;
+        Rect actual;
+        Rect expected;
     };
     const Case cases[] = {
         {"line 1010", layout.topLineLeft, {0, 0, 120, 3}},
@@ -48,25 +48,25 @@ TEST(MainLayoutTest, SharedHeightWithInputPlacesEveryControl) {
 
 TEST(MainLayoutTest, PrimaryPaneTakesTheHeightInViewModeOne) {
     const MainLayout layout = layoutMainRectangles(240, 260, smallThicknesses, true, 1);
-    EXPECT_EQ(layout.primaryPane, (LayoutRect{3, 22, 237, 199}));
-    EXPECT_EQ(layout.statusLine, (LayoutRect{3, 219, 237, 3}));
-    EXPECT_EQ(layout.positionField, (LayoutRect{0, 222, 60, 15}));
-    EXPECT_EQ(layout.valueField.y, 222);
-    EXPECT_EQ(layout.sizeField.y, 222);
-    EXPECT_EQ(layout.secondaryPane, (LayoutRect{3, 237, 237, 0}));
-    EXPECT_EQ(layout.inputBox, (LayoutRect{3, 240, 237, 20}));
+    EXPECT_EQ(layout.primaryPane, (Rect{3, 22, 237, 199}));
+    EXPECT_EQ(layout.statusLine, (Rect{3, 219, 237, 3}));
+    EXPECT_EQ(layout.positionField, (Rect{0, 222, 60, 15}));
+    EXPECT_EQ(layout.valueField.top, 222);
+    EXPECT_EQ(layout.sizeField.top, 222);
+    EXPECT_EQ(layout.secondaryPane, (Rect{3, 237, 237, 0}));
+    EXPECT_EQ(layout.inputBox, (Rect{3, 240, 237, 20}));
 }
 
 TEST(MainLayoutTest, HiddenInputGivesItsRoomToTheSecondaryPane) {
     const MainLayout layout = layoutMainRectangles(240, 260, smallThicknesses, false, 0);
-    EXPECT_EQ(layout.positionField.y, 130);
-    EXPECT_EQ(layout.secondaryPane, (LayoutRect{3, 145, 237, 115}));
+    EXPECT_EQ(layout.positionField.top, 130);
+    EXPECT_EQ(layout.secondaryPane, (Rect{3, 145, 237, 115}));
     EXPECT_FALSE(layout.inputVisible);
 }
 
 TEST(MainLayoutTest, HiddenInputInViewModeOneKeepsTheStatusRowAtTheBottom) {
     const MainLayout layout = layoutMainRectangles(240, 260, smallThicknesses, false, 1);
-    EXPECT_EQ(layout.positionField, (LayoutRect{0, 245, 60, 15}));
+    EXPECT_EQ(layout.positionField, (Rect{0, 245, 60, 15}));
     EXPECT_EQ(layout.secondaryPane.height, 0);
     EXPECT_EQ(layout.primaryPane.height, 245 - 9 - 16 + 2);
 }
@@ -74,24 +74,24 @@ TEST(MainLayoutTest, HiddenInputInViewModeOneKeepsTheStatusRowAtTheBottom) {
 TEST(MainLayoutTest, ViewModesOtherThanOneShareTheHeight) {
     for (int viewMode : {0, 2, -1, 7}) {
         SCOPED_TRACE(viewMode);
-        EXPECT_EQ(layoutMainRectangles(240, 260, smallThicknesses, true, viewMode).positionField.y, 130);
+        EXPECT_EQ(layoutMainRectangles(240, 260, smallThicknesses, true, viewMode).positionField.top, 130);
     }
 }
 
 TEST(MainLayoutTest, OddWidthsGiveTheRemainderToTheRightHandControls) {
     const MainLayout layout = layoutMainRectangles(243, 260, smallThicknesses, true, 0);
     EXPECT_EQ(layout.topLineLeft.width, 121);
-    EXPECT_EQ(layout.topLineRight, (LayoutRect{121, 0, 122, 3}));
-    EXPECT_EQ(layout.lowerTitle, (LayoutRect{121, 3, 122, 16}));
+    EXPECT_EQ(layout.topLineRight, (Rect{121, 0, 122, 3}));
+    EXPECT_EQ(layout.lowerTitle, (Rect{121, 3, 122, 16}));
     EXPECT_EQ(layout.positionField.width, 60);
-    EXPECT_EQ(layout.valueField, (LayoutRect{60, 130, 121, 15}));
-    EXPECT_EQ(layout.sizeField, (LayoutRect{181, 130, 62, 15}));
+    EXPECT_EQ(layout.valueField, (Rect{60, 130, 121, 15}));
+    EXPECT_EQ(layout.sizeField, (Rect{181, 130, 62, 15}));
 }
 
 TEST(MainLayoutTest, TinyClientNeverYieldsNegativeSizes) {
     const MainLayout layout = layoutMainRectangles(2, 10, smallThicknesses, true, 1);
-    for (const LayoutRect& r : {layout.primaryLine, layout.primaryPane, layout.secondaryPane,
-                                layout.accentLine, layout.secondaryLine, layout.inputBox}) {
+    for (const Rect& r : {layout.primaryLine, layout.primaryPane, layout.secondaryPane, layout.accentLine,
+                          layout.secondaryLine, layout.inputBox}) {
         EXPECT_GE(r.width, 0);
         EXPECT_GE(r.height, 0);
     }
