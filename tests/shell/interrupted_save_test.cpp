@@ -1,6 +1,7 @@
 // The program killed while it saves a multi-gigabyte file: whatever signal
 // ends it and whenever, the target holds its old content or the whole new
-// one, and nothing else is left in its folder.
+// one, and nothing else is left in its folder (but for a SIGKILL in the
+// instant a copy over an existing target has a name before its rename).
 
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
@@ -138,7 +139,19 @@ TEST(InterruptedSave, LeavesTheOldTargetOrTheWholeNewOneAndNothingElse) {
             if (WIFSIGNALED(status)) {
                 EXPECT_EQ(WTERMSIG(status), c.signalNumber) << "the program ends with the signal's status";
             }
-            const std::vector<std::string> left = saves.list();
+            std::vector<std::string> left = saves.list();
+            // Over an existing target the finished copy takes a hidden name
+            // for the instant before the rename: a SIGKILL landing exactly
+            // there leaves that whole copy beside the old target, and nothing
+            // can close that window (Linux cannot link over a name). Any other
+            // leftover, or a half copy under that name, is a fault.
+            if (c.signalNumber == SIGKILL && targetExists && left.size() == 2 &&
+                left[0].starts_with(".target.bin.tav-")) {
+                EXPECT_TRUE(isWholeCopy(saves.pathOf(left[0]))) << "only a whole copy has a hidden name";
+                EXPECT_EQ(saves.readFile("target.bin"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+                ::unlink(saves.pathOf(left[0]).c_str());
+                continue;
+            }
             if (left.empty()) {
                 EXPECT_FALSE(targetExists) << "the existing target is gone";
                 continue;
