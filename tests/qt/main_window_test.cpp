@@ -5,26 +5,70 @@
 #include "shell/command_box.h"
 #include "shell/command_ids.h"
 #include "shell/qt/main_menus.h"
+#include "shell/qt/progress_row.h"
 #include "shell/qt/static_controls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRect>
 #include <QToolButton>
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <ostream>
+
+// A rectangle as x, y, width and height in a failure message.
+static void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << "(" << rect.x() << ", " << rect.y() << ", " << rect.width() << ", " << rect.height() << ")";
+}
 
 namespace tav::test {
 namespace {
 
-using MainWindowTest = WindowTest;
+// The thicknesses the layout works with come from the window's font, by
+// dialog units, and the input box's height from the style. These tests pin
+// the font to one that the setup installs (fonts-liberation) so that every
+// place can be written out: Liberation Sans at 16 pixels is 17 pixels high
+// and 18 to 19 wide on average, dialog units of 9 × 17, which make the lines
+// 4 high (h) and 5 wide (v), the titles 21 high (t) and the status fields 19
+// (f). The input box is 26 high (b) in Qt's Fusion style, the one the
+// offscreen platform uses; that value is the style's and may move with a Qt
+// release.
+class MainWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(16);
+        QApplication::setFont(font);
+        WindowTest::SetUp();
+    }
 
-Rect rectOf(const QWidget* widget) {
-    const QRect r = widget->geometry();
-    return Rect{r.x(), r.y(), r.width(), r.height()};
-}
+    void TearDown() override {
+        WindowTest::TearDown();
+        QApplication::setFont(savedFont_);
+    }
+
+    // Resizes the window so that its client area is width × height, and
+    // lays the controls out for the settings as they are now.
+    void resizeClient(int width, int height) {
+        const QWidget* client = window->centralWidget();
+        window->resize(width + window->width() - client->width(),
+                       height + window->height() - client->height());
+        processEventsUntil([&] { return client->size() == QSize(width, height); });
+        window->layoutMainWindow();
+    }
+
+private:
+    QFont savedFont_ = QApplication::font();
+};
 
 QMenu* topMenu(MainWindow& window, const QString& title) {
     for (QAction* action : window.menuBar()->actions()) {
@@ -75,39 +119,91 @@ TEST_F(MainWindowTest, StartsTitledWithBothFilesAndTheLegends) {
     EXPECT_EQ(window->inputBox()->itemText(HISTORY_START_INDEX + 3), QStringLiteral("DIFFERENCE"));
 }
 
+TEST_F(MainWindowTest, ThicknessesAreMeasuredFromTheControls) {
+    ASSERT_EQ(QFontInfo(window->centralWidget()->font()).family(), QStringLiteral("Liberation Sans"))
+        << "the numbers here hold for that font (fonts-liberation)";
+    const MainThicknesses thickness = window->thicknesses();
+    const std::array<int, 5> stated{4, 21, 5, 19, 26}; // h, t, v, f, b
+    EXPECT_EQ((std::array{thickness.lineHeight, thickness.titleHeight, thickness.lineWidth,
+                          thickness.fieldHeight, thickness.inputHeight}),
+              stated);
+    EXPECT_EQ((std::array{window->control(ID_ACCENT_LINE)->height(), window->title(PaneSlot::Upper)->height(),
+                          window->control(ID_PRIMARY_LINE)->width(),
+                          window->control(ID_POSITION_FIELD)->height(), window->inputBox()->height()}),
+              stated)
+        << "the controls' own sizes";
+}
+
+// The three windows of the table below.
+struct WindowState {
+    QSize client;
+    int viewMode;
+    int showInput;
+};
+
+constexpr WindowState windowStates[] = {
+    {{640, 400}, 0, 1}, // A 370, D 200
+    {{640, 400}, 1, 0}, // A 400, D 381: the status row at the bottom, the input box under the client
+    {{501, 333}, 0, 1}, // A 303, D 166: W/2 250, W/4 125, H/2 truncated
+};
+
+// Where each control stands in each of the three windows, worked out by
+// hand from the thicknesses above (h 4, t 21, v 5, f 19, b 26), the client
+// size W × H, A the top of the input line (H - h - b with the input box,
+// else H) and D the top of the status row (H/2 when the panes share the
+// height, A - f when the primary pane takes it).
+struct ControlPlaces {
+    int id;
+    QRect places[3];
+};
+
+const ControlPlaces controlPlaces[] = {
+    {ID_TOP_LINE_LEFT, {{0, 0, 320, 4}, {0, 0, 320, 4}, {0, 0, 250, 4}}},
+    {ID_TOP_LINE_RIGHT, {{320, 0, 320, 4}, {320, 0, 320, 4}, {250, 0, 251, 4}}},
+    {ID_UPPER_TITLE, {{0, 4, 320, 21}, {0, 4, 320, 21}, {0, 4, 250, 21}}},
+    {ID_LOWER_TITLE, {{320, 4, 320, 21}, {320, 4, 320, 21}, {250, 4, 251, 21}}},
+    {ID_PRIMARY_LINE, {{0, 25, 5, 175}, {0, 25, 5, 356}, {0, 25, 5, 141}}},
+    {ID_ACCENT_LINE, {{5, 25, 635, 4}, {5, 25, 635, 4}, {5, 25, 496, 4}}},
+    {ID_UPPER_PANE, {{5, 29, 635, 169}, {5, 29, 635, 350}, {5, 29, 496, 135}}},
+    {ID_STATUS_LINE, {{5, 196, 635, 4}, {5, 377, 635, 4}, {5, 162, 496, 4}}},
+    {ID_POSITION_FIELD, {{0, 200, 160, 19}, {0, 381, 160, 19}, {0, 166, 125, 19}}},
+    {ID_VALUE_FIELD, {{160, 200, 320, 19}, {160, 381, 320, 19}, {125, 166, 250, 19}}},
+    {ID_SIZE_FIELD, {{480, 200, 160, 19}, {480, 381, 160, 19}, {375, 166, 126, 19}}},
+    {ID_SECONDARY_LINE, {{0, 219, 5, 181}, {0, 400, 5, 0}, {0, 185, 5, 148}}},
+    {ID_LOWER_PANE, {{5, 219, 635, 151}, {5, 400, 635, 0}, {5, 185, 496, 118}}},
+    {ID_INPUT_LINE, {{5, 370, 635, 4}, {5, 400, 635, 4}, {5, 303, 496, 4}}},
+    {ID_INPUT_BOX, {{5, 374, 635, 26}, {5, 404, 635, 26}, {5, 307, 496, 26}}},
+};
+
+// The progress row covers the whole status row.
+const QRect progressRowPlaces[] = {{0, 200, 640, 19}, {0, 381, 640, 19}, {0, 166, 501, 19}};
+
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
-    for (const int viewMode : {0, 1}) {
-        for (const int showInput : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << "viewMode " << viewMode << ", showInput " << showInput);
-            state().settings.viewMode = viewMode;
-            state().settings.showInput = showInput;
-            window->layoutMainWindow();
-            const QWidget* client = window->centralWidget();
-            const MainLayout expected = layoutMainRectangles(client->width(), client->height(),
-                                                             window->thicknesses(), showInput != 0, viewMode);
-            EXPECT_EQ(rectOf(upper()), expected.primaryPane);
-            EXPECT_EQ(rectOf(lower()), expected.secondaryPane);
-            EXPECT_EQ(rectOf(window->control(ID_POSITION_FIELD)), expected.positionField);
-            EXPECT_EQ(rectOf(window->control(ID_VALUE_FIELD)), expected.valueField);
-            EXPECT_EQ(rectOf(window->control(ID_STATUS_LINE)), expected.statusLine);
-            EXPECT_EQ(window->inputBox()->isVisibleTo(window.get()), showInput != 0);
-            if (showInput != 0) {
-                EXPECT_EQ(rectOf(window->inputBox()), expected.inputBox);
-            }
+    ASSERT_EQ(QFontInfo(window->centralWidget()->font()).family(), QStringLiteral("Liberation Sans"))
+        << "the numbers here hold for that font (fonts-liberation)";
+    for (std::size_t index = 0; index < std::size(windowStates); ++index) {
+        const WindowState& windowState = windowStates[index];
+        SCOPED_TRACE(testing::Message()
+                     << windowState.client.width() << " × " << windowState.client.height() << ", view mode "
+                     << windowState.viewMode << ", input " << windowState.showInput);
+        state().settings.viewMode = windowState.viewMode;
+        state().settings.showInput = windowState.showInput;
+        resizeClient(windowState.client.width(), windowState.client.height());
+        ASSERT_EQ(window->centralWidget()->size(), windowState.client);
+        for (const ControlPlaces& control : controlPlaces) {
+            SCOPED_TRACE(testing::Message() << "control " << control.id);
+            EXPECT_EQ(window->control(control.id)->geometry(), control.places[index]);
         }
+        EXPECT_EQ(window->progressRow()->geometry(), progressRowPlaces[index]);
+        EXPECT_EQ(window->control(ID_INPUT_LINE)->isVisibleTo(window.get()), windowState.showInput != 0);
+        EXPECT_EQ(window->inputBox()->isVisibleTo(window.get()), windowState.showInput != 0);
     }
 }
 
-TEST_F(MainWindowTest, ThicknessesAreMeasuredFromTheControls) {
-    const MainThicknesses thickness = window->thicknesses();
-    EXPECT_GT(thickness.lineHeight, 0);
-    EXPECT_GT(thickness.titleHeight, thickness.lineHeight);
-    EXPECT_GT(thickness.fieldHeight, thickness.lineHeight);
-    EXPECT_EQ(thickness.inputHeight, window->inputBox()->height());
-    EXPECT_EQ(thickness.lineWidth, window->control(ID_PRIMARY_LINE)->width());
-}
-
 TEST_F(MainWindowTest, TitleClickSwapsThePanesAndTheTitleColours) {
+    state().settings.showInput = 0;
+    resizeClient(640, 400);
+    ASSERT_EQ(window->centralWidget()->size(), QSize(640, 400));
     auto* upperTitle = window->title(PaneSlot::Upper);
     auto* lowerTitle = window->title(PaneSlot::Lower);
     EXPECT_EQ(upperTitle->textColor(), upperTitle->palette().color(QPalette::HighlightedText));
@@ -119,14 +215,16 @@ TEST_F(MainWindowTest, TitleClickSwapsThePanesAndTheTitleColours) {
     EXPECT_EQ(lowerTitle->textColor(), lowerTitle->palette().color(QPalette::HighlightedText));
     EXPECT_EQ(upperTitle->textColor(), upperTitle->palette().color(QPalette::Highlight));
     EXPECT_EQ(lowerTitle->text(), QStringLiteral("lower.bin"));
-    // The lower pane now fills the main area under the titles.
-    const MainThicknesses thickness = window->thicknesses();
-    EXPECT_EQ(lower()->y(), 2 * thickness.lineHeight + thickness.titleHeight);
-    EXPECT_GT(upper()->y(), lower()->y());
+    // The lower pane now fills the main area under the titles, the upper one
+    // the area under the status row (640 × 400 without the input box, as in
+    // the places above).
+    EXPECT_EQ(lower()->QWidget::geometry(), QRect(5, 29, 635, 169));
+    EXPECT_EQ(upper()->QWidget::geometry(), QRect(5, 219, 635, 181));
 
     clickMouse(upperTitle, upperTitle->rect().center());
     EXPECT_EQ(state().primaryPane, PaneSlot::Upper);
     EXPECT_EQ(state().activePane, &state().upperPane);
+    EXPECT_EQ(upper()->QWidget::geometry(), QRect(5, 29, 635, 169));
 }
 
 TEST_F(MainWindowTest, StatusFieldClicksCycleTheirSettings) {
