@@ -53,7 +53,11 @@ protected:
 };
 
 TEST_F(JournalTest, AReplayGivesTheSameBytesAndTheSameUndoSteps) {
-    std::vector<Byte> afterOneMoreUndo;
+    // After the undo of the 0xD0 patch and then of the import whole, which
+    // takes the bytes past the end with it: the source with A1 A2 at 1.
+    std::vector<Byte> afterTwoUndos = countingBytes(64);
+    afterTwoUndos[1] = 0xA1;
+    afterTwoUndos[2] = 0xA2;
     std::vector<Byte> edited;
     {
         EditBuffer buffer;
@@ -79,7 +83,7 @@ TEST_F(JournalTest, AReplayGivesTheSameBytesAndTheSameUndoSteps) {
         EXPECT_TRUE(journalsLeft().empty());
         ASSERT_TRUE(buffer.undo());
         ASSERT_TRUE(buffer.undo());
-        afterOneMoreUndo = readAll(buffer);
+        EXPECT_EQ(readAll(buffer), afterTwoUndos);
         ASSERT_TRUE(buffer.redo());
         ASSERT_TRUE(buffer.redo());
         // The program ends here without the user's word: the journal stays.
@@ -111,7 +115,7 @@ TEST_F(JournalTest, AReplayGivesTheSameBytesAndTheSameUndoSteps) {
     // Undo works edit by edit as it did: the 0xD0 patch, then the import whole.
     ASSERT_TRUE(restored.undo());
     ASSERT_TRUE(restored.undo());
-    EXPECT_EQ(readAll(restored), afterOneMoreUndo);
+    EXPECT_EQ(readAll(restored), afterTwoUndos);
 }
 
 TEST_F(JournalTest, AFillIsJournaledAsItsPattern) {
