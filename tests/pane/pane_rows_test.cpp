@@ -79,8 +79,8 @@ TEST_F(PaneRows, TheGapRowShowsItsRangeAsUnmapped) {
     const std::string text = test::textsOf(row, RunKind::GapText);
     EXPECT_EQ(text.substr(0, 34), hex(page(7)) + "-" + hex(page(40) - 1) + " unmapped");
     EXPECT_EQ(test::slotsOf(row, RunKind::GapText), "2") << "a band in the character column's colours";
-    EXPECT_EQ(text.size() * 7, static_cast<Size>(7 * 120 - geometry.metrics.hexColumnX))
-        << "up to the right edge";
+    EXPECT_EQ(text.size(), 120U - 13U)
+        << "up to the right edge: 120 cells less the offset's 12 digits and space";
 }
 
 TEST_F(PaneRows, TheScrollBarCountsMappedBytesAndOneUnitPerGap) {

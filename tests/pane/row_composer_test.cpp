@@ -187,14 +187,15 @@ TEST_F(RowComposerTest, OffsetTextFollowsTheOffsetSize) {
         int offsetSize;
         Address top;
         const char* text;
+        int hexColumnX; // the hex column starts right after the text, 7 pixels a character
     };
     const Case cases[] = {
-        {2, 0x12345678, "5678 "},
-        {3, 0x12345678, "345678 "},
-        {4, 0x12345678, "12345678 "},
-        {5, 0x7F12345678, "7F12345678 "},
-        {8, 0x0000'7FFF'1234'5678, "00007FFF12345678 "},
-        {9, 0xFEDC'BA98'7654'3210, "FEDCBA9876543210 "},
+        {2, 0x12345678, "5678 ", 35},
+        {3, 0x12345678, "345678 ", 49},
+        {4, 0x12345678, "12345678 ", 63},
+        {5, 0x7F12345678, "7F12345678 ", 77},
+        {8, 0x0000'7FFF'1234'5678, "00007FFF12345678 ", 119},
+        {9, 0xFEDC'BA98'7654'3210, "FEDCBA9876543210 ", 119},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("offset size " + std::to_string(c.offsetSize));
@@ -203,7 +204,7 @@ TEST_F(RowComposerTest, OffsetTextFollowsTheOffsetSize) {
         EXPECT_EQ(row.runs[0].kind, RunKind::Offset);
         EXPECT_EQ(row.runs[0].slot, OFFSET_SLOT);
         EXPECT_EQ(textsOf(row, RunKind::Offset), c.text);
-        EXPECT_EQ(row.runs[1].x, geometry.metrics.hexColumnX);
+        EXPECT_EQ(row.runs[1].x, c.hexColumnX);
     }
 }
 
