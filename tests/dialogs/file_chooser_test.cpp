@@ -152,7 +152,7 @@ TEST_F(FileChooserTest, GoingUpAndIntoFolders) {
     activateNamed("link to B");
     EXPECT_EQ(chooser.folder(), root_ + "A/link to B/");
     EXPECT_EQ(namesOf(chooser.rows()), (std::vector<std::string>{"..", "C", "x.bin"}));
-    EXPECT_EQ(chooser.header(), chooser.folder());
+    EXPECT_EQ(chooser.header(), root_ + "A/link to B/");
 
     // Up, step by step, to the root, where ".." is gone.
     while (chooser.folder() != "/") {
