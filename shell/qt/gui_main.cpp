@@ -1,5 +1,6 @@
 #include "shell/qt/gui_main.h"
 
+#include "core/version.h"
 #include "shell/command_ids.h"
 #include "shell/qt/display_resources.h"
 #include "shell/qt/main_window.h"
@@ -42,6 +43,9 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
     int toolkitArgumentCount = argc > 0 ? 1 : 0;
     QApplication application(toolkitArgumentCount, argv);
     QApplication::setApplicationName(QStringLiteral("tav"));
+    // On Wayland the window's app id, by which the desktop finds the entry's
+    // name and icon for it; it is no longer the command's name.
+    QGuiApplication::setDesktopFileName(QLatin1String(DESKTOP_ID));
     // A hidden main window is no reason to stop: the tray icon or a second
     // start brings it back.
     QApplication::setQuitOnLastWindowClosed(false);
