@@ -1,9 +1,20 @@
-# What `cmake --install` puts on the system: the program and, for a build
-# with the user interface, what the desktop shows of it (the entry and the
-# icon in every size the repository draws).
+# What `cmake --install` puts on the system: the program, its manual page
+# and, for a build with the user interface, what the desktop shows of it
+# (the entry and the icon in every size the repository draws).
 include(GNUInstallDirs)
 
 install(TARGETS tav RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Installed compressed, as man expects it on Debian; gzip -n leaves the time
+# out, so the same page gives the same bytes.
+set(TAV_MANUAL_PAGE ${CMAKE_CURRENT_BINARY_DIR}/tav.1.gz)
+add_custom_command(
+  OUTPUT ${TAV_MANUAL_PAGE}
+  COMMAND sh -c "gzip -9 -n -c \"$1\" >\"$2\"" sh ${CMAKE_CURRENT_SOURCE_DIR}/resources/tav.1 ${TAV_MANUAL_PAGE}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/tav.1
+  VERBATIM)
+add_custom_target(tav_manual_page ALL DEPENDS ${TAV_MANUAL_PAGE})
+install(FILES ${TAV_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(TAV_GUI)
   install(FILES resources/${TAV_DESKTOP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

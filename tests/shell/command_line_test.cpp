@@ -129,6 +129,22 @@ std::string commandName(const std::string& form) {
     return name;
 }
 
+// A file of the source tree, whole; empty when it cannot be read.
+std::string sourceFileText(const std::string& relativePath) {
+    std::ifstream file(sourceDirectory() + "/" + relativePath);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The part of text from the line that begins with heading up to the next
+// line that begins with nextHeading; empty without the heading.
+std::string sectionOf(const std::string& text, const std::string& heading, const std::string& nextHeading) {
+    const std::size_t start = text.find("\n" + heading);
+    if (start == std::string::npos) {
+        return {};
+    }
+    return text.substr(start, text.find("\n" + nextHeading, start + 1) - start);
+}
+
 // A script writer reads the commands in tav --help and in the README; both
 // must name every one the batch mode takes, those added lately among them.
 TEST(CommandLineTest, HelpAndReadmeNameEveryBatchCommand) {
@@ -137,13 +153,10 @@ TEST(CommandLineTest, HelpAndReadmeNameEveryBatchCommand) {
          {"save --force [PATH]", "redo", "previous", "inspect [TYPE VALUE]", "import PATH"}) {
         EXPECT_THAT(help, HasSubstr(form));
     }
-    std::ifstream readmeFile(sourceDirectory() + "/README.md");
-    ASSERT_TRUE(readmeFile) << "no README.md under " << sourceDirectory();
-    const std::string readme{std::istreambuf_iterator<char>(readmeFile), std::istreambuf_iterator<char>()};
-    const std::size_t batchSection = readme.find("## Batch mode");
-    ASSERT_NE(batchSection, std::string::npos);
-    const std::string batch =
-        readme.substr(batchSection, readme.find("\n## ", batchSection + 1) - batchSection);
+    const std::string readme = sourceFileText("README.md");
+    ASSERT_FALSE(readme.empty()) << "no README.md under " << sourceDirectory();
+    const std::string batch = sectionOf(readme, "## Batch mode", "## ");
+    ASSERT_FALSE(batch.empty());
     for (const std::string& form : batchCommandForms()) {
         EXPECT_THAT(help, HasSubstr(form));
         EXPECT_THAT(batch, HasSubstr("`" + commandName(form))) << form;
@@ -151,6 +164,36 @@ TEST(CommandLineTest, HelpAndReadmeNameEveryBatchCommand) {
     std::istringstream lines(help);
     for (std::string row; std::getline(lines, row);) {
         EXPECT_LE(row.size(), 79U) << row;
+    }
+}
+
+// roff source as its reader sees it: font changes (\fB, \fI, \fR) dropped
+// and \- read as the '-' it prints.
+std::string roffText(const std::string& roff) {
+    std::string text;
+    for (std::size_t i = 0; i < roff.size(); ++i) {
+        if (roff.compare(i, 2, "\\f") == 0) {
+            i += 2;
+        } else if (roff.compare(i, 2, "\\-") == 0) {
+            text += '-';
+            ++i;
+        } else {
+            text += roff[i];
+        }
+    }
+    return text;
+}
+
+// The manual page gives every batch command a tag line of its own that
+// spells its form as tav --help does.
+TEST(CommandLineTest, ManualPageTagsEveryBatchCommandWithItsForm) {
+    const std::string manual = sourceFileText("resources/tav.1");
+    ASSERT_FALSE(manual.empty()) << "no resources/tav.1 under " << sourceDirectory();
+    const std::string batch = roffText(sectionOf(manual, ".SH BATCH COMMANDS", ".SH ")) + "\n";
+    ASSERT_NE(batch, "\n");
+    for (const std::string& form : batchCommandForms()) {
+        EXPECT_NE(batch.find("\n" + form + "\n"), std::string::npos)
+            << "resources/tav.1 has no tag line \"" << form << "\" under BATCH COMMANDS";
     }
 }
 
