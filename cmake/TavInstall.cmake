@@ -1,6 +1,7 @@
 # What `cmake --install` puts on the system: the program, its manual page
 # and, for a build with the user interface, what the desktop shows of it
-# (the entry and the icon in every size the repository draws).
+# (the entry, the AppStream file and the icon in every size the repository
+# draws).
 include(GNUInstallDirs)
 
 install(TARGETS tav RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -18,6 +19,7 @@ install(FILES ${TAV_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(TAV_GUI)
   install(FILES resources/${TAV_DESKTOP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES resources/${TAV_DESKTOP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES resources/tav.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(size 16 32 48 128)
     install(FILES resources/tav-${size}.png
