@@ -1,7 +1,7 @@
-# What `cmake --install` puts on the system: the program, its manual page
-# and, for a build with the user interface, what the desktop shows of it
-# (the entry, the AppStream file and the icon in every size the repository
-# draws).
+# What `cmake --install` and the package put on the system: the program, its
+# manual page and, for a build with the user interface, what the desktop
+# shows of it (the entry, the AppStream file and the icon in every size the
+# repository draws).
 include(GNUInstallDirs)
 
 install(TARGETS tav RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
