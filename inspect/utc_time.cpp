@@ -87,7 +87,9 @@ std::optional<std::string> utcText(std::int64_t seconds) {
         --days;
     }
     const CivilDate date = civilFromDays(days);
-    char text[32];
+    // The range above keeps the text to 23 characters; the compiler cannot
+    // see that and warns of truncation below 64.
+    char text[64];
     std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02lld:%02lld:%02lld UTC",
                   static_cast<long long>(date.year), date.month, date.day,
                   static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),

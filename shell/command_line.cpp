@@ -47,7 +47,7 @@ void printUsage(std::ostream& out) {
         const std::string item = forms[i] + (i + 1 < forms.size() ? "," : "");
         if (line.size() + 1 + item.size() > WIDTH) {
             out << line << '\n';
-            line = " ";
+            line.assign(1, ' ');
         }
         line += ' ';
         line += item;
