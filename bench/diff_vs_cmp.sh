@@ -10,7 +10,8 @@
 # same with one byte changed in every MiB and one 4 KiB block overwritten in
 # every 64 MiB, so that the equal stretches dominate as in a patched binary;
 # C is a copy of A. TAV_DIFF_BENCH_MIB sets their size in MiB (default 512).
-# Each program's best of three runs is taken.
+# Each program's best of three runs is taken. A ratio above 1 means Tav is
+# faster, as in the other comparison scripts.
 set -euo pipefail
 
 tav=${1:-build-release/tav}
@@ -64,6 +65,6 @@ differing_tav=$(best_of_three "$tav" --diff "$first" "$second")
 differing_cmp=$(best_of_three cmp -l "$first" "$second")
 echo "$mebibytes MiB, page-cached, best of three"
 printf 'equal files:     tav --diff %7.3f s   cmp    %7.3f s   ratio %5.2f\n' "$same_tav" "$same_cmp" \
-    "$(echo "$same_tav / $same_cmp" | bc -l)"
+    "$(echo "$same_cmp / $same_tav" | bc -l)"
 printf 'differing files: tav --diff %7.3f s   cmp -l %7.3f s   ratio %5.2f\n' "$differing_tav" "$differing_cmp" \
-    "$(echo "$differing_tav / $differing_cmp" | bc -l)"
+    "$(echo "$differing_cmp / $differing_tav" | bc -l)"
