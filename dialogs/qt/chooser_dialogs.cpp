@@ -6,8 +6,8 @@
 namespace tav {
 
 bool runFileChooserDialog(QWidget* owner, const Settings& settings, const ChooserPictures& pictures,
-                          std::string& path, FileChooserPurpose /*purpose: both look alike*/) {
-    FileChooserDialog dialog(path, settings, pictures, owner);
+                          std::string& path, FileChooserPurpose purpose) {
+    FileChooserDialog dialog(path, settings, pictures, owner, purpose);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     path = dialog.resultPath();
     return accepted;

@@ -10,7 +10,8 @@
 namespace tav {
 
 FileChooserDialog::FileChooserDialog(const std::string& path, const Settings& settings,
-                                     const ChooserPictures& pictures, QWidget* parent)
+                                     const ChooserPictures& pictures, QWidget* parent,
+                                     FileChooserPurpose purpose)
     : ExplorerDialog(settings, pictures, parent), chooser_([&path, this] {
           // The model lists the folder as it is made.
           ListFillGuard guard(list());
@@ -33,6 +34,10 @@ FileChooserDialog::FileChooserDialog(const std::string& path, const Settings& se
     showFolder();
     updateOk();
     placeControls();
+    if (purpose == FileChooserPurpose::Save) {
+        nameBox->lineEdit()->selectAll();
+        nameBox->setFocus();
+    }
 }
 
 void FileChooserDialog::fill() {

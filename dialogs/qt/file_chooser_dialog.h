@@ -4,6 +4,7 @@
 // decides everything; this shows it and passes the taps and the typing on.
 
 #include "dialogs/file_chooser.h"
+#include "dialogs/file_chooser_purpose.h"
 #include "dialogs/qt/explorer_dialog.h"
 
 #include <string>
@@ -14,8 +15,11 @@ class FileChooserDialog : public ExplorerDialog {
     Q_OBJECT
 public:
     // path: folder and name, as the last chooser left it (or a start path).
+    // To open, the list takes the keys; to save, the name field does, its
+    // name selected, so typing a new name replaces it instead of searching
+    // the list (where Enter would then pick the name that was there).
     FileChooserDialog(const std::string& path, const Settings& settings, const ChooserPictures& pictures,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, FileChooserPurpose purpose = FileChooserPurpose::Open);
 
     [[nodiscard]] const FileChooser& chooser() const { return chooser_; }
     // What OK and Cancel alike leave in the caller's path.

@@ -420,6 +420,37 @@ TEST_F(FileChooserDialogTest, RunsModallyAndLeavesThePathOnBothEndings) {
     }
 }
 
+// Keys typed as the chooser comes up: to save, they replace the name in the
+// field and Enter saves under the typed name; to open, they search the list
+// and Enter opens the row they found. (Saving under the name that was there
+// when the user meant to type a new one would write over that file.)
+TEST_F(FileChooserDialogTest, TypingAtOnceNamesTheFileToSaveButSearchesTheListToOpen) {
+    struct Case {
+        FileChooserPurpose purpose;
+        const char* start;
+        const char* typed;
+        const char* expected;
+    };
+    for (const Case& testCase : {Case{FileChooserPurpose::Save, "sub/inner.bin", "new.bin", "sub/new.bin"},
+                                 Case{FileChooserPurpose::Open, "sub/", "in", "sub/inner.bin"}}) {
+        SCOPED_TRACE(testCase.typed);
+        std::string path = root() + testCase.start;
+        QTimer::singleShot(0, [&testCase] {
+            auto* dialog = modalDialog<FileChooserDialog>("file chooser");
+            if (dialog == nullptr) {
+                return;
+            }
+            processEventsUntil([] { return QApplication::focusWidget() != nullptr; });
+            QWidget* keys = QApplication::focusWidget();
+            EXPECT_EQ(keys == dialog->list(), testCase.purpose == FileChooserPurpose::Open);
+            QTest::keyClicks(keys, testCase.typed);
+            QTest::keyClick(keys, Qt::Key_Return);
+        });
+        EXPECT_TRUE(runFileChooserDialog(nullptr, Settings{}, ChooserPictures{}, path, testCase.purpose));
+        EXPECT_EQ(path, root() + testCase.expected);
+    }
+}
+
 // The main window runs the chooser over itself, in its own settings' look.
 using ChooserBridgeTest = WindowTest;
 
