@@ -1,8 +1,9 @@
 // Costs of the edit buffer's hot paths: a 16 KiB read (as a search chunk)
 // over a large file with patches laid at random places, patching and taking
 // back, classifying a byte, and a 16 KiB read of process memory; and how the
-// patch list grows: N one-byte patches added, each followed by the status
-// row's read, then read back and taken back one by one, scattered over the
+// patch list grows: N one-byte patches added (each followed by the status
+// row's read, as the window makes one after every edit, or not, as the batch
+// mode does), then read back and taken back one by one, scattered over the
 // file or all stacked on one byte. The time per patch should stay flat as N
 // grows, and stacking should cost about what spreading does.
 
@@ -96,7 +97,7 @@ BENCHMARK(classify)->Arg(0)->Arg(1000)->Arg(100000);
 // N patches as a batch of write commands makes them: each one byte, each
 // followed by the status row's read of four bytes at it; then a read of
 // every patched byte, then undo all. stacked puts them all on one byte.
-void growPatchList(benchmark::State& state, bool stacked) {
+void growPatchList(benchmark::State& state, bool stacked, bool readEach = true) {
     const auto count = static_cast<Size>(state.range(0));
     std::vector<Address> places(count);
     std::mt19937_64 random(4);
@@ -114,7 +115,9 @@ void growPatchList(benchmark::State& state, bool stacked) {
         for (Size index = 0; index < count; ++index) {
             const auto value = static_cast<Byte>(index);
             buffer.addPatch(places[index], 1, &value);
-            benchmark::DoNotOptimize(buffer.read(places[index], sizeof status, status));
+            if (readEach) {
+                benchmark::DoNotOptimize(buffer.read(places[index], sizeof status, status));
+            }
         }
         for (const Address place : places) {
             benchmark::DoNotOptimize(buffer.read(place, sizeof status, status));
@@ -137,6 +140,12 @@ void stackedPatches(benchmark::State& state) {
     growPatchList(state, true);
 }
 BENCHMARK(stackedPatches)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
+// N appends, then N reads, then undo all, with no read between the appends.
+void scatteredPatchesUnread(benchmark::State& state) {
+    growPatchList(state, false, false);
+}
+BENCHMARK(scatteredPatchesUnread)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
 void processRead(benchmark::State& state) {
     tav::EditBuffer buffer;

@@ -166,26 +166,31 @@ void PatchList::unshowPart(const Part& part, std::size_t hiddenFrom, std::size_t
 }
 
 // Gives every byte of the part that no older patch holds to patch index.
-void PatchList::fillGaps(const Part& part, std::size_t index, OldestMap& spare,
-                         OldestMap::const_iterator it) {
+PatchList::OldestMap::const_iterator PatchList::fillGaps(const Part& part, std::size_t index,
+                                                         OldestMap& spare, OldestMap::const_iterator it) {
+    // The first segment met either holds part.first or starts after it, in
+    // which case the gap laid before it does.
+    OldestMap::const_iterator holder = oldest_.end();
     Address next = part.first; // the first byte not yet looked at
     for (; it != oldest_.end() && it->first <= part.last; ++it) {
         if (it->first > next) {
-            insertFrom(spare, oldest_, it, next, Segment{it->first - 1, index});
+            const auto gap = insertFrom(spare, oldest_, it, next, Segment{it->first - 1, index});
+            if (holder == oldest_.end()) {
+                holder = gap;
+            }
+        } else if (holder == oldest_.end()) {
+            holder = it;
         }
         if (it->second.last >= part.last) {
-            return;
+            return holder;
         }
         next = it->second.last + 1;
     }
-    insertFrom(spare, oldest_, it, next, Segment{part.last, index});
+    const auto gap = insertFrom(spare, oldest_, it, next, Segment{part.last, index});
+    return holder == oldest_.end() ? gap : holder;
 }
 
-void PatchList::unfillGaps(const Part& part, std::size_t index) {
-    auto it = oldest_.lower_bound(part.first);
-    if (it != oldest_.begin() && std::prev(it)->second.last >= part.first) {
-        --it;
-    }
+void PatchList::unfillGaps(const Part& part, std::size_t index, OldestMap::const_iterator it) {
     while (it != oldest_.end() && it->first <= part.last) {
         it = it->second.index == index ? oldest_.erase(it) : std::next(it);
     }
@@ -226,12 +231,12 @@ void PatchList::append(Patch&& patch) {
     if (partCount == 2) {
         showPart(parts[1], index, spareVisible, firstVisibleReaching(parts[1].first));
     }
-    marks_.push_back(mark);
     if (inOldest) {
-        fillGaps(parts[0], index, spareOldest, firstSegment);
+        mark.firstSegment = fillGaps(parts[0], index, spareOldest, firstSegment);
     } else {
         oddPatches_.push_back(index);
     }
+    marks_.push_back(mark);
 }
 
 void PatchList::removeNewest() {
@@ -253,7 +258,7 @@ Patch PatchList::takeNewest() {
     Part parts[2];
     const int partCount = patch.length == 0 ? 0 : partsOf(patch.address, patch.length, parts);
     if (coversBytes(patch)) {
-        unfillGaps(parts[0], index);
+        unfillGaps(parts[0], index, mark.firstSegment);
     } else {
         oddPatches_.pop_back();
     }

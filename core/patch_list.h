@@ -130,10 +130,14 @@ private:
         Size skip = 0;
     };
     // How a patch was laid into the maps: where its hidden pieces start on
-    // the stack, and how many of them its first part hid.
+    // the stack, and how many of them its first part hid;
+    // and, for a patch in the oldest map, the segment that holds its first
+    // byte: older segments stay until their patch goes, and newer patches
+    // only fill gaps, so the segment is there when this patch is taken back.
     struct Mark {
         std::size_t hiddenFrom = 0;
         std::size_t hiddenByFirstPart = 0;
+        OldestMap::const_iterator firstSegment{};
     };
 
     // The one or two parts a patch of length bytes at address covers.
@@ -148,8 +152,12 @@ private:
     [[nodiscard]] std::size_t countGapsIn(const Part& part, OldestMap::const_iterator first) const;
     void showPart(const Part& part, std::size_t index, VisibleMap& spare, VisibleMap::const_iterator first);
     void unshowPart(const Part& part, std::size_t hiddenFrom, std::size_t hiddenTo);
-    void fillGaps(const Part& part, std::size_t index, OldestMap& spare, OldestMap::const_iterator first);
-    void unfillGaps(const Part& part, std::size_t index);
+    // Returns the segment that holds the part's first byte afterwards.
+    OldestMap::const_iterator fillGaps(const Part& part, std::size_t index, OldestMap& spare,
+                                       OldestMap::const_iterator first);
+    // Takes out the segments of patch index in the part, from first (what
+    // fillGaps returned) on.
+    void unfillGaps(const Part& part, std::size_t index, OldestMap::const_iterator first);
     [[nodiscard]] VisibleMap::const_iterator firstVisibleReaching(Address address) const;
     [[nodiscard]] OldestMap::const_iterator firstSegmentReaching(Address address) const;
 

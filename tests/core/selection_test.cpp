@@ -274,6 +274,12 @@ TEST(Classify, IndexedAnswerMatchesThePlainWalk) {
         const std::vector<Byte> bytes(3000, 0x11);
         const int patchCount = static_cast<int>(random() % 200);
         for (int patch = 0; patch < patchCount; ++patch) {
+            // Undos between the patches too: what a patch took back leaves
+            // the maps as later patches will find them.
+            if (round % 2 == 1 && random() % 5 == 0) {
+                buffer.undo();
+                continue;
+            }
             ASSERT_TRUE(buffer.addPatch(place + random() % 3000, lengths[random() % std::size(lengths)],
                                         bytes.data()));
         }
