@@ -6,6 +6,7 @@
 #include "patches/buffer_journals.h"
 #include "patches/journal.h"
 #include "patches/journal_files.h"
+#include "patches/journal_format.h"
 #include "source/source_opening.h"
 
 #include "tests/support/buffer_checks.h"
@@ -17,8 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace tav {
 namespace {
@@ -51,6 +54,24 @@ protected:
     std::string sourcePath;
     std::string journalFolder;
 };
+
+// The records' checksum is the standard CRC-32 (as zip and PNG use), so the
+// journals earlier runs left keep their checksums: the check values of its
+// catalogue, and a sum taken in two pieces equal to the sum of the whole.
+TEST(JournalChecksum, IsTheStandardCrc32AndChainsAcrossPieces) {
+    struct Case {
+        std::string_view text;
+        std::uint32_t expected;
+    };
+    for (const Case& c : {Case{"", 0x00000000U}, Case{"a", 0xE8B7BE43U}, Case{"123456789", 0xCBF43926U},
+                          Case{"The quick brown fox jumps over the lazy dog", 0x414FA339U}}) {
+        SCOPED_TRACE(c.text);
+        const auto* bytes = reinterpret_cast<const Byte*>(c.text.data());
+        EXPECT_EQ(crc32(bytes, c.text.size()), c.expected);
+        const Size half = c.text.size() / 2;
+        EXPECT_EQ(crc32(bytes + half, c.text.size() - half, crc32(bytes, half)), c.expected);
+    }
+}
 
 TEST_F(JournalTest, AReplayGivesTheSameBytesAndTheSameUndoSteps) {
     // After the undo of the 0xD0 patch and then of the import whole, which
