@@ -2,10 +2,13 @@
 
 #include "core/edit_buffer.h"
 #include "input/block_search.h"
+#include "input/parallel_search.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tav {
@@ -36,8 +39,14 @@ private:
     return address < end ? std::min(length, end - address) : 0;
 }
 
+// How many threads a search may read and scan on, from how far into it.
+struct Threads {
+    unsigned count = 1;
+    Size after = 0;
+};
+
 Address patternWalk(const EditBuffer& buffer, Address start, Address end, const Byte* pattern, Size length,
-                    Size span, WorkProgress* progress) {
+                    Size span, Threads threads, WorkProgress* progress) {
     if (length > patternCapacity || start >= end) {
         return NOT_FOUND;
     }
@@ -55,6 +64,7 @@ Address patternWalk(const EditBuffer& buffer, Address start, Address end, const 
     Byte* const chunk = window.data();
     BlockScanBudget budget;
     Size carried = 0;
+    Size walked = 0;
     Address chunkAddress = start;
     for (;;) {
         const Size wanted = lengthBefore(chunkAddress, end, span);
@@ -75,9 +85,32 @@ Address patternWalk(const EditBuffer& buffer, Address start, Address end, const 
             return NOT_FOUND;
         }
         chunkAddress += count;
+        walked += count;
         const Size keep = std::min(length - 1, filled);
         std::memmove(chunk - keep, scanned + (filled - keep), keep);
         carried = keep;
+        if (threads.count > 1 && walked >= threads.after) {
+            // Once per search: the long whole stretch ahead goes to threads,
+            // and this walk takes over where it stops being whole.
+            const unsigned threadCount = std::exchange(threads.count, 1U);
+            const ParallelFind parallel =
+                findPatternInParallel(buffer, chunkAddress, end, chunk - carried, carried, pattern, length,
+                                      span, threadCount, progress);
+            if (parallel.cancelled) {
+                return NOT_FOUND;
+            }
+            if (parallel.found != NOT_FOUND) {
+                return parallel.found;
+            }
+            if (parallel.resume != chunkAddress) {
+                // Every span up to resume was whole, so the bytes before it
+                // read back whole as the carried ones.
+                carried = length - 1;
+                (void)buffer.read(parallel.resume - carried, carried, chunk - carried);
+                walked += parallel.resume - chunkAddress;
+                chunkAddress = parallel.resume;
+            }
+        }
     }
 }
 
@@ -132,6 +165,13 @@ Address differenceWalk(const EditBuffer& upper, const EditBuffer& lower, Address
 
 } // namespace
 
+unsigned patternSearchThreads() {
+    // More threads than this gain little once the memory is the limit, and
+    // the rest of the machine stays usable meanwhile.
+    constexpr unsigned MOST = 4;
+    return std::clamp(std::thread::hardware_concurrency(), 1U, MOST);
+}
+
 Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
                     WorkProgress* progress) {
     return findPatternUpTo(buffer, start, NOT_FOUND, pattern, length, progress);
@@ -143,14 +183,20 @@ Address findPattern(const EditBuffer& buffer, Address start, const InputPattern&
 }
 
 Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
-                           Size span, WorkProgress* progress) {
-    return patternWalk(buffer, start, NOT_FOUND, pattern, length, span, progress);
+                           Size span, WorkProgress* progress, unsigned threads, Size threadsAfter) {
+    return patternWalk(buffer, start, NOT_FOUND, pattern, length, span, Threads{threads, threadsAfter},
+                       progress);
 }
 
 Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
                         Size length, WorkProgress* progress) {
-    return patternWalk(buffer, start, end, pattern, length,
-                       buffer.isFile() ? PATTERN_FILE_SPAN : PATTERN_CHUNK_SIZE, progress);
+    // A process is read in chunks on this thread; a file in large spans, on
+    // several threads once the search has gone some way.
+    if (!buffer.isFile()) {
+        return patternWalk(buffer, start, end, pattern, length, PATTERN_CHUNK_SIZE, Threads{}, progress);
+    }
+    return patternWalk(buffer, start, end, pattern, length, PATTERN_FILE_SPAN,
+                       Threads{patternSearchThreads(), PATTERN_THREADS_AFTER}, progress);
 }
 
 Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,

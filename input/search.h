@@ -32,6 +32,11 @@ inline constexpr Size DIFFERENCE_CHUNK_SIZE = 0x2000;
 // second-level cache between the copy and the scan.
 inline constexpr Size PATTERN_FILE_SPAN = 0x40000;
 inline constexpr Size DIFFERENCE_FILE_SPAN = 0x20000;
+// A pattern search through a file reads and scans its spans on several
+// threads once it has gone this far: a search that ends sooner never starts
+// one. How many: patternSearchThreads().
+inline constexpr Size PATTERN_THREADS_AFTER = Size{4} << 20;
+[[nodiscard]] unsigned patternSearchThreads();
 
 // The address of the first byte of the leftmost occurrence of
 // pattern[0, length) that begins at or after start, or NOT_FOUND when the
@@ -52,10 +57,12 @@ inline constexpr Size DIFFERENCE_FILE_SPAN = 0x20000;
                                      WorkProgress* progress = nullptr);
 
 // The same searches reading spans of span bytes (at least the chunk size)
-// whatever the source; the answers never depend on it. The tests cross span
-// boundaries with small spans and little data this way.
+// whatever the source, the pattern search on threads threads once it has
+// gone threadsAfter bytes; the answers never depend on either. The tests
+// cross span boundaries with small spans and little data this way.
 [[nodiscard]] Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern,
-                                         Size length, Size span, WorkProgress* progress = nullptr);
+                                         Size length, Size span, WorkProgress* progress = nullptr,
+                                         unsigned threads = 1, Size threadsAfter = 0);
 [[nodiscard]] Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start,
                                             Size span, WorkProgress* progress = nullptr);
 

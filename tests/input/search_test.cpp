@@ -408,6 +408,51 @@ TEST_F(SearchDifferentialTest, FindPatternMatchesThePlainWalk) {
     }
 }
 
+// The same over data of many spans, searched on two to four threads from
+// the first span on or from some way in: occurrences near span boundaries
+// (where a thread rereads the bytes before its span), several of them (the
+// leftmost must win whichever thread finds it), patches past the end (the
+// spans there are not whole and the walk takes over), and whole spans of
+// patch beyond a gap that ends the data (what a thread finds there is not in
+// the data).
+TEST_F(SearchDifferentialTest, FindPatternOnThreadsMatchesThePlainWalk) {
+    for (int round = 0; round < 400; ++round) {
+        const Size span = random_() % 2 == 0 ? PATTERN_CHUNK_SIZE : PATTERN_CHUNK_SIZE + 1 + below(999);
+        const unsigned alphabet = std::array<unsigned, 3>{2, 4, 256}[random_() % 3];
+        const Size spans = 1 + below(12);
+        Bytes data =
+            randomBytes(random_() % 2 == 0 ? spans * span + below(600) - std::min<Size>(300, spans * span)
+                                           : below(spans * span),
+                        alphabet);
+        const Size length =
+            std::array<Size, 4>{1, 2 + below(7), 1 + below(patternCapacity), patternCapacity}[random_() % 4];
+        const Address start = random_() % 2 == 0 ? 0 : below(data.size() / 4 + 2);
+        const Bytes pattern = randomBytes(length, alphabet);
+        for (Size occurrences = below(4); occurrences > 0; --occurrences) {
+            place(data, position(data.size(), start, span, length), pattern);
+        }
+        EditBuffer buffer;
+        build(buffer, data, alphabet, pattern, start, span);
+        if (random_() % 3 == 0) {
+            // Whole spans of patch past the end, holding the pattern, after a
+            // gap that ends the data (a chunk or more) or one that does not.
+            Bytes far = randomBytes(2 * span + below(span), alphabet);
+            place(far, below(far.size()), pattern);
+            const Address gap =
+                random_() % 2 == 0 ? PATTERN_CHUNK_SIZE + below(span) : below(PATTERN_CHUNK_SIZE);
+            ASSERT_TRUE(buffer.addPatch(buffer.size + gap, far.size(), far.data()));
+        }
+        const auto threads = static_cast<unsigned>(2 + below(3));
+        const Size after = random_() % 2 == 0 ? 0 : below(3 * span);
+        ASSERT_EQ(
+            findPatternInSpans(buffer, start, pattern.data(), pattern.size(), span, nullptr, threads, after),
+            plainFindPattern(buffer, start, pattern))
+            << "round " << round << ", span " << span << ", data " << data.size() << ", pattern " << length
+            << ", start " << start << ", threads " << threads << " after " << after << ", patches "
+            << buffer.patches().count();
+    }
+}
+
 TEST_F(SearchDifferentialTest, FindDifferenceMatchesThePlainComparison) {
     for (int round = 0; round < 3000; ++round) {
         const auto [span, chunk] = spans(DIFFERENCE_CHUNK_SIZE, DIFFERENCE_FILE_SPAN);
