@@ -115,7 +115,7 @@ Address patternWalk(const EditBuffer& buffer, Address start, Address end, const 
 }
 
 Address differenceWalk(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
-                       Size span, WorkProgress* progress) {
+                       Size span, Threads threads, WorkProgress* progress) {
     constexpr Size chunk = DIFFERENCE_CHUNK_SIZE;
     span = std::max(span, chunk);
     const SpanBuffer upperSpan(span, 0);
@@ -123,6 +123,20 @@ Address differenceWalk(const EditBuffer& upper, const EditBuffer& lower, Address
     Address address = start;
     bool trySpan = span > chunk;
     for (;;) {
+        if (threads.count > 1 && address - start >= threads.after) {
+            // Once per search, as in the pattern search; the walk carries
+            // nothing from span to span, so it simply goes on at resume.
+            const unsigned threadCount = std::exchange(threads.count, 1U);
+            const ParallelFind parallel =
+                findDifferenceInParallel(upper, lower, address, end, span, threadCount, progress);
+            if (parallel.cancelled) {
+                return NOT_FOUND;
+            }
+            if (parallel.found != NOT_FOUND) {
+                return parallel.found;
+            }
+            address = parallel.resume;
+        }
         const Size spanWanted = lengthBefore(address, end, span);
         if (trySpan && spanWanted >= chunk) {
             // Where both buffers hold every byte, every chunk inside would
@@ -165,7 +179,7 @@ Address differenceWalk(const EditBuffer& upper, const EditBuffer& lower, Address
 
 } // namespace
 
-unsigned patternSearchThreads() {
+unsigned searchThreads() {
     // More threads than this gain little once the memory is the limit, and
     // the rest of the machine stays usable meanwhile.
     constexpr unsigned MOST = 4;
@@ -196,14 +210,16 @@ Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, co
         return patternWalk(buffer, start, end, pattern, length, PATTERN_CHUNK_SIZE, Threads{}, progress);
     }
     return patternWalk(buffer, start, end, pattern, length, PATTERN_FILE_SPAN,
-                       Threads{patternSearchThreads(), PATTERN_THREADS_AFTER}, progress);
+                       Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);
 }
 
 Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
                            WorkProgress* progress) {
-    const bool files = upper.isFile() && lower.isFile();
-    return differenceWalk(upper, lower, start, end, files ? DIFFERENCE_FILE_SPAN : DIFFERENCE_CHUNK_SIZE,
-                          progress);
+    if (!upper.isFile() || !lower.isFile()) {
+        return differenceWalk(upper, lower, start, end, DIFFERENCE_CHUNK_SIZE, Threads{}, progress);
+    }
+    return differenceWalk(upper, lower, start, end, DIFFERENCE_FILE_SPAN,
+                          Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);
 }
 
 Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address start,
@@ -212,8 +228,8 @@ Address findDifference(const EditBuffer& upper, const EditBuffer& lower, Address
 }
 
 Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start, Size span,
-                              WorkProgress* progress) {
-    return differenceWalk(upper, lower, start, NOT_FOUND, span, progress);
+                              WorkProgress* progress, unsigned threads, Size threadsAfter) {
+    return differenceWalk(upper, lower, start, NOT_FOUND, span, Threads{threads, threadsAfter}, progress);
 }
 
 } // namespace tav

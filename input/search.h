@@ -32,11 +32,11 @@ inline constexpr Size DIFFERENCE_CHUNK_SIZE = 0x2000;
 // second-level cache between the copy and the scan.
 inline constexpr Size PATTERN_FILE_SPAN = 0x40000;
 inline constexpr Size DIFFERENCE_FILE_SPAN = 0x20000;
-// A pattern search through a file reads and scans its spans on several
-// threads once it has gone this far: a search that ends sooner never starts
-// one. How many: patternSearchThreads().
-inline constexpr Size PATTERN_THREADS_AFTER = Size{4} << 20;
-[[nodiscard]] unsigned patternSearchThreads();
+// Both searches through files read and look at their spans on several
+// threads once they have gone this far: a search that ends sooner never
+// starts one. How many: searchThreads().
+inline constexpr Size SEARCH_THREADS_AFTER = Size{4} << 20;
+[[nodiscard]] unsigned searchThreads();
 
 // The address of the first byte of the leftmost occurrence of
 // pattern[0, length) that begins at or after start, or NOT_FOUND when the
@@ -57,14 +57,15 @@ inline constexpr Size PATTERN_THREADS_AFTER = Size{4} << 20;
                                      WorkProgress* progress = nullptr);
 
 // The same searches reading spans of span bytes (at least the chunk size)
-// whatever the source, the pattern search on threads threads once it has
-// gone threadsAfter bytes; the answers never depend on either. The tests
-// cross span boundaries with small spans and little data this way.
+// whatever the source, on threads threads once they have gone threadsAfter
+// bytes; the answers never depend on either. The tests cross span
+// boundaries with small spans and little data this way.
 [[nodiscard]] Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern,
                                          Size length, Size span, WorkProgress* progress = nullptr,
                                          unsigned threads = 1, Size threadsAfter = 0);
 [[nodiscard]] Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start,
-                                            Size span, WorkProgress* progress = nullptr);
+                                            Size span, WorkProgress* progress = nullptr, unsigned threads = 1,
+                                            Size threadsAfter = 0);
 
 // The same two searches reading nothing at or past end, as if the data ended
 // there: an occurrence must end by end, and two buffers that agree up to end

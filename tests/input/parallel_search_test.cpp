@@ -35,6 +35,20 @@ void build(EditBuffer& buffer, const std::vector<Stretch>& stretches) {
     }
 }
 
+// Runs a race twenty times, its threads meeting the spans in another order
+// each time, and holds every answer to found (or, with nothing found, to
+// where the walk must go on).
+template <typename Race> void expectEveryTime(Race race, Address found, Address resume) {
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        const ParallelFind result = race();
+        ASSERT_FALSE(result.cancelled);
+        ASSERT_EQ(result.found, found) << "repeat " << repeat;
+        if (found == NOT_FOUND) {
+            ASSERT_EQ(result.resume, resume) << "repeat " << repeat;
+        }
+    }
+}
+
 // Four threads take the first spans at once, so spans past one that is not
 // whole are read and scanned before that one is known; nothing they find
 // may count, and the walk must take over at the span that was not whole.
@@ -71,17 +85,56 @@ TEST(ParallelSearch, FindsTheLeftmostInWholeSpansAndHandsTheRestBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int repeat = 0; repeat < 20; ++repeat) {
-            EditBuffer buffer;
-            build(buffer, c.stretches);
-            const ParallelFind result = findPatternInParallel(
-                buffer, 0, NOT_FOUND, nullptr, 0, PATTERN.data(), PATTERN.size(), SPAN, 4, nullptr);
-            ASSERT_FALSE(result.cancelled);
-            ASSERT_EQ(result.found, c.found) << "repeat " << repeat;
-            if (c.found == NOT_FOUND) {
-                ASSERT_EQ(result.resume, c.resume) << "repeat " << repeat;
-            }
-        }
+        expectEveryTime(
+            [&c] {
+                EditBuffer buffer;
+                build(buffer, c.stretches);
+                return findPatternInParallel(buffer, 0, NOT_FOUND, nullptr, 0, PATTERN.data(), PATTERN.size(),
+                                             SPAN, 4, nullptr);
+            },
+            c.found, c.resume);
+    }
+}
+
+// Two buffers alike but for the stated bytes: the first difference in the
+// spans both hold whole counts, one beyond a span either lacks does not.
+TEST(ParallelSearch, TheFirstDifferenceInWholeSpansCountsAndNoneBeyond) {
+    struct Case {
+        const char* name;
+        std::vector<Stretch> upper;
+        std::vector<Stretch> lower;
+        Address found;
+        Address resume; // with nothing found
+    };
+    const Case cases[] = {
+        {"a difference in a late span",
+         {{0, 6 * SPAN, {}}},
+         {{0, 6 * SPAN, {4 * SPAN + 3}}},
+         4 * SPAN + 3,
+         0},
+        {"the earlier of two", {{0, 6 * SPAN, {5 * SPAN}}}, {{0, 6 * SPAN, {SPAN + 9}}}, SPAN + 9, 0},
+        {"none: the walk takes over where the lower buffer ends",
+         {{0, 6 * SPAN, {}}},
+         {{0, 3 * SPAN + 1, {}}},
+         NOT_FOUND,
+         3 * SPAN},
+        {"a span the lower buffer lacks a byte of, then a difference",
+         {{0, 8 * SPAN, {}}},
+         {{0, 5 * SPAN, {}}, {5 * SPAN + 1, 3 * SPAN - 1, {SPAN}}},
+         NOT_FOUND,
+         5 * SPAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectEveryTime(
+            [&c] {
+                EditBuffer upper;
+                EditBuffer lower;
+                build(upper, c.upper);
+                build(lower, c.lower);
+                return findDifferenceInParallel(upper, lower, 0, NOT_FOUND, SPAN, 4, nullptr);
+            },
+            c.found, c.resume);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tav {
@@ -335,6 +336,18 @@ protected:
         }
     }
 
+    // Builds upper from upperData and lower from lowerData with up to two
+    // bytes flipped near the boundaries, both with the same few patches.
+    void buildDifferingPair(EditBuffer& upper, EditBuffer& lower, const Bytes& upperData, Bytes lowerData,
+                            unsigned alphabet, Address start, Size boundary) {
+        for (Size changes = below(3); changes > 0 && !lowerData.empty(); --changes) {
+            lowerData[position(lowerData.size() - 1, start, boundary, 1)] ^= 0x01;
+        }
+        const Bytes patch = randomBytes(1 + below(20), alphabet);
+        build(upper, upperData, alphabet, patch, start, boundary);
+        build(lower, lowerData, alphabet, patch, start, boundary);
+    }
+
     // The span a search reads in, and the boundaries data and positions are
     // chosen around: the chunk itself, a span a little larger (boundaries
     // at the span), or the span of a file search (boundaries at the chunk).
@@ -463,20 +476,41 @@ TEST_F(SearchDifferentialTest, FindDifferenceMatchesThePlainComparison) {
         if (random_() % 3 == 0) {
             lowerData.resize(interestingSize(chunk), 0x41);
         }
-        for (Size changes = below(3); changes > 0 && !lowerData.empty(); --changes) {
-            lowerData[position(lowerData.size() - 1, start, chunk, 1)] ^= 0x01;
-        }
         EditBuffer upper;
         EditBuffer lower;
-        const Bytes patch = randomBytes(1 + below(20), alphabet);
-        build(upper, upperData, alphabet, patch, start, chunk);
-        build(lower, lowerData, alphabet, patch, start, chunk);
+        buildDifferingPair(upper, lower, upperData, std::move(lowerData), alphabet, start, chunk);
         const Address found = span == DIFFERENCE_FILE_SPAN && upper.isFile() && lower.isFile()
                                   ? findDifference(upper, lower, start)
                                   : findDifferenceInSpans(upper, lower, start, span);
         ASSERT_EQ(found, plainFindDifference(upper, lower, start))
             << "round " << round << ", span " << span << ", sizes " << upperData.size() << " and "
             << lowerData.size() << ", start " << start;
+    }
+}
+
+// The difference search over data of many spans on two to four threads:
+// changes near span boundaries, a lower buffer that ends early or runs on,
+// patches past the end.
+TEST_F(SearchDifferentialTest, FindDifferenceOnThreadsMatchesThePlainComparison) {
+    for (int round = 0; round < 400; ++round) {
+        const Size chunk = DIFFERENCE_CHUNK_SIZE;
+        const Size span = random_() % 2 == 0 ? chunk : chunk + 1 + below(999);
+        const unsigned alphabet = random_() % 2 == 0 ? 2 : 256;
+        const Bytes upperData = randomBytes(below((2 + below(12)) * span), alphabet);
+        const Address start = random_() % 2 == 0 ? 0 : below(upperData.size() / 4 + 2);
+        Bytes lowerData = upperData;
+        if (random_() % 4 == 0) {
+            lowerData.resize(below(upperData.size() + 2 * span), 0x41);
+        }
+        EditBuffer upper;
+        EditBuffer lower;
+        buildDifferingPair(upper, lower, upperData, std::move(lowerData), alphabet, start, span);
+        const auto threads = static_cast<unsigned>(2 + below(3));
+        const Size after = random_() % 2 == 0 ? 0 : below(3 * span);
+        ASSERT_EQ(findDifferenceInSpans(upper, lower, start, span, nullptr, threads, after),
+                  plainFindDifference(upper, lower, start))
+            << "round " << round << ", span " << span << ", sizes " << upperData.size() << " and "
+            << lowerData.size() << ", start " << start << ", threads " << threads << " after " << after;
     }
 }
 
