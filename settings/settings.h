@@ -135,7 +135,8 @@ bool writeSettings(const std::string& path, const Settings& settings, const Sett
 struct SettingsPlaces {
     // $XDG_CONFIG_HOME/tav, else ~/.config/tav. Its folder is created when written.
     std::string configFolderFile;
-    // config.txt in the running program's folder.
+    // config.txt in the running program's folder; none for a program
+    // installed in a system folder (isSystemProgramFolder).
     std::string besideProgramFile;
 };
 
@@ -156,6 +157,9 @@ bool saveSettings(const Settings& settings, const SettingsTexts& texts, bool set
 // The path of name in the running program's folder (/proc/self/exe), or none
 // when the program's path cannot be read or the result would pass PATH_CAPACITY.
 [[nodiscard]] std::optional<std::string> pathBesideProgram(const std::string& name);
+// Whether a program at programPath lies in a folder of installed programs
+// (under /usr, /bin, /sbin or /opt), whose folder holds no settings.
+[[nodiscard]] bool isSystemProgramFolder(const std::string& programPath);
 // The same for a given program path: the text after its last '/' replaced by name.
 [[nodiscard]] std::optional<std::string> pathBeside(const std::string& programPath, const std::string& name);
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <string_view>
 #include <vector>
 
 namespace tav {
@@ -45,13 +46,28 @@ std::optional<std::string> pathBesideProgram(const std::string& name) {
     return pathBeside(std::string(buffer.data(), static_cast<std::size_t>(length)), name);
 }
 
+bool isSystemProgramFolder(const std::string& programPath) {
+    // Folders of installed programs (the package puts Tav in /usr/bin): the
+    // system's, shared by every user, not a place for one user's settings,
+    // even for root, who could write there.
+    for (const std::string_view system : {"/usr/", "/bin/", "/sbin/", "/opt/"}) {
+        if (programPath.starts_with(system)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 SettingsPlaces defaultSettingsPlaces() {
     SettingsPlaces places;
     const std::string folder = configFolder();
     if (!folder.empty() && folder.size() + 1 + std::string_view(CONFIG_FILE_NAME).size() <= PATH_CAPACITY) {
         places.configFolderFile = folder + "/" + CONFIG_FILE_NAME;
     }
-    places.besideProgramFile = pathBesideProgram(BESIDE_PROGRAM_FILE_NAME).value_or(std::string());
+    const std::optional<std::string> beside = pathBesideProgram(BESIDE_PROGRAM_FILE_NAME);
+    if (beside && !isSystemProgramFolder(*beside)) {
+        places.besideProgramFile = *beside;
+    }
     return places;
 }
 

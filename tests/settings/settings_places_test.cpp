@@ -50,6 +50,24 @@ TEST(SettingsPlaces, PathBesideTheProgram) {
     EXPECT_EQ(pathBesideProgram("noname"), self.substr(0, self.rfind('/') + 1) + "noname");
 }
 
+// An installed program keeps its settings in the config folder only: its
+// folder is the system's (root could write /usr/bin/config.txt, for every
+// user). A program run from a folder of its own keeps the file beside it.
+TEST(SettingsPlaces, AProgramInASystemFolderHasNoFileBesideIt) {
+    const struct {
+        const char* programPath;
+        bool system;
+    } cases[] = {
+        {"/usr/bin/tav", true}, {"/usr/local/bin/tav", true}, {"/bin/tav", true},
+        {"/sbin/tav", true},    {"/opt/tav/tav", true},       {"/home/ada/tav/build/tav", false},
+        {"/usr2/tav", false},   {"/tmp/usr/bin/tav", false},  {"/work/build-release/tav", false},
+    };
+    for (const auto& pathCase : cases) {
+        SCOPED_TRACE(pathCase.programPath);
+        EXPECT_EQ(isSystemProgramFolder(pathCase.programPath), pathCase.system);
+    }
+}
+
 TEST(SettingsPlaces, TheConfigFolderFollowsTheEnvironment) {
     test::TemporaryFolder folder;
     const std::string self = programPath();
