@@ -6,6 +6,7 @@
 #include "shell/long_work.h"
 #include "shell/pane_operations.h"
 #include "shell/status.h"
+#include "source/file_paths.h"
 
 #include <cstdint>
 
@@ -72,6 +73,17 @@ SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
     while (true) {
         if (!ui.runFileChooser(state.lastFilePath, FileChooserPurpose::Save)) {
             return SaveOutcome::Cancelled;
+        }
+        // Another file under the chosen name is replaced only when the user
+        // says so; No goes back to the chooser. The buffer's own file is the
+        // one Save writes back, which asks nothing here.
+        if (namesAnotherExistingFile(state.lastFilePath, ownName)) {
+            const MessageAnswer answer =
+                ui.showMessage({"The file already exists. Do you want to replace it?", state.lastFilePath,
+                                MessageButtons::YesNo, MessageIcon::Question});
+            if (answer != MessageAnswer::Yes) {
+                continue;
+            }
         }
         // The bytes not patched come from the file as it was opened: when
         // another program has replaced or rewritten it since, saving would

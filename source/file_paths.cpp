@@ -55,6 +55,16 @@ std::string resolveLinkTarget(const std::string& path) {
     return path;
 }
 
+bool namesAnotherExistingFile(const std::string& path, const std::string& other) {
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) {
+        return false;
+    }
+    struct stat own {};
+    return other.empty() || ::stat(other.c_str(), &own) != 0 || own.st_dev != target.st_dev ||
+           own.st_ino != target.st_ino;
+}
+
 void syncFolderOf(const std::string& path) {
     const Descriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) {

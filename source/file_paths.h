@@ -15,6 +15,9 @@ namespace tav {
 // file does not exist yet (a dangling link: the write creates it); path
 // itself when it is no link, or a loop of links.
 [[nodiscard]] std::string resolveLinkTarget(const std::string& path);
+// Whether path names an existing file (a link: the file it names) that is not
+// the file at other; false when path names nothing. An empty other is no file.
+[[nodiscard]] bool namesAnotherExistingFile(const std::string& path, const std::string& other);
 // Makes a rename in path's folder durable. Not every file system can sync a
 // folder; nothing is lost then that the rename has not made visible already.
 void syncFolderOf(const std::string& path);

@@ -70,10 +70,11 @@ TEST_F(LongWorkTest, ACancelledSaveLeavesTheBufferTheTargetAndItsFolderAsTheyWer
     const std::string target = folder.writeFile("target.bin", bytesOf({7, 7}));
     const std::vector<std::string> files = folder.list();
     ui.fileChooserAnswers = {target};
+    ui.messageAnswers = {MessageAnswer::Yes}; // replace the existing target
     ui.cancelWork = true;
     EXPECT_NE(run(IDM_SAVE), 0);
     EXPECT_THAT(ui.workLabels, ElementsAre("Saving"));
-    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_THAT(ui.messageTexts(), ElementsAre("The file already exists. Do you want to replace it?"));
     EXPECT_EQ(folder.list(), files);
     EXPECT_EQ(folder.readFile("target.bin"), bytesOf({7, 7}));
     EXPECT_EQ(state.upperPane.name, source);
@@ -83,6 +84,7 @@ TEST_F(LongWorkTest, ACancelledSaveLeavesTheBufferTheTargetAndItsFolderAsTheyWer
     // Saved once the work is let run.
     ui.cancelWork = false;
     ui.fileChooserAnswers = {target};
+    ui.messageAnswers = {MessageAnswer::Yes};
     EXPECT_NE(run(IDM_SAVE), 0);
     EXPECT_EQ(folder.readFile("target.bin"), bytesOf({0x99, 2, 3}));
     EXPECT_FALSE(state.upperPane.hasPatches());

@@ -323,6 +323,44 @@ TEST_F(ShellCommandsTest, SaveAsksFirstWhenTheFileChangedOnDisk) {
     }
 }
 
+// Saving onto another file that exists asks first; No goes back to the
+// chooser, which can then name a new file, and the other file stays.
+TEST_F(ShellCommandsTest, SaveOntoAnotherExistingFileAsksBeforeReplacingIt) {
+    struct Case {
+        const char* name;
+        std::vector<MessageAnswer> answers;
+        std::vector<std::string> choices;
+        std::vector<std::uint8_t> other;
+        bool newCopy;
+    };
+    const Case cases[] = {
+        {"Yes replaces it", {MessageAnswer::Yes}, {"other.bin"}, {0xAA, 2, 3}, false},
+        {"No, then a new name", {MessageAnswer::No}, {"other.bin", "new.bin"}, {7}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeFile("other.bin", std::vector<std::uint8_t>{7});
+        ::unlink(folder.pathOf("new.bin").c_str());
+        openBytes(state.upperPane, {1, 2, 3});
+        patchFirstByte(state.upperPane);
+        ui.messages.clear();
+        ui.messageAnswers = {c.answers.begin(), c.answers.end()};
+        ui.fileChooserAnswers.clear();
+        for (const std::string& choice : c.choices) {
+            ui.fileChooserAnswers.push_back(folder.pathOf(choice));
+        }
+        EXPECT_EQ(run(IDM_SAVE), 1);
+        ASSERT_THAT(ui.messageTexts(), ElementsAre("The file already exists. Do you want to replace it?"));
+        EXPECT_EQ(ui.messages[0].detail, folder.pathOf("other.bin"));
+        EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(folder.readFile("other.bin"), c.other);
+        if (c.newCopy) {
+            EXPECT_THAT(folder.readFile("new.bin"), ElementsAre(0xAA, 2, 3));
+        }
+        EXPECT_THAT(folder.readFile("data.bin"), ElementsAre(1, 2, 3));
+    }
+}
+
 TEST_F(ShellCommandsTest, SaveOfAnUnchangedFileAsksNothing) {
     const std::string path = openBytes(state.upperPane, {1, 2, 3});
     for (int round = 0; round < 2; ++round) {
