@@ -3,6 +3,7 @@
 #include "pane/pane_rows.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tav {
 
@@ -22,10 +23,16 @@ namespace {
     return -1;
 }
 
-// The byte character entry writes: the character's UTF-8 encoding when that
-// is one byte (U+0000..U+007F), else the low 8 bits of the code point.
-[[nodiscard]] Byte enteredByte(char32_t character) {
-    return static_cast<Byte>(character & 0xFF);
+// The byte character entry writes for character: the character's UTF-8
+// byte when it has one (U+0000..U+007F), its Latin-1 byte up to U+00FF. A
+// character beyond has no byte of its own (its low 8 bits would write some
+// other character: U+20AC, the euro sign, would become 0xAC, "¬"), so it
+// writes none.
+[[nodiscard]] std::optional<Byte> enteredByte(char32_t character) {
+    if (character > 0xFF) {
+        return std::nullopt;
+    }
+    return static_cast<Byte>(character);
 }
 
 [[nodiscard]] bool isHexEntry(EditState state) {
@@ -56,21 +63,24 @@ void focusPane(BufferPane& pane, PaneInputHost& host) {
     host.activate(pane);
 }
 
-bool typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host) {
+TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host) {
     const Address address = pane.selection.start();
     if (!isHexEntry(pane.editState)) {
-        const Byte byte = enteredByte(character);
+        const std::optional<Byte> byte = enteredByte(character);
+        if (!byte) {
+            return TypeOutcome::Refused;
+        }
         // A patch that cannot be stored (out of memory) is not reported; the
         // selection moves on all the same, as it does after a stored one.
-        pane.addPatch(address, 1, &byte);
+        pane.addPatch(address, 1, &*byte);
         pane.setSelection(address + 1, 1);
         host.refreshStatus();
-        return true;
+        return TypeOutcome::Written;
     }
 
     const int digit = hexDigitValue(character);
     if (digit < 0) {
-        return false;
+        return TypeOutcome::PassedOn;
     }
     // The byte as shown now, patches included; 0 where there is no data.
     Byte byte = 0;
@@ -87,7 +97,7 @@ bool typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host) {
         pane.setSelection(address + 1, 1);
     }
     host.refreshStatus();
-    return true;
+    return TypeOutcome::Written;
 }
 
 bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,

@@ -35,15 +35,24 @@ public:
 // without a status refresh.
 void focusPane(BufferPane& pane, PaneInputHost& host);
 
+// What became of a typed character.
+enum class TypeOutcome : std::uint8_t {
+    Written,  // a patch was added (and refreshStatus called)
+    PassedOn, // not a hex digit in hex entry: the widget may pass the key on
+    Refused,  // a character beyond one byte: the widget beeps
+};
+
 // A typed character (a Unicode code point; the space key is 0x20). In
-// character entry the character's byte replaces the byte at the selection's
-// start (its UTF-8 byte when it has exactly one, else its low 8 bits; control
-// characters included) and the selection moves to the next byte. In hex
+// character entry a character up to U+00FF replaces the byte at the
+// selection's start with its byte (its UTF-8 byte up to U+007F, control
+// characters included, its Latin-1 byte above) and the selection moves to the
+// next byte. A character beyond has no byte of its own (its low 8 bits are
+// another character): it is Refused and changes nothing. In hex
 // entry a hex digit replaces the high or the low half of that byte as it is
 // shown now (0 past the data), one patch per digit; after the low half the
-// selection moves to the next byte. Returns false for a character that is not
-// a hex digit in hex entry: nothing changed, the widget may pass the key on.
-bool typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host);
+// selection moves to the next byte. Any other character in hex entry is
+// PassedOn and changes nothing.
+[[nodiscard]] TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host);
 
 enum class PointerButton : std::uint8_t { Left, Other };
 

@@ -253,8 +253,15 @@ void PaneWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     for (const char32_t character : text.toStdU32String()) {
-        if (!typeCharacter(pane_, character, host_)) {
+        const TypeOutcome outcome = typeCharacter(pane_, character, host_);
+        if (outcome == TypeOutcome::PassedOn) {
             event->ignore();
+            return;
+        }
+        // A character beyond one byte is no key for this column: the beep
+        // says so, and the key goes no further.
+        if (outcome == TypeOutcome::Refused) {
+            QApplication::beep();
             return;
         }
     }

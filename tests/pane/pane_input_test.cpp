@@ -68,13 +68,13 @@ protected:
 
 TEST_F(PaneInputTest, TwoHexDigitsMakeOneByteAndMoveTheSelection) {
     ASSERT_EQ(byteAt(pane, 100), 100); // 0x64
-    EXPECT_TRUE(typeCharacter(pane, U'4', host));
+    EXPECT_EQ(typeCharacter(pane, U'4', host), TypeOutcome::Written);
     EXPECT_EQ(byteAt(pane, 100), 0x44);
     EXPECT_EQ(pane.selection.start(), 100u);
     EXPECT_EQ(pane.selection.end(), 100u);
     EXPECT_EQ(pane.editState, EditState::LowNibble);
 
-    EXPECT_TRUE(typeCharacter(pane, U'b', host));
+    EXPECT_EQ(typeCharacter(pane, U'b', host), TypeOutcome::Written);
     EXPECT_EQ(byteAt(pane, 100), 0x4B);
     EXPECT_EQ(pane.selection.start(), 101u);
     EXPECT_EQ(pane.selection.end(), 101u);
@@ -97,8 +97,8 @@ TEST_F(PaneInputTest, HexDigitsOfEveryKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<char>(c.character));
         pane.setSelection(address, 1);
-        ASSERT_TRUE(typeCharacter(pane, c.character, host));
-        ASSERT_TRUE(typeCharacter(pane, c.character, host));
+        ASSERT_EQ(typeCharacter(pane, c.character, host), TypeOutcome::Written);
+        ASSERT_EQ(typeCharacter(pane, c.character, host), TypeOutcome::Written);
         EXPECT_EQ(byteAt(pane, address), c.value * 16 + c.value);
         ++address;
     }
@@ -107,10 +107,10 @@ TEST_F(PaneInputTest, HexDigitsOfEveryKind) {
 TEST_F(PaneInputTest, ANonDigitInHexEntryChangesNothing) {
     for (const char32_t character : {U'g', U'G', U' ', U'\r', U'/', U':', U'@', U'`', U'\u00E9'}) {
         SCOPED_TRACE(static_cast<std::uint32_t>(character));
-        EXPECT_FALSE(typeCharacter(pane, character, host));
+        EXPECT_EQ(typeCharacter(pane, character, host), TypeOutcome::PassedOn);
     }
     pane.editState = EditState::LowNibble;
-    EXPECT_FALSE(typeCharacter(pane, U'x', host));
+    EXPECT_EQ(typeCharacter(pane, U'x', host), TypeOutcome::PassedOn);
     EXPECT_EQ(pane.editState, EditState::LowNibble);
     EXPECT_FALSE(pane.hasPatches());
     EXPECT_EQ(pane.selection.start(), 100u);
@@ -119,7 +119,7 @@ TEST_F(PaneInputTest, ANonDigitInHexEntryChangesNothing) {
 
 TEST_F(PaneInputTest, AHexDigitPastTheDataReadsTheOldByteAsZero) {
     pane.setSelection(300, 1);
-    ASSERT_TRUE(typeCharacter(pane, U'7', host));
+    ASSERT_EQ(typeCharacter(pane, U'7', host), TypeOutcome::Written);
     EXPECT_EQ(byteAt(pane, 300), 0x70);
     EXPECT_EQ(pane.size, 301u) << "the patch enlarges the buffer";
 }
@@ -133,18 +133,22 @@ TEST_F(PaneInputTest, CharacterEntryWritesOneByteAndMovesOn) {
     const Case cases[] = {
         {"letter", U'A', 0x41},
         {"space", U' ', 0x20},
+        {"the first shown after the space", U'!', 0x21},
+        {"the last shown", U'~', 0x7E},
+        {"the dot shown for unshown bytes, as itself", U'.', 0x2E},
         {"carriage return", U'\r', 0x0D},
         {"backspace", U'\b', 0x08},
-        {"two UTF-8 bytes: the low 8 bits", U'\u00E9', 0xE9},
-        {"three UTF-8 bytes: the low 8 bits", U'\u20AC', 0xAC},
-        {"four UTF-8 bytes: the low 8 bits", U'\U0001F600', 0x00},
+        {"escape", U'\x1B', 0x1B},
+        {"delete", U'\x7F', 0x7F},
+        {"Latin-1: its byte", U'\u00E9', 0xE9},
+        {"the last Latin-1 letter", U'\u00FF', 0xFF},
     };
     Address address = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pane.setSelection(address, 4); // a longer selection collapses to the byte after
         pane.editState = EditState::Character;
-        EXPECT_TRUE(typeCharacter(pane, c.character, host));
+        EXPECT_EQ(typeCharacter(pane, c.character, host), TypeOutcome::Written);
         EXPECT_EQ(byteAt(pane, address), c.written);
         EXPECT_EQ(pane.selection.start(), address + 1);
         EXPECT_EQ(pane.selection.end(), address + 1);
@@ -152,6 +156,31 @@ TEST_F(PaneInputTest, CharacterEntryWritesOneByteAndMovesOn) {
         ++address;
     }
     EXPECT_EQ(pane.patches().count(), std::size(cases));
+}
+
+TEST_F(PaneInputTest, CharacterEntryRefusesCharactersBeyondOneByte) {
+    // Their low 8 bits are some other character: writing those would put
+    // into the data something else than was typed.
+    struct Case {
+        const char* name;
+        char32_t character;
+    };
+    const Case cases[] = {
+        {"the first beyond Latin-1", U'\u0100'},          {"the euro sign, low 8 bits 0xAC", U'\u20AC'},
+        {"a letter whose low 8 bits are 'A'", U'\u0141'}, {"a character whose low 8 bits are '.'", U'\u2E2E'},
+        {"past the basic plane", U'\U0001F600'},
+    };
+    pane.editState = EditState::Character;
+    pane.setSelection(10, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(typeCharacter(pane, c.character, host), TypeOutcome::Refused);
+    }
+    EXPECT_FALSE(pane.hasPatches());
+    EXPECT_EQ(pane.selection.start(), 10u);
+    EXPECT_EQ(pane.selection.end(), 13u);
+    EXPECT_EQ(pane.editState, EditState::Character);
+    EXPECT_EQ(host.refreshes, 0);
 }
 
 TEST_F(PaneInputTest, FocusActivatesWithoutARefresh) {
@@ -315,7 +344,7 @@ TEST_F(PaneStylusTest, TypingAfterAPressInTheCharacterColumn) {
     ASSERT_TRUE(pressPointer(pane, geometry, PointerButton::Left, 203 + 7 * 2, 13, dragging, host));
     ASSERT_TRUE(releasePointer(pane, geometry, PointerButton::Left, 203 + 7 * 2, 13, dragging, host));
     ASSERT_EQ(pane.selection.start(), 10u);
-    ASSERT_TRUE(typeCharacter(pane, U'z', host));
+    ASSERT_EQ(typeCharacter(pane, U'z', host), TypeOutcome::Written);
     EXPECT_EQ(byteAt(pane, 10), 'z');
     EXPECT_EQ(pane.selection.start(), 11u);
 }

@@ -14,6 +14,7 @@
 #include <QPointingDevice>
 #include <QTapAndHoldGesture>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -154,6 +155,39 @@ TEST_F(PaneWidgetTest, TypedCharactersReplaceBytesInTheCharacterColumn) {
     EXPECT_EQ(byteAt(state().upperPane, 0x22), 0x0D);
     EXPECT_EQ(state().upperPane.selection.start(), 0x23U);
     EXPECT_EQ(state().upperPane.selection.end(), 0x23U);
+}
+
+TEST_F(PaneWidgetTest, CharactersBeyondOneByteWriteNothingInTheCharacterColumn) {
+    // A byte holds U+0000..U+00FF; the low 8 bits of "€" (U+20AC) would
+    // write 0xAC, which is "¬".
+    clickMouse(upper(), upper()->pointOf(0x20, false));
+    const Byte before = byteAt(state().upperPane, 0x20);
+    struct Case {
+        const char* name;
+        int key;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the euro sign", Qt::Key_unknown, QStringLiteral("\u20AC")},
+        {"a Greek letter", Qt::Key_unknown, QStringLiteral("\u03A9")},
+        {"both from one input method commit", Qt::Key_unknown, QStringLiteral("\u20AC\u03A9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+        QCoreApplication::sendEvent(upper(), &press);
+        EXPECT_TRUE(press.isAccepted()) << "the pane answers the key itself, with a beep";
+        EXPECT_FALSE(state().upperPane.hasPatches());
+        EXPECT_EQ(state().upperPane.selection.start(), 0x20U);
+        EXPECT_EQ(byteAt(state().upperPane, 0x20), before);
+    }
+    QTest::keyClicks(upper(), QStringLiteral("A~"));
+    QKeyEvent latin(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("\u00E9"));
+    QCoreApplication::sendEvent(upper(), &latin);
+    EXPECT_EQ(byteAt(state().upperPane, 0x20), 0x41);
+    EXPECT_EQ(byteAt(state().upperPane, 0x21), 0x7E);
+    EXPECT_EQ(byteAt(state().upperPane, 0x22), 0xE9);
+    EXPECT_EQ(state().upperPane.selection.start(), 0x23U);
 }
 
 TEST_F(PaneWidgetTest, ScrollBarActionsMoveTheTopByRowsAndPages) {
