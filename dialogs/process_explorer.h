@@ -53,8 +53,8 @@ inline constexpr Address MODULE_HEADER_SIZE = 4096;
 
 // Where the shell opens a pick: the buffer's base and its first top row.
 struct ProcessOpenPlace {
-    Address baseAddress = 0; // memoryBase + PROCESS_CODE_OFFSET; selection collapses here
-    Address topAddress = 0;  // goToAddress, or baseAddress when goToAddress is 0
+    Address baseAddress = 0; // memoryBase + PROCESS_CODE_OFFSET
+    Address topAddress = 0;  // goToAddress, or baseAddress when it is 0; the selection goes here too
 };
 [[nodiscard]] ProcessOpenPlace processOpenPlace(const ProcessPick& pick);
 

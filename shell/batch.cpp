@@ -285,10 +285,6 @@ private:
         pick.goToAddress = address.value_or(0);
         ui_.answerProcessExplorer(pick);
         dispatchCommand(state_, ui_, IDM_OPEN_PROCESS);
-        if (!ui_.errorShown() && address && state_.activePane->isProcess()) {
-            state_.activePane->setSelection(*address, 1);
-            refreshStatus(state_, ui_);
-        }
         return LineResult::Done;
     }
 

@@ -63,8 +63,11 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
     const Address start = memoryBase != 0 ? memoryBase + PROCESS_CODE_OFFSET : pane.baseAddress;
     // Without mappings the range is PROCESS_SPAN from the start.
     pane.setRange(false, pane.memoryMap() == nullptr ? start : 0, 0);
-    pane.setSelection(start, 1);
-    pane.setTop(goToAddress != 0 ? goToAddress : start);
+    // A picked module, heap or block is where the user means to look and
+    // type, so the selection goes there with the top row.
+    const Address place = goToAddress != 0 ? goToAddress : start;
+    pane.setSelection(place, 1);
+    pane.setTop(place);
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(name));
     refreshStatus(state, ui);
     offerRecovery(state, ui, pane);

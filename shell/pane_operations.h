@@ -26,9 +26,9 @@ enum class SaveOutcome { Saved, Cancelled, Failed };
 // target and its folder as they were. Failed leaves the reason in the
 // buffer's lastError().
 SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string& path);
-// Opens the process over its whole mapped address space; the selection goes
-// to memoryBase + PROCESS_CODE_OFFSET (the lowest mapping when memoryBase is
-// unknown, 0) and the top to goToAddress, or there too when goToAddress is 0.
+// Opens the process over its whole mapped address space; the selection (one
+// byte) and the top go to goToAddress, or when it is 0 to memoryBase +
+// PROCESS_CODE_OFFSET (the lowest mapping when memoryBase is unknown, 0).
 bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::string& name,
                              std::int64_t processId, Address memoryBase, Address goToAddress);
 // Reads a process buffer's mappings afresh and fits the scroll bar to them;

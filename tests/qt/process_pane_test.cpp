@@ -21,6 +21,9 @@ TEST_F(ProcessPaneTest, AGapIsOneBandBetweenTwoMappingsRows) {
     state().activePane = &state().upperPane;
     const Address lastRow = child.pageAt(2) - 16;
     ASSERT_TRUE(openProcessInActivePane(state(), *window, "gapped", child.process->pid(), 0, lastRow));
+    // Opening selects the top row's first byte; its colours are not the
+    // background looked at here, so the selection goes above the rows shown.
+    state().upperPane.setSelection(child.pageAt(0), 1);
     // Room for 16 bytes a row beside the process's wider offsets.
     window->resize(window->thicknesses().lineWidth + upper()->clientWidthFor(16) +
                        upper()->scrollBar()->sizeHint().width(),

@@ -2,11 +2,14 @@
 // Process, Save with every answer, the view switches, the title and field
 // clicks, the menu state and the context menu.
 
+#include "dialogs/process_explorer.h"
 #include "shell/command_ids.h"
 #include "shell/context_menu.h"
 #include "shell/menu_state.h"
 #include "tests/shell/shell_fixture.h"
+#include "source/proc_tool_help.h"
 #include "tests/support/child_process.h"
+#include "tests/support/listed_child.h"
 #include "tests/support/memory_layout.h"
 #include "tests/support/outside_change.h"
 #include "tests/support/proc_maps.h"
@@ -15,8 +18,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace tav::test {
 namespace {
@@ -375,13 +380,13 @@ TEST_F(ShellCommandsTest, SaveOfAnUnchangedFileAsksNothing) {
 
 // --- Open Process -----------------------------------------------------
 
-TEST_F(ShellCommandsTest, OpenProcessPlacesBaseAndTop) {
+TEST_F(ShellCommandsTest, OpenProcessPlacesSelectionAndTop) {
     LayoutChild child = startLayoutChild();
     ASSERT_TRUE(child.process->started());
     struct Case {
         const char* name;
         Address goTo;
-        Address top;
+        Address place; // where the selection's one byte and the top row go
     };
     const Case cases[] = {{"no go-to address", 0, 0x04001000}, {"a go-to address", 0x04012345, 0x04012345}};
     for (const Case& c : cases) {
@@ -399,10 +404,67 @@ TEST_F(ShellCommandsTest, OpenProcessPlacesBaseAndTop) {
         EXPECT_EQ(state.upperPane.baseAddress, maps.front().start)
             << "the range starts at the lowest mapping";
         EXPECT_EQ(state.upperPane.size, maps.back().end - maps.front().start) << "and ends with the highest";
-        EXPECT_EQ(state.upperPane.topAddress, c.top);
-        EXPECT_EQ(state.upperPane.selection.start(), 0x04001000u);
-        EXPECT_EQ(state.upperPane.selection.end(), 0x04001000u);
+        EXPECT_EQ(state.upperPane.topAddress, c.place);
+        EXPECT_EQ(state.upperPane.selection.start(), c.place);
+        EXPECT_EQ(state.upperPane.selection.end(), c.place);
         EXPECT_EQ(ui.upperTitle, "layout-child");
+    }
+}
+
+// Taps the explorer's row whose column holds text; false when none does.
+bool activateRowWhere(ProcessExplorer& explorer, std::size_t column, const std::string& text) {
+    const std::vector<ListRow>& rows = explorer.rows();
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (rows[index].columns[column] == text) {
+            return explorer.activate(index);
+        }
+    }
+    return false;
+}
+
+// A module, a heap and a block picked in the real explorer, then OK: the
+// selection is the picked byte, so the status row and typing are where the
+// top row is.
+TEST_F(ShellCommandsTest, OpenProcessSelectsThePickedModuleHeapOrBlock) {
+    const std::string mappedPath = folder.writeFile("pick-mapped.bin", countingBytes(LISTED_MAPPING_SIZE));
+    const std::unique_ptr<ChildProcess> child = startListedChild(mappedPath);
+    ASSERT_TRUE(child->started());
+    const Address block = child->report(0);
+    const Address mapped = child->report(1);
+    ProcToolHelp toolHelp;
+    const std::vector<HeapEntry> heaps = toolHelp.heaps(child->pid());
+    const auto holding = std::find_if(heaps.begin(), heaps.end(), [block](const HeapEntry& heap) {
+        return heap.heapId <= block && block < heap.heapId + heap.size;
+    });
+    ASSERT_NE(holding, heaps.end());
+    struct Case {
+        const char* name;
+        std::vector<std::string> taps; // first-column texts below the process's row
+        Address place;
+    };
+    const Case cases[] = {
+        {"a module", {"Modules", "pick-mapped.bin"}, mapped + 4096},
+        {"a heap", {"Heaps", hexColumnText(holding->heapId)}, holding->heapId},
+        {"a block", {"Heaps", hexColumnText(holding->heapId), hexColumnText(block)}, block},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessPick pick;
+        ProcessExplorer explorer{toolHelp, pick};
+        explorer.open();
+        ASSERT_TRUE(activateRowWhere(explorer, 1, std::to_string(child->pid())));
+        for (const std::string& tap : c.taps) {
+            ASSERT_TRUE(activateRowWhere(explorer, 0, tap)) << tap;
+        }
+        ui.explorerAnswers = {pick};
+        ASSERT_EQ(run(IDM_OPEN_PROCESS), 1);
+        EXPECT_THAT(ui.messages, IsEmpty());
+        EXPECT_EQ(state.upperPane.topAddress, c.place);
+        EXPECT_EQ(state.upperPane.selection.start(), c.place);
+        EXPECT_EQ(state.upperPane.selection.end(), c.place) << "one byte";
+        char placeText[24];
+        std::snprintf(placeText, sizeof placeText, "%llX", static_cast<unsigned long long>(c.place));
+        EXPECT_THAT(ui.position, ::testing::EndsWith(placeText)) << "the status row reads the picked byte";
     }
 }
 
