@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -54,6 +55,18 @@ bool ProcessExplorerDialog::runListing(const ListingBody& body) {
 }
 
 void ProcessExplorerDialog::enterPressed() {
+    // Highlighted is selected: the current row alone (the focus frame the
+    // list puts on its first row) is no choice, so at the process list
+    // before any pick Enter still does nothing.
+    const QModelIndexList selected = list()->selectionModel()->selectedRows();
+    if (!selected.isEmpty() && static_cast<std::size_t>(selected.front().row()) < explorer_.rows().size()) {
+        const int row = selected.front().row();
+        const bool leaf = explorer_.rows()[static_cast<std::size_t>(row)].kind == ITEM_FILE;
+        activateRow(row);
+        if (!leaf) {
+            return;
+        }
+    }
     if (explorer_.okVisible()) {
         accept();
     }

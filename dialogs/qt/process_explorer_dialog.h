@@ -32,8 +32,10 @@ protected:
     void fill() override;
     void activateRow(int row) override;
     void placeColumns(int width) override;
-    // OK only once a row is picked (the path box has text): at the process
-    // list before any pick there is nothing to open.
+    // The highlighted row is tapped: a level is entered, a module, thread or
+    // block is picked and ends with OK. With no row highlighted, OK only once
+    // a row is picked (the path box has text): at the process list before
+    // any pick there is nothing to open.
     void enterPressed() override;
     // Letters and digits typed in the list filter it by name; Backspace
     // takes the last one back. While a listing runs, Escape anywhere cancels it.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -517,14 +518,18 @@ TEST_F(ProcessExplorerDialogTest, TheProcessListShowsThisProcess) {
     EXPECT_FALSE(okShown(*dialog));
 }
 
-TEST_F(ProcessExplorerDialogTest, EnterWithNoRowPickedDoesNothing) {
+TEST_F(ProcessExplorerDialogTest, EnterWithNoRowHighlightedDoesNothing) {
     auto dialog = open();
     ExplorerList* list = dialog->list();
-    list->setCurrentItem(list->topLevelItem(0)); // highlighted, not picked
+    // The focus frame on the first row, which is not highlighted.
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_TRUE(list->selectedItems().isEmpty());
     pressKeys(list, Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 0);
     EXPECT_EQ(pick.processId, ProcessPick{}.processId);
+    expectHeaders(*list, {"Process", "PID", "Base"});
 }
 
 TEST_F(ProcessExplorerDialogTest, TypingFiltersTheListByName) {
@@ -682,6 +687,16 @@ protected:
         ASSERT_EQ(shownNames(*list), (std::vector<std::string>{"..", "Modules", "Threads", "Heaps"}));
     }
 
+    // The id of the child's heap that holds its block, 0 for none.
+    [[nodiscard]] Address heapHoldingTheBlock() {
+        for (const HeapEntry& heap : toolHelp.real.heaps(child->pid())) {
+            if (heap.heapId <= blockAddress && blockAddress < heap.heapId + heap.size) {
+                return heap.heapId;
+            }
+        }
+        return 0;
+    }
+
     TemporaryFolder folder;
     std::unique_ptr<ChildProcess> child;
     std::uint64_t blockAddress = 0;
@@ -695,12 +710,7 @@ TEST_F(ProcessExplorerHeapTest, TheBlocksOfTheChildsHeapAreWalkedBesideTheWindow
     ExplorerList* list = dialog->list();
     ASSERT_TRUE(tapRow(*list, "Heaps"));
     EXPECT_EQ(dialog->box()->currentText(), childName + "/Heaps/");
-    Address holdingHeap = 0;
-    for (const HeapEntry& heap : toolHelp.real.heaps(child->pid())) {
-        if (heap.heapId <= blockAddress && blockAddress < heap.heapId + heap.size) {
-            holdingHeap = heap.heapId;
-        }
-    }
+    const Address holdingHeap = heapHoldingTheBlock();
     ASSERT_NE(holdingHeap, 0U);
     const QString heapText = QString("%1").arg(holdingHeap, 8, 16, QChar('0')).toUpper();
     ASSERT_TRUE(tapRow(*list, heapText));
@@ -711,6 +721,49 @@ TEST_F(ProcessExplorerHeapTest, TheBlocksOfTheChildsHeapAreWalkedBesideTheWindow
     EXPECT_EQ(pick.heapId, holdingHeap);
     EXPECT_TRUE(toolHelp.walking);
     EXPECT_FALSE(toolHelp.walkedOnWindowThread);
+}
+
+// Down until the highlighted row reads name; false when it never does.
+bool highlightWithDown(ExplorerList& list, const QString& name) {
+    for (int step = 0; step <= list.topLevelItemCount(); ++step) {
+        const QList<QTreeWidgetItem*> selected = list.selectedItems();
+        if (selected.size() == 1 && selected.front()->text(0) == name) {
+            return true;
+        }
+        pressKeys(&list, Qt::Key_Down);
+    }
+    return false;
+}
+
+// Heaps, the heap holding the block and the block, each highlighted with
+// Down and taken with Enter: the levels are entered as taps would, and the
+// block is picked and ends the explorer with OK.
+TEST_F(ProcessExplorerHeapTest, EnterTakesTheRowHighlightedWithTheArrowKeys) {
+    ExplorerList* list = dialog->list();
+    const Address holdingHeap = heapHoldingTheBlock();
+    ASSERT_NE(holdingHeap, 0U);
+    const QString heapText = QString("%1").arg(holdingHeap, 8, 16, QChar('0')).toUpper();
+    const QString blockText = QString("%1").arg(blockAddress, 8, 16, QChar('0')).toUpper();
+    list->setFocus();
+
+    ASSERT_TRUE(highlightWithDown(*list, "Heaps"));
+    pressKeys(list, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "a level is entered, the explorer stays";
+    expectHeaders(*list, {"Heap ID", "Blocks", "Flags"});
+    EXPECT_EQ(dialog->box()->currentText(), childName + "/Heaps/");
+
+    ASSERT_TRUE(highlightWithDown(*list, heapText));
+    pressKeys(list, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    expectHeaders(*list, {"Address", "Size", "Flags"});
+    EXPECT_EQ(pick.heapId, holdingHeap);
+
+    ASSERT_TRUE(highlightWithDown(*list, blockText));
+    pressKeys(list, Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(pick.goToAddress, blockAddress);
+    EXPECT_EQ(pick.processId, child->pid());
+    EXPECT_EQ(dialog->box()->currentText(), childName + "/Heaps/" + heapText + "/" + blockText);
 }
 
 TEST_F(ProcessExplorerHeapTest, EscapeDuringAHeapWalkKeepsTheListAndTheDialog) {
