@@ -204,10 +204,11 @@ Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* 
 
 Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
                         Size length, WorkProgress* progress) {
-    // A process is read in chunks on this thread; a file in large spans, on
-    // several threads once the search has gone some way.
+    // A process is read in chunks, a file in large spans; both on several
+    // threads once the search has gone some way.
     if (!buffer.isFile()) {
-        return patternWalk(buffer, start, end, pattern, length, PATTERN_CHUNK_SIZE, Threads{}, progress);
+        return patternWalk(buffer, start, end, pattern, length, PATTERN_CHUNK_SIZE,
+                           Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);
     }
     return patternWalk(buffer, start, end, pattern, length, PATTERN_FILE_SPAN,
                        Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);
