@@ -4,6 +4,7 @@
 #include "input/block_search.h"
 #include "input/input_parser.h"
 #include "input/search.h"
+#include "input/span_buffer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,26 +15,9 @@ namespace tav {
 
 namespace {
 
-constexpr Size PAGE = 4096;
-
-// Room for one span, page-aligned (the kernel copies a file's pages fastest
-// into page-aligned memory), with room bytes before it.
-class Window {
-public:
-    Window(Size span, Size room) : storage_(static_cast<std::size_t>(room + span + PAGE)) {
-        const auto place = reinterpret_cast<std::uintptr_t>(storage_.data() + room);
-        span_ = storage_.data() + room + (PAGE - place % PAGE) % PAGE;
-    }
-    [[nodiscard]] Byte* span() const { return span_; }
-
-private:
-    std::vector<Byte> storage_;
-    Byte* span_ = nullptr;
-};
-
 // count windows, or none without the memory for them.
-std::vector<Window> windowsFor(unsigned count, Size span, Size room) {
-    std::vector<Window> windows;
+std::vector<SpanBuffer> windowsFor(unsigned count, Size span, Size room) {
+    std::vector<SpanBuffer> windows;
     try {
         windows.reserve(count);
         for (unsigned window = 0; window < count; ++window) {
@@ -56,7 +40,7 @@ ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Addre
         span < PATTERN_CHUNK_SIZE) {
         return alone;
     }
-    std::vector<Window> windows = windowsFor(threads, span, patternCapacity);
+    std::vector<SpanBuffer> windows = windowsFor(threads, span, patternCapacity);
     std::vector<BlockScanBudget> budgets(threads);
     if (windows.empty()) {
         return alone; // the walk goes on by itself
@@ -66,7 +50,7 @@ ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Addre
         from, end, span, before, threads, progress, [&](unsigned worker, std::uint64_t index, Address start) {
             // The first span follows the bytes the walk carried; the others read
             // the bytes before them again with them.
-            Byte* const room = windows[worker].span();
+            Byte* const room = windows[worker].data();
             const Size prefix = index == 0 ? carriedCount : before;
             const Address readStart = index == 0 ? start : start - prefix;
             const Size readLength = index == 0 ? span : prefix + span;
@@ -90,15 +74,15 @@ ParallelFind findDifferenceInParallel(const EditBuffer& upper, const EditBuffer&
     if (threads < 2 || span == 0) {
         return alone;
     }
-    std::vector<Window> upperWindows = windowsFor(threads, span, 0);
-    std::vector<Window> lowerWindows = windowsFor(threads, span, 0);
+    std::vector<SpanBuffer> upperWindows = windowsFor(threads, span, 0);
+    std::vector<SpanBuffer> lowerWindows = windowsFor(threads, span, 0);
     if (upperWindows.empty() || lowerWindows.empty()) {
         return alone;
     }
     return raceThroughSpans(from, end, span, 0, threads, progress,
                             [&](unsigned worker, std::uint64_t, Address start) {
-                                Byte* const upperSpan = upperWindows[worker].span();
-                                Byte* const lowerSpan = lowerWindows[worker].span();
+                                Byte* const upperSpan = upperWindows[worker].data();
+                                Byte* const lowerSpan = lowerWindows[worker].data();
                                 if (upper.readSpan(start, span, upperSpan, span).solid < span ||
                                     lower.readSpan(start, span, lowerSpan, span).solid < span) {
                                     return SpanLook{false, NOT_FOUND};

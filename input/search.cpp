@@ -3,36 +3,16 @@
 #include "core/edit_buffer.h"
 #include "input/block_search.h"
 #include "input/parallel_search.h"
+#include "input/span_buffer.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace tav {
 
 namespace {
-
-// Room for a span, with its first byte at the start of a page: the kernel
-// copies a file's pages fastest into a page-aligned buffer (a buffer a few
-// bytes past a page start, as a large allocation is, makes every load of
-// the copy wait on the store just before it, which costs some three times).
-// room bytes more are kept in front of the span.
-class SpanBuffer {
-public:
-    SpanBuffer(Size span, Size room) : storage_(static_cast<std::size_t>(room + span + PAGE)) {
-        const auto place = reinterpret_cast<std::uintptr_t>(storage_.data() + room);
-        span_ = storage_.data() + room + (PAGE - place % PAGE) % PAGE;
-    }
-    [[nodiscard]] Byte* data() const { return span_; }
-
-private:
-    static constexpr Size PAGE = 4096;
-    std::vector<Byte> storage_;
-    Byte* span_ = nullptr;
-};
 
 // The bytes a read at address may take: up to length, and none at or past end.
 [[nodiscard]] Size lengthBefore(Address address, Address end, Size length) {
