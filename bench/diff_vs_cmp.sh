@@ -15,10 +15,8 @@
 set -euo pipefail
 
 tav=${1:-build-release/tav}
-if [[ ! -x $tav ]]; then
-    echo "no program at $tav (build the tav target of a Release tree)" >&2
-    exit 2
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+require_built "$tav"
 folder=${TMPDIR:-/tmp}
 first=$folder/tav-diff-bench-a.bin
 second=$folder/tav-diff-bench-b.bin

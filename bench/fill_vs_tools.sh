@@ -17,10 +17,8 @@ tav=${1:-build-release/tav}
 shift || true
 sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(1 4)
-if [[ ! -x $tav ]]; then
-    echo "no program at $tav (build a Release tree: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release)" >&2
-    exit 2
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+require_built "$tav"
 [[ -x /usr/bin/time ]] || { echo "GNU time is missing (apt-get install time)" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tav-fill-bench-XXXXXX")

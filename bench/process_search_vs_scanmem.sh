@@ -13,9 +13,10 @@
 set -euo pipefail
 
 tav=${1:-build-release/tav}
-[[ -x $tav ]] || { echo "no program at $tav (build a Release tree)" >&2; exit 2; }
-command -v scanmem >/dev/null || { echo "scanmem is missing (apt-get install scanmem)" >&2; exit 2; }
-command -v gdb >/dev/null || { echo "gdb is missing (apt-get install gdb)" >&2; exit 2; }
+source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+require_built "$tav"
+require_tool scanmem scanmem
+require_tool gdb gdb
 mebibytes=${TAV_PROCESS_BENCH_MIB:-512}
 
 work=$(mktemp -d)

@@ -19,13 +19,9 @@ set -euo pipefail
 
 bench=${1:-build-release/bench/search_bench}
 tav=${2:-build-release/tav}
-for program in "$bench" "$tav"; do
-    if [[ ! -x $program ]]; then
-        echo "no program at $program (build a Release tree: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release)" >&2
-        exit 2
-    fi
-done
-command -v rg >/dev/null || { echo "rg is missing (apt-get install ripgrep)" >&2; exit 2; }
+source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+require_built "$bench" "$tav"
+require_tool rg ripgrep
 folder=${TMPDIR:-/tmp}
 first=$folder/tav-search-bench-a.bin
 second=$folder/tav-search-bench-b.bin
