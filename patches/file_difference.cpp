@@ -6,7 +6,9 @@
 #include "source/source_opening.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,61 +18,104 @@ namespace {
 // Equal bytes fewer than this between two differences are written again
 // rather than given a select line of their own.
 constexpr Size SHORTEST_GAP = 16;
-constexpr Size CHUNK = 0x10000;
+// Both files are read in windows this large, one pass over each whatever the
+// number of differences.
+constexpr Size WINDOW = Size{1} << 20;
 // Differing bytes and script text are handed on in pieces about this large.
 constexpr std::size_t PIECE = std::size_t{1} << 20;
 
+// How many leading bytes of a and b agree, looking at eight at a time.
+[[nodiscard]] Size equalPrefix(const Byte* a, const Byte* b, Size count) {
+    Size at = 0;
+    while (at + 8 <= count) {
+        std::uint64_t wordA = 0;
+        std::uint64_t wordB = 0;
+        std::memcpy(&wordA, a + at, 8);
+        std::memcpy(&wordB, b + at, 8);
+        if (wordA != wordB) {
+            return at + static_cast<Size>(std::countr_zero(wordA ^ wordB) / 8);
+        }
+        at += 8;
+    }
+    while (at < count && a[at] == b[at]) {
+        ++at;
+    }
+    return at;
+}
+
+// One walk over both files: the equal stretches are passed over a window at
+// a time and the differing ones collected byte by byte, so a million
+// differences cost one read of each file. Where a whole window is equal the
+// threaded difference search takes over up to the next difference, which
+// passes long equal stretches faster than one thread can.
 class DifferenceWriter {
 public:
-    DifferenceWriter(const EditBuffer& a, const EditBuffer& b, std::ostream& out) : a_(a), b_(b), out_(out) {}
+    DifferenceWriter(const EditBuffer& a, const EditBuffer& b, std::ostream& out)
+        : a_(a), b_(b), out_(out), windowA_(WINDOW), windowB_(WINDOW) {}
 
     DifferenceOutcome run() {
-        Address position = 0;
+        Address address = 0;
+        bool inStretch = false;
+        Size equalRun = 0;
         while (true) {
-            const Address start = findDifference(a_, b_, position);
-            if (start == NOT_FOUND) {
-                break;
+            const Size countA = std::min(a_.read(address, WINDOW, windowA_.data()), WINDOW);
+            const Size countB = std::min(b_.read(address, WINDOW, windowB_.data()), WINDOW);
+            const Size both = std::min(countA, countB);
+            Size at = 0;
+            bool sawDifference = inStretch;
+            while (at < countB) {
+                if (!inStretch) {
+                    at += equalPrefix(windowA_.data() + at, windowB_.data() + at, both - std::min(at, both));
+                    if (at == countB) {
+                        break;
+                    }
+                    // A difference, or bytes that only B holds past A's end.
+                    inStretch = true;
+                    sawDifference = true;
+                    stretchStart_ = address + at;
+                    equalRun = 0;
+                }
+                const Size from = at;
+                while (at < countB && equalRun < SHORTEST_GAP) {
+                    equalRun = at < countA && windowA_[at] == windowB_[at] ? equalRun + 1 : 0;
+                    ++at;
+                }
+                take(windowB_.data() + from, at - from);
+                if (equalRun == SHORTEST_GAP) {
+                    endStretch(equalRun);
+                    inStretch = false;
+                    equalRun = 0;
+                }
             }
-            bool bEnded = false;
-            position = differingStretch(start, bEnded);
-            if (bEnded) {
+            if (countB < WINDOW) {
+                // B has ended. A script cannot cut A's longer tail.
+                if (inStretch) {
+                    endStretch(equalRun);
+                }
                 flushText(true);
-                return DifferenceOutcome::BShorter;
+                return countA > countB ? DifferenceOutcome::BShorter : DifferenceOutcome::Complete;
+            }
+            address += WINDOW;
+            if (!sawDifference && !inStretch) {
+                const Address next = findDifference(a_, b_, address);
+                if (next == NOT_FOUND) {
+                    flushText(true);
+                    return DifferenceOutcome::Complete;
+                }
+                address = next;
             }
         }
-        flushText(true);
-        return DifferenceOutcome::Complete;
     }
 
 private:
-    // Walks from start, where the files differ, to the first run of
-    // SHORTEST_GAP equal bytes or B's end, and writes B's bytes up to there;
-    // returns where the walk stopped. bEnded tells that B ended while A
-    // went on.
-    Address differingStretch(Address start, bool& bEnded) {
-        stretchStart_ = start;
-        stretch_.clear();
-        Address address = start;
-        Size equalRun = 0;
-        while (true) {
-            const Size countA = std::min(a_.read(address, CHUNK, chunkA_.data()), CHUNK);
-            const Size countB = std::min(b_.read(address, CHUNK, chunkB_.data()), CHUNK);
-            Size at = 0;
-            while (at < countB && equalRun < SHORTEST_GAP) {
-                equalRun = at < countA && chunkA_[at] == chunkB_[at] ? equalRun + 1 : 0;
-                ++at;
-            }
-            take(chunkB_.data(), at);
-            address += at;
-            if (equalRun == SHORTEST_GAP || countB < CHUNK) {
-                bEnded = equalRun < SHORTEST_GAP && countA > countB;
-                break;
-            }
-        }
-        // Bytes equal in both at the stretch's end need no writing.
+    // Ends the stretch being collected, leaving out the equal bytes at its end.
+    void endStretch(Size equalRun) {
         stretch_.resize(stretch_.size() - std::min<std::size_t>(equalRun, stretch_.size()));
-        flushStretch();
-        return address;
+        if (!stretch_.empty()) {
+            appendScriptLines(stretchStart_, stretch_.data(), stretch_.size(), text_);
+        }
+        stretch_.clear();
+        flushText(false);
     }
 
     void take(const Byte* bytes, Size count) {
@@ -83,14 +128,6 @@ private:
             stretch_.erase(stretch_.begin(), stretch_.end() - static_cast<std::ptrdiff_t>(keep));
             flushText(false);
         }
-    }
-
-    void flushStretch() {
-        if (!stretch_.empty()) {
-            appendScriptLines(stretchStart_, stretch_.data(), stretch_.size(), text_);
-        }
-        stretch_.clear();
-        flushText(false);
     }
 
     void flushText(bool always) {
@@ -106,8 +143,8 @@ private:
     std::string text_;
     std::vector<Byte> stretch_;
     Address stretchStart_ = 0;
-    std::array<Byte, CHUNK> chunkA_{};
-    std::array<Byte, CHUNK> chunkB_{};
+    std::vector<Byte> windowA_;
+    std::vector<Byte> windowB_;
 };
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "settings/utf_text.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace tav {
 namespace {
@@ -19,17 +19,30 @@ constexpr std::size_t LONGEST_BYTES_TEXT = 240;
 constexpr Size SHORTEST_FILL = 16;
 constexpr Size READ_PIECE = Size{1} << 20;
 
+// 0x and the value's upper-case hex digits. By hand rather than through
+// snprintf: a difference script of a million lines spends most of its time
+// here.
 void appendHex(std::string& text, std::uint64_t value) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "0x%llX", static_cast<unsigned long long>(value));
-    text += digits;
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    char digits[18];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    do {
+        *--first = DIGITS[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    *--first = 'x';
+    *--first = '0';
+    text.append(first, end);
 }
 
 void appendSelect(std::string& text, Address address, Size length) {
     text += "select ";
     appendHex(text, address);
     text += ' ';
-    text += std::to_string(length);
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, length);
+    text.append(digits, written.ptr);
     text += '\n';
 }
 
