@@ -4,10 +4,10 @@
 #include "input/block_search.h"
 #include "input/parallel_search.h"
 #include "input/span_buffer.h"
+#include "source/usable_processors.h"
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace tav {
@@ -163,7 +163,10 @@ unsigned searchThreads() {
     // More threads than this gain little once the memory is the limit, and
     // the rest of the machine stays usable meanwhile.
     constexpr unsigned MOST = 4;
-    return std::clamp(std::thread::hardware_concurrency(), 1U, MOST);
+    // Counted once: the processors allowed to a process are set before it
+    // starts (taskset, a container) and reading them opens files.
+    static const unsigned threads = std::clamp(usableProcessors(), 1U, MOST);
+    return threads;
 }
 
 Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
