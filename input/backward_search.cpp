@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace tav {
 
@@ -29,12 +30,12 @@ Address findPatternBefore(const EditBuffer& buffer, Address before, const Byte* 
 
 Address findPatternBeforeDownTo(const EditBuffer& buffer, Address before, Address lowest, const Byte* pattern,
                                 Size length, WorkProgress* progress) {
-    if (length == 0 || length > patternCapacity || before <= lowest) {
+    if (length == 0 || before <= lowest) {
         return NOT_FOUND;
     }
     // Each chunk holds the starts [start, end) and the length - 1 bytes
     // after them that an occurrence starting at end - 1 reaches into.
-    std::array<Byte, BACKWARD_CHUNK_SIZE + patternCapacity> chunk;
+    std::vector<Byte> chunk(static_cast<std::size_t>(BACKWARD_CHUNK_SIZE + length));
     const std::boyer_moore_horspool_searcher searcher(std::make_reverse_iterator(pattern + length),
                                                       std::make_reverse_iterator(pattern));
     Address end = before;

@@ -23,8 +23,7 @@ inline constexpr Size BACKWARD_CHUNK_SIZE = 0x4000;
 // The address of the first byte of the rightmost occurrence of
 // pattern[0, length) that begins at or above the buffer's base and before
 // before, wholly in the data (it may reach past before). NOT_FOUND when
-// there is none, for an empty pattern and for one longer than the input
-// box's pattern capacity.
+// there is none and for an empty pattern.
 [[nodiscard]] Address findPatternBefore(const EditBuffer& buffer, Address before, const Byte* pattern,
                                         Size length, WorkProgress* progress = nullptr);
 

@@ -169,7 +169,7 @@ int hexDigit(char16_t character) {
 
 std::uint64_t InputPattern::leadingValue(std::size_t byteCount) const {
     std::uint64_t value = 0;
-    for (std::size_t index = std::min<std::size_t>(byteCount, 8); index-- > 0;) {
+    for (std::size_t index = std::min<std::size_t>({byteCount, 8, bytes.size()}); index-- > 0;) {
         value = (value << 8) | bytes[index];
     }
     return value;
@@ -204,7 +204,10 @@ Size parseInput(std::u16string_view text, Byte* output, Size capacity) {
         if (quoted) {
             ++cursor;
         }
-        const bool wide = text.substr(cursor, 2) == u"L\"";
+        // "L" alone is the letter, not the start of a wide text.
+        const bool lone = quoted && text.substr(cursor, 2) == u"L\"" &&
+                          (cursor + 2 == text.size() || text[cursor + 2] == SPACE);
+        const bool wide = !lone && text.substr(cursor, 2) == u"L\"";
         if (wide) {
             cursor += 2;
         }
@@ -227,8 +230,15 @@ Size parseInput(std::u16string_view text, Byte* output, Size capacity) {
 }
 
 InputPattern parseInput(std::u16string_view text) {
+    // No UTF-16 unit gives more than three bytes: a character of the basic
+    // plane as UTF-8 (a pair gives four for two units, a number at most two
+    // a character, "-1" its four).
+    constexpr Size MOST_BYTES_PER_UNIT = 3;
     InputPattern pattern;
-    pattern.count = parseInput(text, pattern.bytes.data(), pattern.bytes.size());
+    pattern.bytes.assign(MOST_BYTES_PER_UNIT * text.size() + InputPattern::LEADING_BYTES, Byte{0});
+    pattern.count = parseInput(text, pattern.bytes.data(), MOST_BYTES_PER_UNIT * text.size());
+    pattern.bytes.resize(std::max<std::size_t>(pattern.count, InputPattern::LEADING_BYTES));
+    pattern.bytes.shrink_to_fit();
     return pattern;
 }
 

@@ -23,31 +23,39 @@
 // - "text" becomes its UTF-8 bytes; L"text" becomes its UTF-16LE code units.
 //   A missing closing quote takes the rest of the input; characters right
 //   after a closing quote start a new token ("A"B gives 41 42). A character
-//   UTF-8 cannot hold (a lone surrogate) becomes '?'.
+//   UTF-8 cannot hold (a lone surrogate) becomes '?'. A quoted text that
+//   begins with L" is wide ("L"x gives 78 00), except the text that is just
+//   the letter: "L" standing alone as a token gives 4C.
 // - Any other token is bare text: the whole rest of the input, spaces and
 //   quotes included, as UTF-8; it ends the parse.
 //
-// The output never grows past the capacity. A token that does not fit whole
-// is cut at the capacity on a unit boundary (whole bytes of a number, whole
-// UTF-8 characters, whole UTF-16 characters) and ends the parse; bytes of the
-// output past the returned count are left as they were.
+// Given a capacity, the output never grows past it. A token that does not
+// fit whole is cut at the capacity on a unit boundary (whole bytes of a
+// number, whole UTF-8 characters, whole UTF-16 characters) and ends the
+// parse; bytes of the output past the returned count are left as they were.
+// The pattern entry point has no capacity: a text of any length gives all
+// its bytes (at most three per UTF-16 unit).
 
 #include "source/types.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tav {
 
+// What the callers with a fixed buffer give the parser (the clipboard's
+// text, a pattern read back in a fixed room).
 inline constexpr std::size_t patternCapacity = 256;
 
-// A parsed pattern. Bytes past count are always zero, so the leading bytes
-// of a short pattern read as a zero-extended value (Go to's address, the
-// difference search's test of the first four bytes).
+// A parsed pattern of count bytes. bytes holds at least eight, those past
+// count zero, so the leading bytes of a short pattern read as a zero-extended
+// value (Go to's address, the difference search's test of the first four
+// bytes).
 struct InputPattern {
-    std::array<Byte, patternCapacity> bytes{};
+    static constexpr std::size_t LEADING_BYTES = 8;
+    std::vector<Byte> bytes = std::vector<Byte>(LEADING_BYTES);
     Size count = 0;
 
     [[nodiscard]] bool empty() const { return count == 0; }
@@ -64,7 +72,7 @@ struct InputPattern {
 // spaces, or only empty quoted texts.
 [[nodiscard]] Size parseInput(std::u16string_view text, Byte* output, Size capacity);
 
-// The same into a fresh zero-filled pattern of patternCapacity bytes.
+// The same into a fresh pattern, every byte of the text's tokens however long.
 [[nodiscard]] InputPattern parseInput(std::u16string_view text);
 
 } // namespace tav

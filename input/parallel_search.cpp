@@ -36,11 +36,10 @@ ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Addre
                                    unsigned threads, WorkProgress* progress) {
     ParallelFind alone;
     alone.resume = from;
-    if (threads < 2 || length == 0 || length > patternCapacity || carriedCount >= length ||
-        span < PATTERN_CHUNK_SIZE) {
+    if (threads < 2 || length == 0 || carriedCount >= length || span < PATTERN_CHUNK_SIZE) {
         return alone;
     }
-    std::vector<SpanBuffer> windows = windowsFor(threads, span, patternCapacity);
+    std::vector<SpanBuffer> windows = windowsFor(threads, span, length);
     std::vector<BlockScanBudget> budgets(threads);
     if (windows.empty()) {
         return alone; // the walk goes on by itself

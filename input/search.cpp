@@ -27,7 +27,7 @@ struct Threads {
 
 Address patternWalk(const EditBuffer& buffer, Address start, Address end, const Byte* pattern, Size length,
                     Size span, Threads threads, WorkProgress* progress) {
-    if (length > patternCapacity || start >= end) {
+    if (start >= end) {
         return NOT_FOUND;
     }
     if (length == 0) {
@@ -40,7 +40,7 @@ Address patternWalk(const EditBuffer& buffer, Address start, Address end, const 
     // is seen whole without reading any data twice. Each span is read where
     // the previous one's data ended and lands at the same page-aligned place;
     // the carried bytes sit just before it.
-    const SpanBuffer window(span, patternCapacity);
+    const SpanBuffer window(span, length);
     Byte* const chunk = window.data();
     BlockScanBudget budget;
     Size carried = 0;

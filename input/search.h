@@ -41,8 +41,8 @@ inline constexpr Size SEARCH_THREADS_AFTER = Size{4} << 20;
 // The address of the first byte of the leftmost occurrence of
 // pattern[0, length) that begins at or after start, or NOT_FOUND when the
 // data ends first. An occurrence must lie wholly in the data: one cut off by
-// the end is not found. length is at most patternCapacity (a longer pattern
-// is never found); an empty pattern is found at start when data is there.
+// the end is not found. A pattern of any length is looked for; an empty
+// pattern is found at start when data is there.
 [[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
                                   WorkProgress* progress = nullptr);
 [[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,

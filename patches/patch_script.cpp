@@ -66,7 +66,7 @@ Size appendToken(std::string& text, const Byte* bytes, Size available) {
 }
 
 InputPattern patternOf(std::string_view input) {
-    return parseInput(utf8ToUtf16(input, LAST_INPUT_CAPACITY));
+    return parseInput(utf8ToUtf16(input, input.size()));
 }
 
 } // namespace

@@ -156,7 +156,7 @@ private:
     // Runs a command item of the input box with input as the typed text,
     // as picking it in the editor does.
     template <CommandItem item> LineResult commandItem(std::string_view input) {
-        ui_.setInputEditText(utf8ToUtf16(input, LAST_INPUT_CAPACITY));
+        ui_.setInputEditText(utf8ToUtf16(input, input.size()));
         // The box does nothing with an input that gives no bytes (nothing,
         // an empty quoted text); a script must not take that for done.
         if (!typedPattern(ui_)) {

@@ -91,7 +91,7 @@ int commandBoxSelectionChange(AppState& state, UserInterface& ui, int index,
     if (index >= EMPTY_ITEM_INDEX) {
         return 0;
     }
-    const std::u16string text = clippedInputText(typedText);
+    const std::u16string& text = typedText;
     int selected = EMPTY_ITEM_INDEX;
     if (!text.empty()) {
         const int found = findInputItemExact(ui, EMPTY_ITEM_INDEX, text);

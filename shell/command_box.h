@@ -33,8 +33,9 @@ inline constexpr std::array<const char16_t*, 4> SAMPLE_INPUTS{u"0x00", u"\"ASCII
 // Appends the command items, the empty item and the samples to an empty box.
 void fillInputBox(UserInterface& ui);
 
-// The input box holds at most LAST_INPUT_CAPACITY (255) characters: a
-// longer text is cut there before it is searched, stored or parsed.
+// The window's input box holds at most LAST_INPUT_CAPACITY (255) characters
+// and the settings file keeps as many: a longer text, which only a script
+// gives, is searched and parsed whole but cut there when it is stored.
 [[nodiscard]] std::u16string clippedInputText(std::u16string text);
 
 // The box's exact search: the first item after index start (wrapping round

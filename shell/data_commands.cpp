@@ -303,7 +303,7 @@ int resetBookmarks(AppState& state, UserInterface& ui) {
 } // namespace
 
 std::optional<InputPattern> typedPattern(const UserInterface& ui) {
-    const std::u16string text = clippedInputText(ui.inputEditText());
+    const std::u16string text = ui.inputEditText();
     if (text.empty()) {
         return std::nullopt;
     }

@@ -37,6 +37,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <iostream>
@@ -207,6 +208,22 @@ void MainWindow::createControls() {
     inputBox_->setFixedHeight(inputBox_->sizeHint().height());
     connect(inputBox_->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString& text) { typedText_ = text; });
+    // The field takes no character past its length, a paste is cut there:
+    // say so while it is full, so a pattern is never cut unseen.
+    connect(inputBox_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        const bool full = text.size() >= inputBox_->lineEdit()->maxLength();
+        const QString note = full ? QStringLiteral("The input box is full: it holds %1 characters, and what "
+                                                   "went past them was left out.")
+                                        .arg(inputBox_->lineEdit()->maxLength())
+                                  : QString();
+        if (inputBox_->toolTip() == note) {
+            return;
+        }
+        inputBox_->setToolTip(note);
+        if (full && inputBox_->isVisible()) {
+            QToolTip::showText(inputBox_->mapToGlobal(QPoint(0, inputBox_->height())), note, inputBox_);
+        }
+    });
     connect(inputBox_, &QComboBox::activated, this, &MainWindow::inputBoxActivated);
     // Enter in the edit field is Find; the filter takes it before the field
     // and the box (which would report it twice, or as a pick of an equal item).

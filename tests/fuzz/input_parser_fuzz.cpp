@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(text.data(), data, text.size() * sizeof(char16_t));
 
     const tav::InputPattern pattern = tav::parseInput(text);
-    if (pattern.count > tav::patternCapacity) {
+    if (pattern.count > 3 * text.size() || pattern.bytes.size() < pattern.count ||
+        pattern.bytes.size() < tav::InputPattern::LEADING_BYTES) {
         std::abort();
     }
     if (!std::all_of(pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count), pattern.bytes.end(),
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      [](tav::Byte value) { return value == 0xEE; })) {
         std::abort();
     }
-    // At the full capacity both entry points agree.
-    if (capacity == tav::patternCapacity &&
+    // Where the whole pattern fits, both entry points agree.
+    if (pattern.count < capacity &&
         (count != pattern.count ||
          !std::equal(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(count),
                      pattern.bytes.begin()))) {

@@ -89,6 +89,9 @@ std::vector<ParseCase> parseCases() {
         {"L alone is text", u"L", {0x4C}},
         {"L not followed by quote is text", u"Lx\"y\"", {0x4C, 0x78, 0x22, 0x79, 0x22}},
         {"quoted L quote sets both flags", u"\"L\"x", {0x78, 0x00}},
+        {"quoted L alone is the letter", u"\"L\"", {0x4C}},
+        {"quoted L then a number", u"\"L\" 0x41", {0x4C, 0x41}},
+        {"quoted L quote then a text", u"\"L\"AB\" 0x41", {0x41, 0x00, 0x42, 0x00, 0x41}},
 
         // Width boundaries.
         {"255", u"255", {0xFF}},
@@ -125,7 +128,34 @@ std::vector<ParseCase> parseCases() {
         {"wide surrogate pair", u"L\"\U0001F600\"", {0x3D, 0xD8, 0x00, 0xDE}},
         {"wide high byte", u"L\"\u20AC\"", {0xAC, 0x20}},
 
-        // The capacity of 256 bytes.
+        // A pattern has no capacity: every token of a long text gives its bytes.
+        {"bare text past 256", repeated(u"A", 300), Bytes(300, 0x41)},
+        {"300 numbers", repeated(u"0x01 ", 300), Bytes(300, 0x01)},
+        {"long quote then a number", u"\"" + repeated(u"A", 257) + u"\" 0x01",
+         Bytes(257, 0x41) + Bytes{0x01}},
+        {"three bytes for each character", repeated(u"\u20AC", 255), repeatedBytes({0xE2, 0x82, 0xAC}, 255)},
+        {"four bytes for each minus one", repeated(u"-1 ", 100), Bytes(400, 0xFF)},
+    };
+}
+
+TEST(ParseInput, ProducesTheBytesOfEachCase) {
+    for (const ParseCase& row : parseCases()) {
+        SCOPED_TRACE(row.name);
+        const InputPattern pattern = parseInput(row.input);
+        ASSERT_GE(pattern.bytes.size(), pattern.count);
+        ASSERT_GE(pattern.bytes.size(), InputPattern::LEADING_BYTES);
+        EXPECT_EQ(
+            Bytes(pattern.bytes.begin(), pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count)),
+            row.expected);
+        EXPECT_TRUE(std::all_of(pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count),
+                                pattern.bytes.end(), [](Byte value) { return value == 0; }))
+            << "bytes past the count must stay zero";
+    }
+}
+
+// The entry point with a capacity, at the 256 bytes of a fixed buffer.
+std::vector<ParseCase> capacityCases() {
+    return {
         {"bare text of exactly 256", repeated(u"A", 256), Bytes(256, 0x41)},
         {"bare text cut at 256", repeated(u"A", 300), Bytes(256, 0x41)},
         {"quote closing at the capacity", u"\"" + repeated(u"A", 256) + u"\" 0x01", Bytes(256, 0x41)},
@@ -147,17 +177,13 @@ std::vector<ParseCase> parseCases() {
     };
 }
 
-TEST(ParseInput, ProducesTheBytesOfEachCase) {
-    for (const ParseCase& row : parseCases()) {
+TEST(ParseInput, CutsAtTheCapacityOfAFixedBuffer) {
+    for (const ParseCase& row : capacityCases()) {
         SCOPED_TRACE(row.name);
-        const InputPattern pattern = parseInput(row.input);
-        ASSERT_LE(pattern.count, patternCapacity);
-        EXPECT_EQ(
-            Bytes(pattern.bytes.begin(), pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count)),
-            row.expected);
-        EXPECT_TRUE(std::all_of(pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count),
-                                pattern.bytes.end(), [](Byte value) { return value == 0; }))
-            << "bytes past the count must stay zero";
+        Bytes output(patternCapacity, 0);
+        const Size count = parseInput(row.input, output.data(), patternCapacity);
+        ASSERT_LE(count, patternCapacity);
+        EXPECT_EQ(Bytes(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(count)), row.expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "input/search.h"
 
 #include "core/edit_buffer.h"
+#include "input/backward_search.h"
 #include "tests/support/plain_search.h"
 #include "tests/support/temporary_folder.h"
 
@@ -158,6 +159,24 @@ TEST_F(SearchTest, FindPatternTakesAnInputPattern) {
     EditBuffer buffer;
     openWith(buffer, zerosWith(100, {{40, {0x90, 0x90, 0x41}}}));
     EXPECT_EQ(findPattern(buffer, 0, parseInput(u"0x90 0x90 \"A\"")), 40u);
+}
+
+// A pattern far longer than a line of the input box, across span and chunk
+// boundaries, after a copy whose last byte differs: the search compares it
+// whole, forward, on threads and backward.
+TEST_F(SearchTest, APatternLongerThanTheInputBoxIsComparedWhole) {
+    const Bytes pattern = counting(3 * K + 5, 7);
+    Bytes nearMiss = pattern;
+    nearMiss.back() ^= 0xFF;
+    const Address missAt = K - 100;
+    const Address foundAt = 5 * K + 3;
+    EditBuffer buffer;
+    openWith(buffer, zerosWith(10 * K, {{missAt, nearMiss}, {foundAt, pattern}}));
+    EXPECT_EQ(findPattern(buffer, 0, pattern.data(), pattern.size()), foundAt);
+    EXPECT_EQ(findPatternInSpans(buffer, 0, pattern.data(), pattern.size(), K, nullptr, 3, 0), foundAt);
+    EXPECT_EQ(findPatternBefore(buffer, 10 * K, pattern.data(), pattern.size()), foundAt);
+    EXPECT_EQ(findPatternBefore(buffer, foundAt, pattern.data(), pattern.size()), NOT_FOUND);
+    EXPECT_EQ(findPattern(buffer, foundAt + 1, pattern.data(), pattern.size()), NOT_FOUND);
 }
 
 TEST_F(SearchTest, ProgressCountsEveryByteEachSearchGoesThrough) {

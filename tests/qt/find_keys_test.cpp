@@ -109,5 +109,18 @@ TEST_F(FindKeysTest, GoToPickedInTheBoxLeavesTheKeysWithThePane) {
     EXPECT_EQ(window->inputBox()->lineEdit()->text(), QStringLiteral("0x123"));
 }
 
+// A paste past the field's 255 characters is cut: the box says so while it
+// is full and stops saying it once a character is taken away.
+TEST_F(FindKeysTest, TheInputBoxSaysWhenItIsFull) {
+    QLineEdit* edit = window->inputBox()->lineEdit();
+    edit->clear();
+    EXPECT_TRUE(window->inputBox()->toolTip().isEmpty());
+    edit->insert(QString(300, QLatin1Char('A')));
+    EXPECT_EQ(edit->text().size(), 255);
+    EXPECT_TRUE(window->inputBox()->toolTip().contains(QStringLiteral("The input box is full")));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_TRUE(window->inputBox()->toolTip().isEmpty());
+}
+
 } // namespace
 } // namespace tav::test

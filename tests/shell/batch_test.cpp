@@ -3,6 +3,7 @@
 
 #include "dialogs/process_explorer.h"
 #include "shell/batch.h"
+#include "tests/shell/batch_run.h"
 #include "tests/support/gapped_child.h"
 #include "tests/support/memory_layout.h"
 #include "tests/support/outside_change.h"
@@ -26,29 +27,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
-
-struct BatchRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-BatchRun runInput(std::istream& input, const std::vector<std::string>& files,
-                  const ProgressLineTarget& progress = {}) {
-    std::ostringstream out;
-    std::ostringstream err;
-    BatchRun run;
-    run.status = runBatch(input, files, out, err, progress);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
-BatchRun runScript(const std::string& script, const std::vector<std::string>& files = {},
-                   const ProgressLineTarget& progress = {}) {
-    std::istringstream input(script);
-    return runInput(input, files, progress);
-}
 
 // A script read in two parts with a step between them: the step runs once
 // the batch has run every line of the first part and asks for the next.

@@ -41,11 +41,13 @@ TEST_F(CommandBoxTest, TheTypedTextGoesToTheTopOfTheHistoryAndBackIntoTheField) 
     EXPECT_THAT(shown(state.upperPane, 0, 3), ElementsAre(0x55, 2, 3));
 }
 
-TEST_F(CommandBoxTest, ATextLongerThanTheBoxHoldsIsCutInTheHistory) {
+// The window's field holds 255 characters; a longer text comes from a script
+// line, and the command it runs sees it whole.
+TEST_F(CommandBoxTest, ATextLongerThanTheWindowsBoxHoldsIsKeptWhole) {
     openBytes(state.upperPane, {1, 2, 3});
     pick(CommandItem::GoTo, std::u16string(300, u'7'));
-    EXPECT_EQ(ui.items[HISTORY_START_INDEX], std::u16string(255, u'7'));
-    EXPECT_EQ(ui.editText, std::u16string(255, u'7'));
+    EXPECT_EQ(ui.items[HISTORY_START_INDEX], std::u16string(300, u'7'));
+    EXPECT_EQ(ui.editText, std::u16string(300, u'7'));
 }
 
 TEST_F(CommandBoxTest, TheSameTextTwiceLeavesOneEntry) {
