@@ -19,11 +19,17 @@ public:
     BufferJournals& operator=(const BufferJournals&) = delete;
 
     [[nodiscard]] const std::string& folder() const { return folder_; }
+    // Why edits are not being kept safe from a crash right now (the folder
+    // cannot be made or written, a journal's write failed), or empty while
+    // they are.
+    [[nodiscard]] std::string problem() const;
     // Deletes both files: the user gave up the edits (Exit without saving).
     void discardAll();
 
 private:
     std::string folder_;
+    // What the folder's check at the start found wrong.
+    std::string folderProblem_;
     EditBuffer& upper_;
     EditBuffer& lower_;
     JournalSyncer syncer_;

@@ -9,17 +9,30 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace tav {
 namespace {
 
-// Journals of this run are told apart by a number of their own.
-std::atomic<unsigned> journalNumber{0};
+// The letters of a journal's name after the process id: random, so that
+// a later run that gets the same process id (after a reboot, in another
+// pid namespace) never picks the name of a journal a crashed run left.
+constexpr std::size_t NAME_LETTERS = 16;
+
+std::string randomLetters() {
+    static constexpr char LETTERS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device seed;
+    std::mt19937_64 random((std::uint64_t{seed()} << 32) ^ seed());
+    std::string letters;
+    for (std::size_t index = 0; index < NAME_LETTERS; ++index) {
+        letters += LETTERS[random() % 36];
+    }
+    return letters;
+}
 
 std::string absolutePath(const std::string& path) {
     char resolved[PATH_MAX];
@@ -149,9 +162,13 @@ void Journal::discard() {
     if (!file_.valid()) {
         return;
     }
-    const std::string path = path_;
+    // Only this journal's own name, in the folder it was made in: never a
+    // file another run left.
+    const std::string name = name_;
     closeFile();
-    ::unlink(path.c_str());
+    if (openFolder_) {
+        (void)openFolder_->removeFile(name);
+    }
 }
 
 void Journal::closeFile() {
@@ -160,6 +177,7 @@ void Journal::closeFile() {
         (void)file_.close();
     }
     path_.clear();
+    name_.clear();
     goodLength_ = 0;
 }
 
@@ -168,19 +186,30 @@ void Journal::start(const EditBuffer& buffer) {
     if (!source) {
         return;
     }
-    if (!createPrivateFolder(folder_)) {
-        error_ = "Cannot create the folder " + folder_ + ": " + std::strerror(errno);
-        return;
+    if (!openFolder_) {
+        openFolder_ = OwnFolder::open(folder_, error_);
+        if (!openFolder_) {
+            return;
+        }
     }
-    const std::string path = folder_ + "/" + std::to_string(::getpid()) + "-" +
-                             std::to_string(journalNumber.fetch_add(1)) + ".journal";
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600));
+    // A new name, created only when nothing has it: O_EXCL never opens a
+    // journal another run left, and a link planted there is refused.
+    Descriptor file;
+    std::string name;
+    for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
+        name = std::to_string(::getpid()) + "-" + randomLetters() + ".journal";
+        file = Descriptor(openFolder_->openFile(name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND));
+        if (!file.valid() && errno != EEXIST) {
+            break;
+        }
+    }
     if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-        error_ = path + ": " + std::strerror(errno);
+        error_ = "Cannot create a journal in " + folder_ + ": " + std::strerror(errno);
         return;
     }
     file_ = std::move(file);
-    path_ = path;
+    name_ = name;
+    path_ = openFolder_->pathOf(name);
     const std::vector<Byte> start = encodeJournalStart(*source);
     if (!writeAll(start.data(), start.size())) {
         discard();

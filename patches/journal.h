@@ -16,6 +16,7 @@
 #include "core/patch_observer.h"
 #include "patches/journal_format.h"
 #include "source/descriptor.h"
+#include "source/own_folder.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -91,7 +92,11 @@ private:
 
     std::string folder_;
     JournalSyncer& syncer_;
+    // The folder, opened at the first journal and kept: its files are made
+    // and removed through it.
+    std::optional<OwnFolder> openFolder_;
     Descriptor file_;
+    std::string name_; // inside the folder
     std::string path_;
     std::string error_;
     Size goodLength_ = 0;

@@ -4,6 +4,7 @@
 #include "patches/journal.h"
 #include "source/descriptor.h"
 #include "source/descriptor_io.h"
+#include "source/own_folder.h"
 #include "source/proc_text.h"
 #include "source/user_folders.h"
 
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -23,27 +26,32 @@ namespace tav {
 namespace {
 
 constexpr std::string_view JOURNAL_ENDING = ".journal";
-// A journal larger than this is not read whole into memory.
-constexpr Size LARGEST_JOURNAL = Size{1} << 34;
 
-std::optional<JournalContents> readJournal(int descriptor, Size size) {
-    if (size > LARGEST_JOURNAL) {
-        return std::nullopt;
+// Opens a listed journal again, as long as it is still the file listed.
+Descriptor openListed(const JournalFile& journal, Size& size, std::string& error) {
+    Descriptor file(::open(journal.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat status {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0) {
+        error = journal.path + ": " + std::strerror(errno);
+        return Descriptor();
     }
-    std::vector<Byte> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
+    if (status.st_dev != journal.device || status.st_ino != journal.inode) {
+        error = journal.path + " was replaced since it was listed.";
+        return Descriptor();
     }
-    bytes.resize(readAt(descriptor, 0, bytes.size(), bytes.data()));
-    std::string error;
-    try {
-        return decodeJournal(bytes.data(), bytes.size(), error);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    size = static_cast<Size>(status.st_size);
+    return file;
 }
+
+JournalReader readerOf(const Descriptor& file, Size size) {
+    return JournalReader(
+        [descriptor = file.get()](Size offset, Size length, Byte* destination) {
+            return readAt(descriptor, offset, length, destination);
+        },
+        size);
+}
+
+const char* const TOO_LARGE = "There is not enough memory for the edits.";
 
 } // namespace
 
@@ -52,9 +60,21 @@ std::string defaultJournalFolder() {
     return state.empty() ? std::string() : state + "/journal";
 }
 
-std::vector<JournalFile> listJournals(const std::string& folder) {
+std::vector<JournalFile> listJournals(const std::string& folder, std::string* folderProblem) {
     std::vector<JournalFile> journals;
-    DIR* directory = ::opendir(folder.c_str());
+    struct stat folderStatus {};
+    if (::lstat(folder.c_str(), &folderStatus) != 0 && errno == ENOENT) {
+        return journals; // no journal was ever written
+    }
+    std::string problem;
+    const std::optional<OwnFolder> opened = OwnFolder::open(folder, problem, false);
+    if (!opened) {
+        if (folderProblem != nullptr) {
+            *folderProblem = problem;
+        }
+        return journals;
+    }
+    DIR* directory = ::fdopendir(::fcntl(opened->descriptor(), F_DUPFD_CLOEXEC, 0));
     if (directory == nullptr) {
         return journals;
     }
@@ -64,8 +84,8 @@ std::vector<JournalFile> listJournals(const std::string& folder) {
             continue;
         }
         JournalFile journal;
-        journal.path = folder + "/" + name;
-        const Descriptor file(::open(journal.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        journal.path = opened->pathOf(name);
+        const Descriptor file(opened->openFile(name, O_RDONLY | O_NONBLOCK));
         struct stat status {};
         if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
             continue;
@@ -74,8 +94,12 @@ std::vector<JournalFile> listJournals(const std::string& folder) {
         if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) {
             continue;
         }
+        journal.owner = status.st_uid;
         journal.writtenSeconds = status.st_mtim.tv_sec;
-        journal.contents = readJournal(file.get(), static_cast<Size>(status.st_size));
+        journal.device = status.st_dev;
+        journal.inode = status.st_ino;
+        JournalReader reader = readerOf(file, static_cast<Size>(status.st_size));
+        journal.source = reader.readStart(journal.damage);
         journals.push_back(std::move(journal));
     }
     ::closedir(directory);
@@ -84,6 +108,33 @@ std::vector<JournalFile> listJournals(const std::string& folder) {
                                                            : left.path < right.path;
     });
     return journals;
+}
+
+std::optional<JournalSummary> summarizeJournal(const JournalFile& journal, std::string& error) {
+    Size size = 0;
+    const Descriptor file = openListed(journal, size, error);
+    if (!file.valid()) {
+        return std::nullopt;
+    }
+    JournalReader reader = readerOf(file, size);
+    if (!reader.readStart(error)) {
+        return std::nullopt;
+    }
+    JournalSummary summary;
+    PatchCounter counter;
+    JournalEdit edit;
+    try {
+        while (reader.next(edit, false)) {
+            counter.add(edit);
+            ++summary.edits;
+        }
+    } catch (const std::bad_alloc&) {
+        error = TOO_LARGE;
+        return std::nullopt;
+    }
+    summary.patches = counter.patches();
+    summary.damaged = reader.damagedRecords();
+    return summary;
 }
 
 SourceMatch compareSource(const JournalSource& source) {
@@ -103,21 +154,38 @@ bool journalIsFor(const JournalSource& source, const EditBuffer& buffer) {
     return current && source.kind == JournalSourceKind::File && source.name == current->name;
 }
 
-bool replayJournal(const JournalContents& contents, EditBuffer& buffer) {
-    const Address shift = buffer.placement() - contents.source.placement;
-    for (const JournalEdit& edit : contents.edits) {
-        if (edit.undo) {
-            buffer.undo();
-            continue;
+bool replayJournal(const JournalFile& journal, EditBuffer& buffer, std::string& error) {
+    Size size = 0;
+    const Descriptor file = openListed(journal, size, error);
+    if (!file.valid()) {
+        return false;
+    }
+    JournalReader reader = readerOf(file, size);
+    const std::optional<JournalSource> source = reader.readStart(error);
+    if (!source) {
+        return false;
+    }
+    const Address shift = buffer.placement() - source->placement;
+    JournalEdit edit;
+    try {
+        while (reader.next(edit)) {
+            if (edit.undo) {
+                buffer.undo();
+                continue;
+            }
+            const bool added = edit.bytes.size() < edit.length
+                                   ? buffer.addFill(edit.address + shift, edit.length, edit.bytes.data(),
+                                                    edit.bytes.size(), edit.joinsPrevious)
+                                   : buffer.addPatch(edit.address + shift, edit.length, edit.bytes.data(),
+                                                     edit.joinsPrevious);
+            if (!added) {
+                error = TOO_LARGE;
+                return false;
+            }
         }
-        const bool added =
-            edit.bytes.size() < edit.length
-                ? buffer.addFill(edit.address + shift, edit.length, edit.bytes.data(), edit.bytes.size(),
-                                 edit.joinsPrevious)
-                : buffer.addPatch(edit.address + shift, edit.length, edit.bytes.data(), edit.joinsPrevious);
-        if (!added) {
-            return false;
-        }
+    } catch (const std::bad_alloc&) {
+        error = TOO_LARGE;
+        return false;
     }
     return true;
 }

@@ -63,28 +63,6 @@ public:
         return value;
     }
 
-    // The next record, when it is whole and its checksum matches.
-    bool record(RecordKind& kind, const Byte*& payload, Size& payloadLength) {
-        if (left() < HEAD_SIZE + CHECKSUM_SIZE) {
-            return false;
-        }
-        const Size start = at_;
-        kind = static_cast<RecordKind>(data_[at_++]);
-        payloadLength = number();
-        if (payloadLength > left() - CHECKSUM_SIZE) {
-            at_ = start;
-            return false;
-        }
-        payload = data_ + at_;
-        at_ += payloadLength;
-        const std::uint32_t expected = crc32(data_ + start, at_ - start);
-        if (number(4) != expected) {
-            at_ = start;
-            return false;
-        }
-        return true;
-    }
-
 private:
     const Byte* data_;
     Size size_;
@@ -173,54 +151,165 @@ EncodedRecord encodeUndoRecord() {
     return record;
 }
 
-std::optional<JournalContents> decodeJournal(const Byte* data, Size size, std::string& error) {
-    if (size < MARK.size() || std::memcmp(data, MARK.data(), MARK.size()) != 0) {
+std::optional<JournalSource> JournalReader::readStart(std::string& error) {
+    std::array<Byte, MARK.size()> mark{};
+    if (!read(0, mark.size(), mark.data()) || std::memcmp(mark.data(), MARK.data(), MARK.size()) != 0) {
         error = "It is not a Tav journal.";
         return std::nullopt;
     }
-    Reader reader(data + MARK.size(), size - MARK.size());
-    RecordKind kind{};
-    const Byte* payload = nullptr;
-    Size length = 0;
+    std::array<Byte, HEAD_SIZE> head{};
+    const std::string damaged = "Its first record, which names the file or process, is damaged.";
+    if (!read(MARK.size(), HEAD_SIZE, head.data()) || head[0] != static_cast<Byte>(RecordKind::Source)) {
+        error = damaged;
+        return std::nullopt;
+    }
+    const Size payloadLength = Reader(head.data() + 1, 8).number();
+    const Size room = size_ - MARK.size() - HEAD_SIZE;
+    // A path is at most some kilobytes: a longer source record is junk.
+    constexpr Size LONGEST_SOURCE = Size{1} << 20;
+    if (room < CHECKSUM_SIZE || payloadLength > room - CHECKSUM_SIZE || payloadLength > LONGEST_SOURCE) {
+        error = damaged;
+        return std::nullopt;
+    }
+    std::vector<Byte> record(head.begin(), head.end());
+    record.resize(HEAD_SIZE + payloadLength + CHECKSUM_SIZE);
+    if (!read(MARK.size() + HEAD_SIZE, payloadLength + CHECKSUM_SIZE, record.data() + HEAD_SIZE)) {
+        error = damaged;
+        return std::nullopt;
+    }
+    const Size checked = HEAD_SIZE + payloadLength;
     std::optional<JournalSource> source;
-    if (!reader.record(kind, payload, length) || kind != RecordKind::Source ||
-        !(source = decodeSource(payload, length))) {
-        error = "Its first record, which names the file or process, is damaged.";
+    if (Reader(record.data() + checked, CHECKSUM_SIZE).number(4) != crc32(record.data(), checked) ||
+        !(source = decodeSource(record.data() + HEAD_SIZE, payloadLength))) {
+        error = damaged;
+        return std::nullopt;
+    }
+    at_ = MARK.size() + record.size();
+    started_ = true;
+    return source;
+}
+
+bool JournalReader::read(Size offset, Size length, Byte* destination) const {
+    return offset <= size_ && length <= size_ - offset &&
+           (length == 0 || bytes_(offset, length, destination) == length);
+}
+
+bool JournalReader::next(JournalEdit& edit, bool keepBytes) {
+    if (!started_ || size_ - at_ < HEAD_SIZE + CHECKSUM_SIZE) {
+        return false;
+    }
+    std::array<Byte, HEAD_SIZE + PATCH_FIELDS> fields{};
+    if (!read(at_, HEAD_SIZE, fields.data())) {
+        return false;
+    }
+    const auto kind = static_cast<RecordKind>(fields[0]);
+    const Size payloadLength = Reader(fields.data() + 1, 8).number();
+    if (payloadLength > size_ - at_ - HEAD_SIZE - CHECKSUM_SIZE) {
+        return false;
+    }
+    edit = JournalEdit{};
+    Size fieldLength = HEAD_SIZE;
+    if (kind == RecordKind::Undo && payloadLength == 0) {
+        edit.undo = true;
+    } else if (kind == RecordKind::Patch && payloadLength >= PATCH_FIELDS) {
+        fieldLength += PATCH_FIELDS;
+        if (!read(at_ + HEAD_SIZE, PATCH_FIELDS, fields.data() + HEAD_SIZE)) {
+            return false;
+        }
+        Reader patchFields(fields.data() + HEAD_SIZE, PATCH_FIELDS);
+        edit.address = patchFields.number();
+        edit.length = patchFields.number();
+        edit.joinsPrevious = (patchFields.number(1) & JOINS_PREVIOUS) != 0;
+        // More bytes than the patch covers, or a pattern for bytes that
+        // are there, is no record this program writes.
+        const Size byteCount = payloadLength - PATCH_FIELDS;
+        if (byteCount > edit.length || (byteCount == 0 && edit.length > 0)) {
+            return false;
+        }
+    } else {
+        return false; // a record this program does not write
+    }
+    std::uint32_t crc = crc32(fields.data(), fieldLength);
+    const Size byteCount = HEAD_SIZE + payloadLength - fieldLength;
+    const Size bytesAt = at_ + fieldLength;
+    if (keepBytes) {
+        edit.bytes.resize(static_cast<std::size_t>(byteCount));
+        if (!read(bytesAt, byteCount, edit.bytes.data())) {
+            return false;
+        }
+        crc = crc32(edit.bytes.data(), byteCount, crc);
+    } else {
+        constexpr Size PIECE = Size{1} << 20;
+        std::vector<Byte> piece(static_cast<std::size_t>(std::min(byteCount, PIECE)));
+        for (Size done = 0; done < byteCount;) {
+            const Size count = std::min(PIECE, byteCount - done);
+            if (!read(bytesAt + done, count, piece.data())) {
+                return false;
+            }
+            crc = crc32(piece.data(), count, crc);
+            done += count;
+        }
+    }
+    std::array<Byte, CHECKSUM_SIZE> checksum{};
+    if (!read(bytesAt + byteCount, CHECKSUM_SIZE, checksum.data()) ||
+        Reader(checksum.data(), CHECKSUM_SIZE).number(4) != crc) {
+        edit.bytes.clear();
+        return false;
+    }
+    at_ = bytesAt + byteCount + CHECKSUM_SIZE;
+    return true;
+}
+
+Size JournalReader::damagedRecords() const {
+    // Each record's head says where the next starts, as long as it fits.
+    Size count = 0;
+    for (Size offset = at_; offset < size_; ++count) {
+        std::array<Byte, HEAD_SIZE> head{};
+        if (size_ - offset < HEAD_SIZE + CHECKSUM_SIZE || !read(offset, HEAD_SIZE, head.data())) {
+            return count + 1;
+        }
+        const Size payloadLength = Reader(head.data() + 1, 8).number();
+        if (payloadLength > size_ - offset - HEAD_SIZE - CHECKSUM_SIZE) {
+            return count + 1;
+        }
+        offset += HEAD_SIZE + payloadLength + CHECKSUM_SIZE;
+    }
+    return count;
+}
+
+void PatchCounter::add(const JournalEdit& edit) {
+    if (!edit.undo) {
+        joined_.push_back(edit.joinsPrevious && !joined_.empty());
+        return;
+    }
+    bool joinsPrevious = true;
+    while (joinsPrevious && !joined_.empty()) {
+        joinsPrevious = joined_.back();
+        joined_.pop_back();
+    }
+}
+
+std::optional<JournalContents> decodeJournal(const Byte* data, Size size, std::string& error) {
+    JournalReader reader(
+        [data](Size offset, Size length, Byte* destination) {
+            std::memcpy(destination, data + offset, static_cast<std::size_t>(length));
+            return length;
+        },
+        size);
+    std::optional<JournalSource> source = reader.readStart(error);
+    if (!source) {
         return std::nullopt;
     }
     JournalContents contents;
-    contents.source = *source;
-    contents.goodLength = MARK.size() + reader.at();
-    // The joined flags of the patches a replay would leave, to count them.
-    std::vector<bool> joined;
-    while (reader.record(kind, payload, length)) {
-        JournalEdit edit;
-        if (kind == RecordKind::Undo && length == 0) {
-            edit.undo = true;
-            bool joinsPrevious = true;
-            while (joinsPrevious && !joined.empty()) {
-                joinsPrevious = joined.back();
-                joined.pop_back();
-            }
-        } else if (kind == RecordKind::Patch && length >= PATCH_FIELDS) {
-            Reader fields(payload, PATCH_FIELDS);
-            edit.address = fields.number();
-            edit.length = fields.number();
-            edit.joinsPrevious = (fields.number(1) & JOINS_PREVIOUS) != 0;
-            edit.bytes.assign(payload + PATCH_FIELDS, payload + length);
-            // More bytes than the patch covers, or a pattern for bytes that
-            // are there, is no record this program writes.
-            if (edit.bytes.size() > edit.length || (edit.bytes.empty() && edit.length > 0)) {
-                break;
-            }
-            joined.push_back(edit.joinsPrevious && !joined.empty());
-        } else {
-            break; // a record this program does not write
-        }
+    contents.source = std::move(*source);
+    PatchCounter counter;
+    JournalEdit edit;
+    while (reader.next(edit)) {
+        counter.add(edit);
         contents.edits.push_back(std::move(edit));
-        contents.goodLength = MARK.size() + reader.at();
     }
-    contents.patchCount = joined.size();
+    contents.goodLength = reader.goodLength();
+    contents.patchCount = counter.patches();
     contents.torn = contents.goodLength < size;
     return contents;
 }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,50 @@ struct JournalContents {
 // Reads a journal. Nothing, with the reason in error, when not even its
 // start can be read.
 [[nodiscard]] std::optional<JournalContents> decodeJournal(const Byte* data, Size size, std::string& error);
+
+// Where a reader takes a journal's bytes from: up to length bytes at offset
+// into destination; the count it got.
+using JournalBytes = std::function<Size(Size offset, Size length, Byte* destination)>;
+
+// Reads a journal of size bytes a record at a time, so that a journal of
+// gigabytes costs no more memory than the record being read: its start
+// alone to tell what it is for, every record only to restore or count them.
+class JournalReader {
+public:
+    JournalReader(JournalBytes bytes, Size size) : bytes_(std::move(bytes)), size_(size) {}
+
+    // The mark and the source record. Nothing, with the reason in error,
+    // when they cannot be read; then next finds nothing.
+    [[nodiscard]] std::optional<JournalSource> readStart(std::string& error);
+    // The next edit into edit. With keepBytes false a patch's bytes are
+    // checked but not kept. False at the end of the good records (may throw
+    // std::bad_alloc for a patch too large to hold).
+    bool next(JournalEdit& edit, bool keepBytes = true);
+    // The bytes up to the end of the last good record.
+    [[nodiscard]] Size goodLength() const { return at_; }
+    // Once next gave false: how many records lie past the good ones, the
+    // damaged or cut one and each after it; 0 where the file ends cleanly.
+    [[nodiscard]] Size damagedRecords() const;
+
+private:
+    bool read(Size offset, Size length, Byte* destination) const;
+
+    JournalBytes bytes_;
+    Size size_;
+    Size at_ = 0;
+    bool started_ = false;
+};
+
+// Counts the patches a replay of edits leaves, one edit at a time: an undo
+// takes back the newest patch and those joined to it.
+class PatchCounter {
+public:
+    void add(const JournalEdit& edit);
+    [[nodiscard]] Size patches() const { return joined_.size(); }
+
+private:
+    std::vector<bool> joined_;
+};
 
 // The CRC-32 (of zlib and PNG) of size bytes, continuing from crc.
 [[nodiscard]] std::uint32_t crc32(const Byte* data, Size size, std::uint32_t crc = 0);

@@ -28,6 +28,9 @@ struct AppState {
     BufferPane lowerPane;
     // The panes' crash journals; none in a batch run without --journal.
     std::unique_ptr<BufferJournals> journals;
+    // Whether the user was told that edits are not being journaled (it is
+    // said once a run).
+    bool journalProblemShown = false;
     // Whether an open offers to restore the edits a journal holds for what
     // it opened; the batch mode never asks.
     bool offerRecovery = false;

@@ -63,7 +63,15 @@ public:
         fillInputBox(ui_);
     }
 
-    void keepJournalsIn(const std::string& folder) { startJournals(state_, folder); }
+    // False, having said why, when journals were asked for and cannot be
+    // kept: a run whose edits a crash would lose must not pass for one
+    // that is safe.
+    bool keepJournalsIn(const std::string& folder) {
+        startJournals(state_, folder);
+        ui_.setMessageContext("");
+        refreshStatus(state_, ui_);
+        return !ui_.errorShown();
+    }
 
     void discardJournals() {
         if (state_.journals != nullptr) {
@@ -496,8 +504,8 @@ LineResult BatchRunner::runLine(std::string_view text) {
 int runBatch(std::istream& script, const std::vector<std::string>& files, std::ostream& out,
              std::ostream& err, const ProgressLineTarget& progress, const std::string& journalFolder) {
     BatchRunner runner(out, err, progress);
-    runner.keepJournalsIn(journalFolder);
-    const int status = runner.openStartFiles(files) ? runner.run(script) : 1;
+    const int status =
+        runner.keepJournalsIn(journalFolder) && runner.openStartFiles(files) ? runner.run(script) : 1;
     runner.discardJournals();
     return status;
 }

@@ -121,6 +121,11 @@ int runCommandLine(int argc, char** argv, GuiEntry gui) {
         }
         files.emplace_back(argument);
     }
+    // The editor always keeps a journal: the option would change nothing
+    // there, which a user who typed it should hear.
+    if (journal && !script) {
+        return usageError("--journal works with --batch only (the editor always keeps a crash journal)");
+    }
     if (script) {
         return runBatchFile(*script, files, journal ? defaultJournalFolder() : std::string());
     }

@@ -4,6 +4,7 @@
 #include "shell/pane_operations.h"
 #include "shell/shell_commands.h"
 #include "shell/status.h"
+#include "source/own_folder.h"
 
 #include <unistd.h>
 
@@ -13,18 +14,36 @@ namespace {
 enum ListButton { RESTORE = 0, DELETE = 1 };
 
 std::string editsOf(const JournalFile& journal) {
-    return "Unsaved edits of " + journal.contents->source.name + " from " +
-           journalDate(journal.writtenSeconds);
+    return "Unsaved edits of " + journal.source->name + " from " + journalDate(journal.writtenSeconds);
 }
 
 std::string changedText(const JournalFile& journal) {
-    const JournalSource& source = journal.contents->source;
+    const JournalSource& source = *journal.source;
     const std::string what = source.kind == JournalSourceKind::Process
                                  ? "the process " + std::to_string(source.processId) + " has ended"
                                  : source.name + " has changed";
     return editsOf(journal) + " were found, but " + what +
            " since, so they cannot be restored. They are kept until you delete them in File > Other > "
            "Recover Edits...";
+}
+
+std::string countOf(Size count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The question before a restore: how many edits there are and, after a
+// crash that tore the journal, how many of them are lost.
+std::string restoreQuestion(const JournalFile& journal, const JournalSummary& summary) {
+    std::string text = editsOf(journal) + " were found.";
+    if (summary.damaged > 0) {
+        text += " " + countOf(summary.edits, "edit", "edits") + " can be restored; " +
+                countOf(summary.damaged, "edit after them is", "edits after them are") +
+                " damaged and cannot be restored.";
+    }
+    if (journal.owner != ::geteuid()) {
+        text += " The journal belongs to the user " + userName(journal.owner) + ".";
+    }
+    return text + " Restore them?";
 }
 
 void deleteJournal(const JournalFile& journal) {
@@ -34,25 +53,35 @@ void deleteJournal(const JournalFile& journal) {
 // Lays journal's edits over pane and deletes it: the pane's own journal
 // holds them from now on.
 void restore(AppState& state, UserInterface& ui, BufferPane& pane, const JournalFile& journal) {
-    if (!replayJournal(*journal.contents, pane)) {
-        ui.showMessage({"Cannot restore all the edits!", "There is not enough memory for them.",
-                        MessageButtons::Ok, MessageIcon::Error});
+    std::string error;
+    if (!replayJournal(journal, pane, error)) {
+        ui.showMessage({"Cannot restore all the edits!", error, MessageButtons::Ok, MessageIcon::Error});
     }
     deleteJournal(journal);
     refreshStatus(state, ui);
 }
 
 std::string rowOf(const JournalFile& journal) {
-    if (!journal.contents) {
-        return journal.path + " (not a readable journal)";
+    if (!journal.source) {
+        return journal.path + " (not a readable journal: " + journal.damage + ")";
     }
-    const JournalContents& contents = *journal.contents;
-    std::string row = contents.source.name + "    " + journalDate(journal.writtenSeconds) + "    " +
-                      std::to_string(contents.patchCount) +
-                      (contents.patchCount == 1 ? " patch" : " patches");
-    if (compareSource(contents.source) == SourceMatch::Changed) {
-        row += contents.source.kind == JournalSourceKind::Process ? "    (the process has ended)"
-                                                                  : "    (the file has changed)";
+    const JournalSource& source = *journal.source;
+    std::string row = source.name + "    " + journalDate(journal.writtenSeconds);
+    std::string error;
+    if (const auto summary = summarizeJournal(journal, error)) {
+        row += "    " + countOf(summary->patches, "patch", "patches");
+        if (summary->damaged > 0) {
+            row += " (" + countOf(summary->damaged, "damaged edit", "damaged edits") + " lost)";
+        }
+    } else {
+        row += "    (" + error + ")";
+    }
+    if (compareSource(source) == SourceMatch::Changed) {
+        row += source.kind == JournalSourceKind::Process ? "    (the process has ended)"
+                                                         : "    (the file has changed)";
+    }
+    if (journal.owner != ::geteuid()) {
+        row += "    (belongs to the user " + userName(journal.owner) + ")";
     }
     return row;
 }
@@ -91,15 +120,24 @@ void offerRecovery(AppState& state, UserInterface& ui, BufferPane& pane) {
         return;
     }
     for (const JournalFile& journal : listJournals(state.journals->folder())) {
-        if (!journal.contents || !journalIsFor(journal.contents->source, pane)) {
+        // Another user's journal (root running with a user's folders, say)
+        // is offered only when asked for through Recover Edits.
+        if (!journal.source || journal.owner != ::geteuid() || !journalIsFor(*journal.source, pane)) {
             continue;
         }
-        if (compareSource(journal.contents->source) == SourceMatch::Changed) {
+        if (compareSource(*journal.source) == SourceMatch::Changed) {
             ui.showMessage({changedText(journal), "", MessageButtons::Ok, MessageIcon::Information});
             continue;
         }
-        const MessageAnswer answer = ui.showMessage({editsOf(journal) + " were found. Restore them?", "",
-                                                     MessageButtons::YesNo, MessageIcon::Question});
+        std::string error;
+        const std::optional<JournalSummary> summary = summarizeJournal(journal, error);
+        if (!summary) {
+            ui.showMessage({"Cannot read the journal of " + journal.source->name + "!", error,
+                            MessageButtons::Ok, MessageIcon::Error});
+            continue;
+        }
+        const MessageAnswer answer = ui.showMessage(
+            {restoreQuestion(journal, *summary), "", MessageButtons::YesNo, MessageIcon::Question});
         if (answer == MessageAnswer::Yes) {
             restore(state, ui, pane, journal);
         } else {
@@ -111,7 +149,13 @@ void offerRecovery(AppState& state, UserInterface& ui, BufferPane& pane) {
 int recoverEditsCommand(AppState& state, UserInterface& ui) {
     const std::string folder = state.journals != nullptr ? state.journals->folder() : defaultJournalFolder();
     while (true) {
-        const std::vector<JournalFile> journals = listJournals(folder);
+        std::string folderProblem;
+        const std::vector<JournalFile> journals = listJournals(folder, &folderProblem);
+        if (!folderProblem.empty()) {
+            ui.showMessage(
+                {"Cannot look for unsaved edits!", folderProblem, MessageButtons::Ok, MessageIcon::Error});
+            return 1;
+        }
         if (journals.empty()) {
             ui.showMessage(
                 {"No unsaved edits were found.", "", MessageButtons::Ok, MessageIcon::Information});
@@ -131,23 +175,32 @@ int recoverEditsCommand(AppState& state, UserInterface& ui) {
         }
         const JournalFile& journal = journals[static_cast<std::size_t>(answer.row)];
         if (answer.button == DELETE) {
-            const std::string what = journal.contents ? editsOf(journal) : journal.path;
+            const std::string what = journal.source ? editsOf(journal) : journal.path;
             if (ui.showMessage({"Delete " + what + "?", "", MessageButtons::YesNo, MessageIcon::Question}) ==
                 MessageAnswer::Yes) {
                 deleteJournal(journal);
             }
             continue;
         }
-        if (!journal.contents) {
-            ui.showMessage({"This journal cannot be read; it can only be deleted.", journal.path,
-                            MessageButtons::Ok, MessageIcon::Error});
+        if (!journal.source) {
+            ui.showMessage({"This journal cannot be read; it can only be deleted.",
+                            journal.path + ": " + journal.damage, MessageButtons::Ok, MessageIcon::Error});
             continue;
         }
-        if (compareSource(journal.contents->source) == SourceMatch::Changed) {
+        if (compareSource(*journal.source) == SourceMatch::Changed) {
             ui.showMessage({changedText(journal), "", MessageButtons::Ok, MessageIcon::Information});
             continue;
         }
-        if (openSource(state, ui, journal.contents->source)) {
+        // Another user's edits are restored only on a question that names them.
+        if (journal.owner != ::geteuid()) {
+            std::string error;
+            const std::optional<JournalSummary> summary = summarizeJournal(journal, error);
+            if (!summary || ui.showMessage({restoreQuestion(journal, *summary), error, MessageButtons::YesNo,
+                                            MessageIcon::Question}) != MessageAnswer::Yes) {
+                continue;
+            }
+        }
+        if (openSource(state, ui, *journal.source)) {
             restore(state, ui, *state.activePane, journal);
             return 1;
         }

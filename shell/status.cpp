@@ -21,6 +21,19 @@ Address highestShownAddress(const EditBuffer& buffer) {
     return std::max(rangeEnd, buffer.topAddress);
 }
 
+// Edits that no journal keeps safe are said once, as soon as it is known:
+// a message, and a note beside the status fields for as long as it holds.
+void noteJournalProblem(AppState& state, UserInterface& ui) {
+    const std::string problem = state.journals != nullptr ? state.journals->problem() : std::string();
+    ui.setStatusNote(problem.empty() ? std::string() : "Edits are not journaled");
+    if (problem.empty() || state.journalProblemShown || state.workRunning) {
+        return;
+    }
+    state.journalProblemShown = true;
+    ui.showMessage({"Edits are not being kept in a crash journal: a crash would lose them!", problem,
+                    MessageButtons::Ok, MessageIcon::Error});
+}
+
 } // namespace
 
 bool refreshStatus(AppState& state, UserInterface& ui) {
@@ -34,6 +47,7 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
     if (state.inspectorShown) {
         ui.refreshInspector();
     }
+    noteJournalProblem(state, ui);
     return true;
 }
 

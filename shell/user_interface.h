@@ -109,6 +109,9 @@ public:
     // permissions ("libc.so.6 r-xp"), "unmapped"; empty for a file. Shown
     // after the position.
     virtual void setMappingText(const std::string& text) = 0;
+    // A note beside the status fields about something that holds for a
+    // while ("Edits are not journaled"); empty for none.
+    virtual void setStatusNote(const std::string& text) { static_cast<void>(text); }
     // Asks both panes to repaint (soon, not necessarily at once).
     virtual void repaintPanes() = 0;
     // Shows or hides the inspector panel; a shown panel reads its rows at

@@ -608,13 +608,31 @@ void MainWindow::setStatusTexts(const std::string& position, const std::string& 
     // Every change of state comes through here: the up arrow follows too.
     upButton_->setEnabled(state_.searchRan);
     positionText_ = position;
-    positionField_->setText(toQString(position));
+    showPositionField();
     sizeField_->setText(toQString(size));
     valueField_->setText(toQString(value));
 }
 
 void MainWindow::setMappingText(const std::string& text) {
-    positionField_->setText(toQString(text.empty() ? positionText_ : positionText_ + "  " + text));
+    mappingText_ = text;
+    showPositionField();
+}
+
+void MainWindow::setStatusNote(const std::string& text) {
+    if (text != statusNote_) {
+        statusNote_ = text;
+        showPositionField();
+    }
+}
+
+void MainWindow::showPositionField() {
+    std::string shown = positionText_;
+    for (const std::string* part : {&mappingText_, &statusNote_}) {
+        if (!part->empty()) {
+            shown += "  " + *part;
+        }
+    }
+    positionField_->setText(toQString(shown));
 }
 
 void MainWindow::repaintPanes() {

@@ -104,6 +104,7 @@ public:
     void setStatusTexts(const std::string& position, const std::string& size,
                         const std::string& value) override;
     void setMappingText(const std::string& text) override;
+    void setStatusNote(const std::string& text) override;
     void repaintPanes() override;
     void showInspector(bool shown) override;
     void refreshInspector() override;
@@ -157,8 +158,11 @@ private:
     SeparatorLine* primaryLine_ = nullptr;
     SeparatorLine* secondaryLine_ = nullptr;
     GradientLabel* positionField_ = nullptr;
-    // The position text, shown with the mapping text after it.
+    // The position text, shown with the mapping text and the note after it.
     std::string positionText_;
+    std::string mappingText_;
+    std::string statusNote_;
+    void showPositionField();
     GradientLabel* sizeField_ = nullptr;
     GradientLabel* valueField_ = nullptr;
     PaneWidget* upperPaneWidget_ = nullptr;

@@ -10,8 +10,10 @@
 #include "source/source_opening.h"
 
 #include "tests/support/buffer_checks.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temporary_folder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -122,16 +124,18 @@ TEST_F(JournalTest, AReplayGivesTheSameBytesAndTheSameUndoSteps) {
 
     const std::vector<JournalFile> journals = journalsLeft();
     ASSERT_EQ(journals.size(), 1U);
-    ASSERT_TRUE(journals[0].contents);
-    const JournalContents& contents = *journals[0].contents;
-    EXPECT_EQ(contents.patchCount, 5U);
-    EXPECT_FALSE(contents.torn);
-    EXPECT_EQ(compareSource(contents.source), SourceMatch::Same);
+    ASSERT_TRUE(journals[0].source);
+    std::string error;
+    const std::optional<JournalSummary> summary = summarizeJournal(journals[0], error);
+    ASSERT_TRUE(summary) << error;
+    EXPECT_EQ(summary->patches, 5U);
+    EXPECT_EQ(summary->damaged, 0U);
+    EXPECT_EQ(compareSource(*journals[0].source), SourceMatch::Same);
 
     EditBuffer restored;
     open(restored);
-    EXPECT_TRUE(journalIsFor(contents.source, restored));
-    ASSERT_TRUE(replayJournal(contents, restored));
+    EXPECT_TRUE(journalIsFor(*journals[0].source, restored));
+    ASSERT_TRUE(replayJournal(journals[0], restored, error)) << error;
     EXPECT_EQ(readAll(restored), expected);
     // Undo works edit by edit as it did: the 0xD0 patch, then the import whole.
     ASSERT_TRUE(restored.undo());
@@ -153,10 +157,11 @@ TEST_F(JournalTest, AFillIsJournaledAsItsPattern) {
     }
     const std::vector<JournalFile> journals = journalsLeft();
     ASSERT_EQ(journals.size(), 1U);
-    ASSERT_TRUE(journals[0].contents);
+    ASSERT_TRUE(journals[0].source);
     EditBuffer restored;
     open(restored);
-    ASSERT_TRUE(replayJournal(*journals[0].contents, restored));
+    std::string error;
+    ASSERT_TRUE(replayJournal(journals[0], restored, error)) << error;
     ASSERT_EQ(restored.patches().count(), 1U);
     EXPECT_EQ(restored.size, 8 + FOUR_GIB);
     std::vector<Byte> ends(4);
@@ -198,6 +203,85 @@ TEST_F(JournalTest, TheJournalIsGoneWhenTheEditsAre) {
     }
 }
 
+// A run that gets the process id of a crashed one (after a reboot, in a pid
+// namespace) must leave that run's journals alone, whatever they are named.
+TEST_F(JournalTest, ANewRunNeverTouchesAJournalAnotherRunLeft) {
+    const std::string left = "edits a crashed run left";
+    std::vector<std::string> planted;
+    folder.makeFolder("state/tav/journal");
+    for (int number = 0; number < 256; ++number) {
+        planted.push_back(std::to_string(::getpid()) + "-" + std::to_string(number) + ".journal");
+        folder.writeFile("state/tav/journal/" + planted.back(), left);
+    }
+    for (int round = 0; round < 3; ++round) {
+        EditBuffer buffer;
+        EditBuffer other;
+        open(buffer);
+        BufferJournals journals(journalFolder, buffer, other);
+        ASSERT_TRUE(buffer.addPatch(3, 1, bytesOf({0x33}).data()));
+        EXPECT_EQ(journalNames().size(), planted.size() + 1);
+        ASSERT_TRUE(buffer.undo()); // gives its own journal up
+    }
+    EXPECT_EQ(journalNames().size(), planted.size());
+    for (const std::string& name : planted) {
+        const std::vector<Byte> bytes = folder.readFile("state/tav/journal/" + name);
+        ASSERT_EQ(std::string(bytes.begin(), bytes.end()), left) << name;
+    }
+}
+
+// Root may run with a user's folders (sudo -E): a journal folder that is a
+// link, another user's, or open to other users' writes is not written to,
+// and the reason names it.
+TEST_F(JournalTest, AFolderThatIsNotTheUsersOwnIsRefused) {
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        void (*make)(const TemporaryFolder& folder, const std::string& journalFolder);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a symbolic link to another folder", false,
+         [](const TemporaryFolder& f, const std::string& journalFolder) {
+             f.makeFolder("state/tav");
+             ASSERT_EQ(::symlink(f.makeFolder("elsewhere").c_str(), journalFolder.c_str()), 0);
+         },
+         "is not a folder but a symbolic link"},
+        {"writable by everyone", false,
+         [](const TemporaryFolder& f, const std::string& journalFolder) {
+             f.makeFolder("state/tav/journal");
+             ASSERT_EQ(::chmod(journalFolder.c_str(), 0777), 0);
+         },
+         "can be written by other users"},
+        {"another user's", true,
+         [](const TemporaryFolder& f, const std::string& journalFolder) {
+             f.makeFolder("state/tav/journal");
+             std::string why;
+             const auto user = test::otherUser("tav-test-owner", why);
+             ASSERT_TRUE(user) << why;
+             ASSERT_EQ(::chown(journalFolder.c_str(), user->user, user->group), 0);
+         },
+         "belongs to the user tav-test-owner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            continue;
+        }
+        TemporaryFolder fresh;
+        const std::string freshJournals = fresh.pathOf("state/tav/journal");
+        c.make(fresh, freshJournals);
+        EditBuffer buffer;
+        EditBuffer other;
+        open(buffer);
+        BufferJournals journals(freshJournals, buffer, other);
+        EXPECT_THAT(journals.problem(), ::testing::HasSubstr(freshJournals));
+        EXPECT_THAT(journals.problem(), ::testing::HasSubstr(c.reason));
+        ASSERT_TRUE(buffer.addPatch(3, 1, bytesOf({0x33}).data()));
+        EXPECT_TRUE(fresh.list("state/tav/journal").empty()) << "nothing written there";
+        EXPECT_FALSE(fresh.exists("elsewhere") && !fresh.list("elsewhere").empty());
+    }
+}
+
 // A journal left by a run: patches 1, 2, 3 at addresses 1, 2, 3.
 class LeftJournal : public JournalTest {
 protected:
@@ -217,12 +301,13 @@ protected:
     // How many patches a replay of the journal as it is now lays.
     std::optional<Size> patchesKept() {
         const std::vector<JournalFile> journals = journalsLeft();
-        if (journals.size() != 1 || !journals[0].contents) {
+        if (journals.size() != 1 || !journals[0].source) {
             return std::nullopt;
         }
         EditBuffer buffer;
         open(buffer);
-        EXPECT_TRUE(replayJournal(*journals[0].contents, buffer));
+        std::string error;
+        EXPECT_TRUE(replayJournal(journals[0], buffer, error)) << error;
         for (Address address = 1; address <= buffer.patches().count(); ++address) {
             EXPECT_EQ(readAll(buffer)[address], 0xF0 + address);
         }
@@ -262,6 +347,55 @@ TEST_F(LeftJournal, ATornOrDamagedTailIsCutAtTheLastGoodRecord) {
     }
 }
 
+// After a damaged record nothing can be restored; the summary says how
+// many edits are kept and how many are lost.
+TEST_F(LeftJournal, TheSummaryCountsTheEditsKeptAndThoseDamaged) {
+    constexpr std::size_t RECORD = 31; // each patch record, the last three of the file
+    struct Case {
+        const char* name;
+        std::size_t flipped; // the byte from the end whose bits are flipped
+        std::size_t cut;     // bytes taken off the end
+        Size edits;
+        Size damaged;
+    };
+    const Case cases[] = {
+        {"whole", 0, 0, 3, 0},
+        {"the last record's checksum", 1, 0, 2, 1},
+        {"the first patch's bytes", 2 * RECORD + 5, 0, 0, 3},
+        {"the middle record, the last cut short", RECORD + 5, 3, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Byte> damaged = whole;
+        if (c.flipped > 0) {
+            damaged[damaged.size() - c.flipped] ^= 0xFF;
+        }
+        damaged.resize(damaged.size() - c.cut);
+        folder.writeFile(journalPath, damaged);
+        const std::vector<JournalFile> journals = journalsLeft();
+        ASSERT_EQ(journals.size(), 1U);
+        std::string error;
+        const std::optional<JournalSummary> summary = summarizeJournal(journals[0], error);
+        ASSERT_TRUE(summary) << error;
+        EXPECT_EQ(summary->edits, c.edits);
+        EXPECT_EQ(summary->damaged, c.damaged);
+    }
+}
+
+// A listing reads a journal's start only: one far larger than the memory
+// (a killed XOR of gigabytes) is still found and matched, at no cost.
+TEST_F(LeftJournal, AHugeJournalIsListedByItsStart) {
+    constexpr off_t SIXTY_FOUR_GIB = off_t{1} << 36;
+    ASSERT_EQ(::truncate(journalPath.c_str(), SIXTY_FOUR_GIB), 0);
+    const std::vector<JournalFile> journals = journalsLeft();
+    ASSERT_EQ(journals.size(), 1U);
+    ASSERT_TRUE(journals[0].source) << journals[0].damage;
+    EXPECT_EQ(journals[0].source->name, sourcePath);
+    EditBuffer buffer;
+    open(buffer);
+    EXPECT_TRUE(journalIsFor(*journals[0].source, buffer));
+}
+
 TEST_F(LeftJournal, JunkIsListedWithoutContentsAndNeverReplayed) {
     struct Case {
         const char* name;
@@ -286,14 +420,15 @@ TEST_F(LeftJournal, JunkIsListedWithoutContentsAndNeverReplayed) {
         folder.writeFile(journalPath, c.file);
         const std::vector<JournalFile> journals = journalsLeft();
         ASSERT_EQ(journals.size(), 1U);
-        EXPECT_FALSE(journals[0].contents);
+        EXPECT_FALSE(journals[0].source);
+        EXPECT_FALSE(journals[0].damage.empty());
     }
 }
 
 TEST_F(LeftJournal, AChangedFileNoLongerMatches) {
     const std::vector<JournalFile> before = journalsLeft();
-    ASSERT_TRUE(before.at(0).contents);
-    EXPECT_EQ(compareSource(before[0].contents->source), SourceMatch::Same);
+    ASSERT_TRUE(before.at(0).source);
+    EXPECT_EQ(compareSource(*before[0].source), SourceMatch::Same);
     struct Case {
         const char* name;
         void (*change)(const TemporaryFolder& folder, const std::string& path);

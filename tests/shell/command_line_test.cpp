@@ -88,6 +88,8 @@ TEST(CommandLineTest, UsageErrorsExitWithTwo) {
         {"unknown option", {"--frobnicate"}, "unknown option '--frobnicate'"},
         {"three files", {"a", "b", "c"}, "at most two files"},
         {"batch without script", {"--batch"}, "--batch needs a SCRIPT"},
+        // The editor always journals: the option alone would do nothing.
+        {"journal without batch", {"--journal", "a"}, "--journal works with --batch only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,8 +224,10 @@ protected:
         return result + "'";
     }
 
-    // Runs tav with arguments (each quoted), the standard input from input.
-    Result run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    // Runs tav with arguments (each quoted), the standard input from input,
+    // and variables ("NAME=value ", quoted) set in its environment.
+    Result run(const std::vector<std::string>& arguments, const std::string& input = "",
+               const std::string& variables = "") {
         const std::string in = folder.writeFile("stdin.txt", input);
         std::string command = quoted(binary_);
         for (const std::string& argument : arguments) {
@@ -232,7 +236,8 @@ protected:
         command += " <" + quoted(in) + " >" + quoted(folder.pathOf("stdout.txt")) + " 2>" +
                    quoted(folder.pathOf("stderr.txt"));
         // The program must not reach a display: the batch runs never need one.
-        const std::string environment = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ";
+        const std::string environment =
+            "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen " + variables;
         const int status = std::system((environment + command).c_str());
         Result result;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -286,6 +291,23 @@ TEST_F(TavProgramTest, BatchFailuresGiveTheirStatus) {
     const Result unknown = run({"--batch", "-"}, "status\nwibble\n");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_THAT(unknown.err, HasSubstr("line 2"));
+}
+
+// A run asked to keep a journal where none can be kept fails before it
+// edits anything, saying why; without --journal the same run is fine.
+TEST_F(TavProgramTest, AJournaledBatchRunFailsWhenNoJournalCanBeKept) {
+    const std::string data = folder.writeFile("data.bin", std::vector<std::uint8_t>{0, 1, 2, 3});
+    const std::string script = folder.writeFile("script.txt", "select 1\nwrite 0x41\nsave\n");
+    // The state folder lies under a plain file: no folder can be made there.
+    const std::string blocker = folder.writeFile("state", "not a folder");
+    const Result journaled =
+        run({"--journal", "--batch", script, data}, "", "XDG_STATE_HOME=" + quoted(blocker) + " ");
+    EXPECT_EQ(journaled.status, 1);
+    EXPECT_THAT(journaled.err, HasSubstr("Edits are not being kept in a crash journal"));
+    EXPECT_THAT(journaled.err, HasSubstr(blocker + "/tav/journal"));
+    EXPECT_THAT(folder.readFile("data.bin"), ElementsAre(0, 1, 2, 3));
+    EXPECT_EQ(run({"--batch", script, data}).status, 0);
+    EXPECT_THAT(folder.readFile("data.bin"), ElementsAre(0, 0x41, 2, 3));
 }
 
 // What --diff prints, replayed by the batch mode on a copy of A, gives B.

@@ -32,7 +32,7 @@ public:
     std::vector<std::string> calls;
     std::string upperTitle = "noname";
     std::string lowerTitle = "noname";
-    std::string position, size, value, mapping;
+    std::string position, size, value, mapping, statusNote;
     int refreshCount = 0; // repaint requests, one per status refresh
     // The labels of the long work run, in order; with cancelWork set, each
     // is cancelled before its body starts.
@@ -130,6 +130,7 @@ public:
         value = newValue;
     }
     void setMappingText(const std::string& text) override { mapping = text; }
+    void setStatusNote(const std::string& text) override { statusNote = text; }
     void repaintPanes() override { ++refreshCount; }
     void showInspector(bool shown) override { calls.push_back(shown ? "show inspector" : "hide inspector"); }
     void refreshInspector() override { ++inspectorRefreshCount; }

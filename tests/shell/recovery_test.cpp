@@ -4,6 +4,8 @@
 #include "shell/command_ids.h"
 #include "shell/pane_operations.h"
 #include "shell/recovery.h"
+#include "shell/status.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <gmock/gmock.h>
@@ -113,6 +115,68 @@ TEST_F(RecoveryTest, RecoverEditsRestoresIntoTheActivePane) {
     state.journals->discardAll();
     run(IDM_RECOVER_EDITS);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("No unsaved edits were found."));
+}
+
+// The question says how many edits a torn journal still holds and how many
+// it lost, and Yes restores those it holds.
+TEST_F(RecoveryTest, ADamagedJournalSaysHowManyEditsAreLost) {
+    const std::string journal = journalFolder + "/" + folder.list("journal").at(0);
+    // Two more records, then the second of the four damaged: 1 left, 3 lost.
+    std::vector<std::uint8_t> bytes = folder.readFile(journal);
+    constexpr std::size_t RECORD = 31; // a one-byte patch record
+    const std::vector<std::uint8_t> last(bytes.end() - RECORD, bytes.end());
+    bytes.insert(bytes.end(), last.begin(), last.end());
+    bytes.insert(bytes.end(), last.begin(), last.end());
+    bytes[bytes.size() - 3 * RECORD + 20] ^= 0xFF;
+    folder.writeFile(journal, bytes);
+    ui.messageAnswers = {MessageAnswer::Yes};
+    ASSERT_TRUE(openAgain());
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_THAT(ui.messages[0].text,
+                HasSubstr(" were found. 1 edit can be restored; 3 edits after them are damaged and cannot "
+                          "be restored. Restore them?"));
+    EXPECT_THAT(shown(state.upperPane, 0, 4), ElementsAre(0x00, 0xA1, 0x02, 0x03));
+}
+
+// Another user's journal (root running with a user's folders, a journal an
+// earlier sudo run left) is never offered at an open; Recover Edits names
+// its owner, and restores it only on a question that names them too.
+TEST_F(RecoveryTest, AnotherUsersJournalIsOfferedOnlyThroughRecoverEdits) {
+    std::string why;
+    const auto owner = otherUser("tav-test-owner", why);
+    if (!owner) {
+        GTEST_SKIP() << why;
+    }
+    const std::string journal = journalFolder + "/" + folder.list("journal").at(0);
+    ASSERT_EQ(::chown(journal.c_str(), owner->user, owner->group), 0);
+    ASSERT_TRUE(openAgain());
+    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_FALSE(state.upperPane.hasPatches());
+
+    ui.listAnswers = {{0, 0}, {0, 0}};
+    ui.messageAnswers = {MessageAnswer::No, MessageAnswer::Yes};
+    run(IDM_RECOVER_EDITS);
+    ASSERT_GE(ui.lists.size(), 1U);
+    EXPECT_THAT(ui.lists[0].rows, ElementsAre(HasSubstr("(belongs to the user tav-test-owner)")));
+    ASSERT_EQ(ui.messages.size(), 2U);
+    EXPECT_THAT(ui.messages[0].text, HasSubstr("The journal belongs to the user tav-test-owner."));
+    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_THAT(shown(state.upperPane, 0, 4), ElementsAre(0x00, 0xA1, 0xA2, 0x03));
+}
+
+// Where no journal can be written the window says so once, and the status
+// note stays while it holds.
+TEST_F(RecoveryTest, AFolderThatCannotBeWrittenIsSaidOnce) {
+    const std::string blocker = folder.writeFile("blocker", "a file, not a folder");
+    startJournals(state, blocker + "/journal");
+    openBytes(state.upperPane, countingBytes(8), "other.bin");
+    ASSERT_TRUE(state.upperPane.addPatch(0, 1, bytesOf({0x55}).data()));
+    refreshStatus(state, ui);
+    refreshStatus(state, ui);
+    ASSERT_EQ(ui.messages.size(), 1U);
+    EXPECT_EQ(ui.messages[0].text, "Edits are not being kept in a crash journal: a crash would lose them!");
+    EXPECT_THAT(ui.messages[0].detail, HasSubstr(blocker + "/journal"));
+    EXPECT_EQ(ui.statusNote, "Edits are not journaled");
 }
 
 TEST_F(RecoveryTest, ExitWithoutSavingGivesTheEditsUp) {

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace tav::test {
 
 std::optional<OrdinaryUser> ordinaryUser(std::string& why) {
@@ -14,6 +16,24 @@ std::optional<OrdinaryUser> ordinaryUser(std::string& why) {
     const passwd* entry = ::getpwnam("nobody");
     if (entry == nullptr || entry->pw_uid == 0) {
         why = "the tests run as root and there is no user \"nobody\" to become";
+        return std::nullopt;
+    }
+    return OrdinaryUser{entry->pw_uid, entry->pw_gid};
+}
+
+std::optional<OrdinaryUser> otherUser(const std::string& name, std::string& why) {
+    if (::geteuid() != 0) {
+        why = "only root can give a file to another user";
+        return std::nullopt;
+    }
+    if (::getpwnam(name.c_str()) == nullptr) {
+        const std::string command =
+            "useradd --system --no-create-home --shell /usr/sbin/nologin " + name + " >/dev/null 2>&1";
+        (void)std::system(command.c_str());
+    }
+    const passwd* entry = ::getpwnam(name.c_str());
+    if (entry == nullptr || entry->pw_uid == 0) {
+        why = "useradd could not make the user " + name;
         return std::nullopt;
     }
     return OrdinaryUser{entry->pw_uid, entry->pw_gid};

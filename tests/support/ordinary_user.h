@@ -21,6 +21,11 @@ struct OrdinaryUser {
 // root has no such user to become.
 [[nodiscard]] std::optional<OrdinaryUser> ordinaryUser(std::string& why);
 
+// A user of the system other than the one the tests run as, made with
+// useradd as a system account without a home when root finds none by that
+// name; nothing, with the reason in why, where it cannot be had (not root).
+[[nodiscard]] std::optional<OrdinaryUser> otherUser(const std::string& name, std::string& why);
+
 // Runs work as that user and returns the text it returned; nothing when
 // the child could not be started or did not finish.
 [[nodiscard]] std::optional<std::string> runAsOrdinaryUser(const OrdinaryUser& user,
