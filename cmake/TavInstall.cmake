@@ -5,6 +5,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS tav RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TAV_GUI)
+  install(TARGETS tav_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tav)
+endif()
 
 # Installed compressed, as man expects it on Debian; gzip -n leaves the time
 # out, so the same page gives the same bytes.

@@ -1,10 +1,11 @@
 # One library per source folder: every .cpp directly in the folder belongs to
-# it (main.cpp and main_batch.cpp are program entry points and stay out).
+# it (main.cpp, main_batch.cpp and main_module.cpp are the entry points of the
+# program and of the window's module, and stay out).
 # A folder with no sources yet becomes an interface library, so the tree
 # configures while it grows.
 function(tav_folder_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main(_batch)?\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/main(_batch|_module)?\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -68,6 +68,18 @@ if [ "$(cat "$scratch/data.bin")" != "AxyDEF" ]; then
   fail "the installed tav --batch left '$(cat "$scratch/data.bin")', not AxyDEF"
 fi
 
+# The window is a module of its own beside the program's libraries; started
+# without a display the program loads it, and the window's code says that
+# it needs one (a missing module would be reported instead).
+if [ -z "$(find "$installed/lib" -path '*/tav/tav-window.so' 2>/dev/null)" ]; then
+  fail "the package installs no tav/tav-window.so"
+fi
+window_errors="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$installed/bin/tav" 2>&1 >/dev/null)" &&
+  fail "the installed tav started without a display"
+if ! grep -q "no display found" <<<"$window_errors"; then
+  fail "the installed tav did not load its window module: $window_errors"
+fi
+
 desktop_entries=("$installed"/share/applications/*.desktop)
 metainfo_files=("$installed"/share/metainfo/*.metainfo.xml)
 for needed in "${desktop_entries[0]}" "${metainfo_files[0]}" "$installed/share/man/man1/tav.1.gz" \
