@@ -9,9 +9,9 @@
 
 namespace tav {
 
-// The eight scroll-bar actions, numbered as the pane's window procedure
-// receives them; every other number (the end of a scroll among them) leaves
-// the top where it is.
+// The eight scroll-bar actions the pane's scroll bar and keys ask for;
+// every other one (the end of a scroll among them) leaves the top where it
+// is.
 enum class ScrollCode : int {
     LineUp = 0,
     LineDown = 1,

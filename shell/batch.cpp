@@ -9,7 +9,7 @@
 #include "shell/app_state.h"
 #include "shell/batch_interface.h"
 #include "shell/command_box.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/data_commands.h"
 #include "shell/dispatch.h"
 #include "shell/inspector_commands.h"
@@ -140,26 +140,24 @@ private:
         Anything,  // the handler reads whatever follows, nothing included
     };
 
-    // One batch command: its name, the form of its argument as the usage
+    // One batch command with an argument, or a form the command table's
+    // words do not cover: its name, the form of its argument as the usage
     // writes it, and the member function that runs it.
-    struct Command {
+    struct BatchCommand {
         std::string_view name;
         Takes takes;
         std::string_view argument;
         Handler handler;
     };
 
-    static const Command commands[];
+    static const BatchCommand commands[];
 
     LineResult runLine(std::string_view text);
 
-    LineResult dispatch(int id) {
-        dispatchCommand(state_, ui_, id);
+    LineResult dispatch(Command command) {
+        dispatchCommand(state_, ui_, command);
         return LineResult::Done;
     }
-
-    // A command that is one command id, with no argument of its own.
-    template <int id> LineResult dispatchOnly(std::string_view) { return dispatch(id); }
 
     // Runs a command item of the input box with input as the typed text,
     // as picking it in the editor does.
@@ -175,12 +173,6 @@ private:
         return LineResult::Done;
     }
 
-    // The up-down control: down (+1) is Find next, up (0) goes back to the start.
-    template <int delta> LineResult upDown(std::string_view) {
-        upDownChange(state_, ui_, delta);
-        return LineResult::Done;
-    }
-
     // open PATH, or open PATH AT ADDRESS: the file placed at ADDRESS, as Open
     // at Address opens it with the address typed into the input box (whose
     // text is put back afterwards).
@@ -189,12 +181,12 @@ private:
         const auto at = rest.rfind(placedAt);
         if (at == std::string_view::npos || !numberToken(trimmed(rest.substr(at + placedAt.size())))) {
             ui_.answerFileChooser(std::string(rest));
-            return dispatch(IDM_OPEN_FILE);
+            return dispatch(Command::OpenFile);
         }
         const std::u16string typed = ui_.inputEditText();
         ui_.setInputEditText(utf8ToUtf16(trimmed(rest.substr(at + placedAt.size())), LAST_INPUT_CAPACITY));
         ui_.answerFileChooser(std::string(trimmed(rest.substr(0, at))));
-        dispatch(IDM_OPEN_AT_ADDRESS);
+        dispatch(Command::OpenAtAddress);
         ui_.setInputEditText(typed);
         return LineResult::Done;
     }
@@ -205,14 +197,14 @@ private:
 
     LineResult undo(std::string_view rest) {
         if (rest == "all") {
-            return dispatch(IDM_UNDO_ALL);
+            return dispatch(Command::UndoAll);
         }
-        return rest.empty() ? dispatch(IDM_UNDO) : takesNoArgument("undo");
+        return rest.empty() ? dispatch(Command::Undo) : takesNoArgument("undo");
     }
 
     LineResult select(std::string_view rest) {
         if (rest == "all") {
-            return dispatch(IDM_SELECT_ALL);
+            return dispatch(Command::SelectAll);
         }
         std::string_view lengthText;
         const std::string_view addressText = firstWord(rest, lengthText);
@@ -228,16 +220,16 @@ private:
 
     LineResult bookmark(std::string_view rest) {
         if (rest.empty()) {
-            return dispatch(IDM_BOOKMARK_INSERT);
+            return dispatch(Command::InsertBookmark);
         }
         if (rest == "reset") {
-            return dispatch(IDM_BOOKMARK_RESET);
+            return dispatch(Command::ResetBookmarks);
         }
         const auto n = decimalToken(rest);
         if (!n || *n < 0 || *n >= BOOKMARK_COUNT) {
             return malformed("bookmark takes nothing, reset, or N from 0 (oldest) to 7 (newest)");
         }
-        return dispatch(IDM_BOOKMARK_FIRST + static_cast<int>(*n));
+        return dispatch(bookmarkJump(static_cast<int>(*n)));
     }
 
     // Without PATH a file buffer is written back to its own file. The chooser
@@ -250,10 +242,10 @@ private:
             if (!rest.empty()) {
                 return malformed("a process buffer saves into the process; save takes no PATH here");
             }
-            return dispatch(IDM_SAVE);
+            return dispatch(Command::Save);
         }
         ui_.answerFileChooser(rest.empty() ? pane.displayName(true) : std::string(rest));
-        return dispatch(IDM_SAVE);
+        return dispatch(Command::Save);
     }
 
     // Saves also when the file changed on disk since it was opened, which
@@ -292,7 +284,7 @@ private:
         }
         pick.goToAddress = address.value_or(0);
         ui_.answerProcessExplorer(pick);
-        dispatchCommand(state_, ui_, IDM_OPEN_PROCESS);
+        dispatchCommand(state_, ui_, Command::OpenProcess);
         return LineResult::Done;
     }
 
@@ -419,21 +411,16 @@ private:
     int lineNumber_ = 0;
 };
 
-// The batch commands. Adding one is a row here and its handler above; the
-// usage in batch.h, the README and the manual page list them for users.
-// upper and lower are the title clicks that make their pane the active one.
-const BatchRunner::Command BatchRunner::commands[] = {
-    {"upper", Takes::Nothing, "", &BatchRunner::dispatchOnly<ID_UPPER_TITLE>},
-    {"lower", Takes::Nothing, "", &BatchRunner::dispatchOnly<ID_LOWER_TITLE>},
+// The batch commands with an argument. Adding one is a row here and its
+// handler above; a command without an argument is a batchWord in the
+// command table instead. The usage in batch.h, the README and the manual
+// page list them for users.
+const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"open", Takes::Something, "PATH [AT ADDRESS]", &BatchRunner::open},
     {"process", Takes::Anything, "PID [ADDRESS]", &BatchRunner::process},
-    {"new", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_NEW>},
     {"save --force", Takes::Anything, "[PATH]", &BatchRunner::forcedSave},
     {"save", Takes::Anything, "[PATH]", &BatchRunner::save},
     {"undo", Takes::Anything, "[all]", &BatchRunner::undo},
-    {"redo", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_REDO>},
-    {"copy", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_COPY>},
-    {"paste", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_PASTE>},
     {"select", Takes::Anything, "all | ADDRESS [LENGTH]", &BatchRunner::select},
     {"goto", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::GoTo>},
     {"find", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Find>},
@@ -441,12 +428,8 @@ const BatchRunner::Command BatchRunner::commands[] = {
     {"write", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Write>},
     {"xor", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Xor>},
     {"and", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::And>},
-    {"next", Takes::Nothing, "", &BatchRunner::upDown<1>},
-    {"previous", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_FIND_PREVIOUS>},
-    {"start", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_BACK_TO_START>},
     {"bookmark", Takes::Anything, "[N | reset]", &BatchRunner::bookmark},
     {"status", Takes::Nothing, "", &BatchRunner::status},
-    {"refresh", Takes::Nothing, "", &BatchRunner::dispatchOnly<IDM_REFRESH>},
     {"print", Takes::Anything, "[LENGTH]", &BatchRunner::print},
     {"inspect", Takes::Anything, "[TYPE VALUE]", &BatchRunner::inspect},
     {"explore", Takes::Anything, "[PATH]", &BatchRunner::explore},
@@ -456,13 +439,18 @@ const BatchRunner::Command BatchRunner::commands[] = {
 
 std::vector<std::string> BatchRunner::forms() {
     std::vector<std::string> result;
-    for (const Command& command : commands) {
+    for (const BatchCommand& command : commands) {
         std::string form(command.name);
         if (!command.argument.empty()) {
             form += ' ';
             form += command.argument;
         }
         result.push_back(std::move(form));
+    }
+    for (const CommandRow& row : commandRows()) {
+        if (!row.batchWord.empty()) {
+            result.emplace_back(row.batchWord);
+        }
     }
     return result;
 }
@@ -479,7 +467,7 @@ bool startsWithName(std::string_view text, std::string_view name, std::string_vi
 }
 
 LineResult BatchRunner::runLine(std::string_view text) {
-    for (const Command& command : commands) {
+    for (const BatchCommand& command : commands) {
         std::string_view rest;
         if (!startsWithName(text, command.name, rest)) {
             continue;
@@ -492,6 +480,13 @@ LineResult BatchRunner::runLine(std::string_view text) {
             return malformed(std::string(word) + " needs a " + std::string(command.argument));
         }
         return (this->*command.handler)(rest);
+    }
+    for (const CommandRow& row : commandRows()) {
+        std::string_view rest;
+        if (row.batchWord.empty() || !startsWithName(text, row.batchWord, rest)) {
+            continue;
+        }
+        return rest.empty() ? dispatch(row.command) : takesNoArgument(row.batchWord);
     }
     std::string_view unused;
     return refuse(LineResult::UnknownCommand,

@@ -83,7 +83,7 @@ public:
     }
     void hideWindows() override {}
     void showWindows() override {}
-    void endMainLoop(int) override {}
+    void endMainLoop() override {}
     [[nodiscard]] int displayOrientation() const override { return 0; }
     [[nodiscard]] bool canRotateDisplay() const override { return false; }
     void setDisplayOrientation(int) override {}

@@ -1,7 +1,7 @@
 #include "shell/command_box.h"
 
 #include "settings/settings.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/dispatch.h"
 
 namespace tav {
@@ -10,24 +10,25 @@ namespace {
 
 // The command each item runs. CMD-FIND searches at once for the text; the
 // menu's Find only brings the box forward for typing.
-int commandOf(CommandItem item) {
+Command commandOf(CommandItem item) {
     switch (item) {
     case CommandItem::Clear:
-        return IDM_CLEAR_HISTORY;
+        return Command::ClearHistory;
     case CommandItem::GoTo:
-        return IDM_GO_TO;
+        return Command::GoTo;
     case CommandItem::Find:
-        return IDM_FIND_NEXT;
+        return Command::FindNext;
     case CommandItem::Fill:
-        return IDM_FILL;
+        return Command::Fill;
     case CommandItem::Write:
-        return IDM_WRITE;
+        return Command::Write;
     case CommandItem::Xor:
-        return IDM_XOR;
+        return Command::Xor;
     case CommandItem::And:
-        return IDM_AND;
+        return Command::And;
     }
-    return 0;
+    // Not reached: the switch names every item.
+    return Command::ClearHistory;
 }
 
 // Case folding for the exact search: ASCII and the Latin-1 letters, which

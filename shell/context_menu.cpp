@@ -1,7 +1,5 @@
 #include "shell/context_menu.h"
 
-#include "shell/command_ids.h"
-
 #include <cstdio>
 
 namespace tav {
@@ -15,27 +13,27 @@ std::string bookmarkMenuText(Address address, Size length) {
 
 std::vector<MenuEntry> contextMenuEntries(const AppState& state) {
     const BufferPane& active = *state.activePane;
-    std::vector<MenuEntry> bookmarks{{IDM_BOOKMARK_INSERT, "Insert", {}}, {}};
+    std::vector<MenuEntry> bookmarks{{Command::InsertBookmark, "Insert"}, {}};
     for (int n = BOOKMARK_COUNT - 1; n >= 0; --n) {
         Size length = 0;
         const Address address = active.bookmarkAt(n, &length);
-        bookmarks.push_back({IDM_BOOKMARK_FIRST + n, bookmarkMenuText(address, length), {}});
+        bookmarks.emplace_back(bookmarkJump(n), bookmarkMenuText(address, length));
     }
     bookmarks.push_back({});
-    bookmarks.push_back({IDM_BOOKMARK_RESET, "Reset All", {}});
+    bookmarks.emplace_back(Command::ResetBookmarks, "Reset All");
 
     return {
-        {IDM_UNDO, "Undo", {}},
+        {Command::Undo, "Undo"},
         {},
-        {IDM_COPY, "Copy", {}},
-        {IDM_PASTE, "Paste", {}},
-        {IDM_SELECT_ALL, "Select All", {}},
+        {Command::Copy, "Copy"},
+        {Command::Paste, "Paste"},
+        {Command::SelectAll, "Select All"},
         {},
-        {0, "Bookmark ", std::move(bookmarks)},
+        {"Bookmark ", std::move(bookmarks)},
         {},
-        {IDM_SHOW_OFFSET, "Offsets", {}},
-        {IDM_SHOW_BYTES, "Bytes", {}},
-        {IDM_SHOW_CHARS, "Characters", {}},
+        {Command::ShowOffsets, "Offsets"},
+        {Command::ShowBytes, "Bytes"},
+        {Command::ShowCharacters, "Characters"},
     };
 }
 

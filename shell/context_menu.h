@@ -1,19 +1,26 @@
 #pragma once
 // The pane's context menu as data, built anew each time it opens: the Qt
-// side turns the entries into a popup and sends the chosen id through
+// side turns the entries into a popup and sends the chosen command through
 // dispatchCommand.
 
 #include "shell/app_state.h"
+#include "shell/commands.h"
 #include "source/types.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tav {
 
 struct MenuEntry {
-    int id = 0;       // 0 for a separator or a submenu
-    std::string text; // empty for a separator
+    MenuEntry() = default;
+    MenuEntry(Command item, std::string label) : command(item), text(std::move(label)) {}
+    MenuEntry(std::string label, std::vector<MenuEntry> items)
+        : text(std::move(label)), submenu(std::move(items)) {}
+
+    Command command = Command::About; // only for an item
+    std::string text;                 // empty for a separator
     std::vector<MenuEntry> submenu;
 
     [[nodiscard]] bool isSeparator() const { return text.empty() && submenu.empty(); }

@@ -5,7 +5,6 @@
 #include "input/mapped_search.h"
 #include "pane/pane_rows.h"
 #include "shell/command_box.h"
-#include "shell/command_ids.h"
 #include "shell/dispatch.h"
 #include "shell/long_work.h"
 #include "shell/pane_operations.h"
@@ -23,106 +22,10 @@ namespace tav {
 
 namespace {
 
-int undoOnce(AppState& state, UserInterface& ui) {
-    state.activePane->undo();
-    return refreshStatus(state, ui);
-}
-
-int undoAll(AppState& state, UserInterface& ui) {
-    const MessageAnswer answer =
-        ui.showMessage({"Are you sure you want to do it?", "", MessageButtons::YesNo, MessageIcon::Question});
-    if (answer != MessageAnswer::Yes) {
-        return 0;
-    }
-    // One step, so that one Redo puts every patch back.
-    state.activePane->undoAll();
-    return refreshStatus(state, ui);
-}
-
-int redoOnce(AppState& state, UserInterface& ui) {
-    state.activePane->redo();
-    return refreshStatus(state, ui);
-}
-
-// Copy does not refresh: nothing visible changes.
-int copySelection(AppState& state, UserInterface& ui) {
-    const BufferPane& pane = *state.activePane;
-    // An empty selection (its end below its start, halfway through a drag)
-    // has nothing to copy.
-    const Address start = pane.selection.start();
-    const Size length = pane.selection.length();
-    WorkBytes bytes;
-    const LongWork reading{"Copying", length, [&](WorkProgress& progress) {
-                               return length == 0 || readShownBytes(pane, start, length, progress, bytes);
-                           }};
-    // A cancelled Copy keeps the clipboard as it was; a failed one empties it.
-    if (runLongWork(state, ui, reading) == WorkOutcome::Cancelled) {
-        return 1;
-    }
-    state.clipboardBytes.reset();
-    if (!bytes) {
-        ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
-        return 1;
-    }
-    state.clipboardBytes = std::move(bytes);
-    // The desktop gets them too, for other programs; without the memory for
-    // the text form only the program's own clipboard has them.
-    try {
-        ui.putOnDesktopClipboard(*state.clipboardBytes, hexPairsText(*state.clipboardBytes));
-    } catch (const std::bad_alloc&) {
-        ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
-    }
-    return 1;
-}
-
 // An edit that could not get the memory for its patch says so (the batch
 // mode then ends with status 1) instead of passing for done.
 void showEditFailure(UserInterface& ui, const char* text) {
     ui.showMessage({text, std::strerror(ENOMEM), MessageButtons::Ok, MessageIcon::Error});
-}
-
-int paste(AppState& state, UserInterface& ui) {
-    if (!state.clipboardBytes || state.clipboardBytes->empty()) {
-        return refreshStatus(state, ui);
-    }
-    const std::vector<Byte>& clipboard = *state.clipboardBytes;
-    WorkBytes bytes;
-    const LongWork copying{"Pasting", clipboard.size(),
-                           [&](WorkProgress& progress) { return copyBytes(clipboard, progress, bytes); }};
-    if (runLongWork(state, ui, copying) == WorkOutcome::Cancelled) {
-        return refreshStatus(state, ui);
-    }
-    if (!bytes || !state.activePane->addPatch(state.activePane->selection.start(), std::move(*bytes))) {
-        showEditFailure(ui, "Cannot paste the data!");
-    }
-    return refreshStatus(state, ui);
-}
-
-// Paste Special: what the desktop's clipboard holds, as one patch at the
-// selection start. Raw bytes (application/octet-stream) win over the text;
-// the text is hex pairs or a pattern of the input language.
-int pasteSpecial(AppState& state, UserInterface& ui) {
-    const DesktopClipboard clipboard = ui.desktopClipboard();
-    std::optional<std::vector<Byte>> bytes;
-    if (clipboard.bytes && !clipboard.bytes->empty()) {
-        bytes = clipboard.bytes;
-    } else {
-        bytes = bytesOfClipboardText(clipboard.text);
-    }
-    BufferPane& pane = *state.activePane;
-    if (!bytes) {
-        ui.showMessage(
-            {"The clipboard holds no bytes to paste.", "", MessageButtons::Ok, MessageIcon::Information});
-    } else if (!pane.addPatch(pane.selection.start(), bytes->size(), bytes->data())) {
-        ui.showMessage({"Cannot paste the data!", "", MessageButtons::Ok, MessageIcon::Error});
-    }
-    return refreshStatus(state, ui);
-}
-
-int selectAll(AppState& state, UserInterface& ui) {
-    BufferPane& pane = *state.activePane;
-    pane.setSelection(pane.baseAddress, pane.size);
-    return refreshStatus(state, ui);
 }
 
 // The difference search is asked for by a pattern starting with "DIFF".
@@ -189,26 +92,20 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction) {
     return refreshStatus(state, ui);
 }
 
-// Find (Ctrl+F) only brings the input box forward with its text selected:
-// Enter there, or Find next, searches for what the user typed.
-int find(AppState& state, UserInterface& ui) {
-    state.settings.showInput = 1;
-    ui.layoutMainWindow();
-    ui.focusInputBox();
-    return 1;
-}
+enum class Combination { Fill, Write, Xor, And };
 
-const char* combineFailureText(int id) {
+const char* combineFailureText(Combination id) {
     switch (id) {
-    case IDM_WRITE:
+    case Combination::Write:
         return "Cannot write the pattern!";
-    case IDM_XOR:
+    case Combination::Xor:
         return "Cannot XOR the selection!";
-    case IDM_AND:
+    case Combination::And:
         return "Cannot AND the selection!";
-    default:
-        return "Cannot fill the selection!";
+    case Combination::Fill:
+        break;
     }
+    return "Cannot fill the selection!";
 }
 
 // Fill, Write, XOR and AND: one patch at the selection start. Write copies
@@ -216,14 +113,14 @@ const char* combineFailureText(int id) {
 // A fill keeps only its pattern, and so does an AND with a pattern of zeros
 // (every byte becomes 0); XOR and AND otherwise read the selection into the
 // bytes the patch then keeps.
-int combine(AppState& state, UserInterface& ui, int id) {
+int combine(AppState& state, UserInterface& ui, Combination id) {
     const auto pattern = typedPattern(ui);
     if (!pattern) {
         return refreshStatus(state, ui);
     }
     BufferPane& pane = *state.activePane;
     const Address start = pane.selection.start();
-    if (id == IDM_WRITE) {
+    if (id == Combination::Write) {
         if (!pane.addPatch(start, pattern->count, pattern->bytes.data())) {
             showEditFailure(ui, combineFailureText(id));
         }
@@ -237,16 +134,16 @@ int combine(AppState& state, UserInterface& ui, int id) {
     const auto patternBytes = pattern->bytes.begin();
     const bool zeros = std::all_of(patternBytes, patternBytes + static_cast<std::ptrdiff_t>(pattern->count),
                                    [](Byte value) { return value == 0; });
-    if (id == IDM_FILL || (id == IDM_AND && zeros)) {
+    if (id == Combination::Fill || (id == Combination::And && zeros)) {
         if (!pane.addFill(start, length, pattern->bytes.data(), pattern->count)) {
             showEditFailure(ui, combineFailureText(id));
         }
         return refreshStatus(state, ui);
     }
-    const PatternOperation operation = id == IDM_XOR ? PatternOperation::Xor : PatternOperation::And;
+    const PatternOperation operation = id == Combination::Xor ? PatternOperation::Xor : PatternOperation::And;
     WorkBytes work;
     const LongWork making{
-        id == IDM_XOR ? "Applying XOR" : "Applying AND", length, [&](WorkProgress& progress) {
+        id == Combination::Xor ? "Applying XOR" : "Applying AND", length, [&](WorkProgress& progress) {
             return combineWithPattern(pane, start, length, operation, *pattern, progress, work);
         }};
     if (runLongWork(state, ui, making) == WorkOutcome::Cancelled) {
@@ -258,15 +155,122 @@ int combine(AppState& state, UserInterface& ui, int id) {
     return refreshStatus(state, ui);
 }
 
+} // namespace
+
+int undoCommand(AppState& state, UserInterface& ui) {
+    state.activePane->undo();
+    return refreshStatus(state, ui);
+}
+
+int undoAllCommand(AppState& state, UserInterface& ui) {
+    const MessageAnswer answer =
+        ui.showMessage({"Are you sure you want to do it?", "", MessageButtons::YesNo, MessageIcon::Question});
+    if (answer != MessageAnswer::Yes) {
+        return 0;
+    }
+    // One step, so that one Redo puts every patch back.
+    state.activePane->undoAll();
+    return refreshStatus(state, ui);
+}
+
+int redoCommand(AppState& state, UserInterface& ui) {
+    state.activePane->redo();
+    return refreshStatus(state, ui);
+}
+
+// Copy does not refresh: nothing visible changes.
+int copyCommand(AppState& state, UserInterface& ui) {
+    const BufferPane& pane = *state.activePane;
+    // An empty selection (its end below its start, halfway through a drag)
+    // has nothing to copy.
+    const Address start = pane.selection.start();
+    const Size length = pane.selection.length();
+    WorkBytes bytes;
+    const LongWork reading{"Copying", length, [&](WorkProgress& progress) {
+                               return length == 0 || readShownBytes(pane, start, length, progress, bytes);
+                           }};
+    // A cancelled Copy keeps the clipboard as it was; a failed one empties it.
+    if (runLongWork(state, ui, reading) == WorkOutcome::Cancelled) {
+        return 1;
+    }
+    state.clipboardBytes.reset();
+    if (!bytes) {
+        ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
+        return 1;
+    }
+    state.clipboardBytes = std::move(bytes);
+    // The desktop gets them too, for other programs; without the memory for
+    // the text form only the program's own clipboard has them.
+    try {
+        ui.putOnDesktopClipboard(*state.clipboardBytes, hexPairsText(*state.clipboardBytes));
+    } catch (const std::bad_alloc&) {
+        ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
+    }
+    return 1;
+}
+
+int pasteCommand(AppState& state, UserInterface& ui) {
+    if (!state.clipboardBytes || state.clipboardBytes->empty()) {
+        return refreshStatus(state, ui);
+    }
+    const std::vector<Byte>& clipboard = *state.clipboardBytes;
+    WorkBytes bytes;
+    const LongWork copying{"Pasting", clipboard.size(),
+                           [&](WorkProgress& progress) { return copyBytes(clipboard, progress, bytes); }};
+    if (runLongWork(state, ui, copying) == WorkOutcome::Cancelled) {
+        return refreshStatus(state, ui);
+    }
+    if (!bytes || !state.activePane->addPatch(state.activePane->selection.start(), std::move(*bytes))) {
+        showEditFailure(ui, "Cannot paste the data!");
+    }
+    return refreshStatus(state, ui);
+}
+
+// Paste Special: what the desktop's clipboard holds, as one patch at the
+// selection start. Raw bytes (application/octet-stream) win over the text;
+// the text is hex pairs or a pattern of the input language.
+int pasteSpecialCommand(AppState& state, UserInterface& ui) {
+    const DesktopClipboard clipboard = ui.desktopClipboard();
+    std::optional<std::vector<Byte>> bytes;
+    if (clipboard.bytes && !clipboard.bytes->empty()) {
+        bytes = clipboard.bytes;
+    } else {
+        bytes = bytesOfClipboardText(clipboard.text);
+    }
+    BufferPane& pane = *state.activePane;
+    if (!bytes) {
+        ui.showMessage(
+            {"The clipboard holds no bytes to paste.", "", MessageButtons::Ok, MessageIcon::Information});
+    } else if (!pane.addPatch(pane.selection.start(), bytes->size(), bytes->data())) {
+        ui.showMessage({"Cannot paste the data!", "", MessageButtons::Ok, MessageIcon::Error});
+    }
+    return refreshStatus(state, ui);
+}
+
+int selectAllCommand(AppState& state, UserInterface& ui) {
+    BufferPane& pane = *state.activePane;
+    pane.setSelection(pane.baseAddress, pane.size);
+    return refreshStatus(state, ui);
+}
+
+// Find (Ctrl+F) only brings the input box forward with its text selected:
+// Enter there, or Find next, searches for what the user typed.
+int findCommand(AppState& state, UserInterface& ui) {
+    state.settings.showInput = 1;
+    ui.layoutMainWindow();
+    ui.focusInputBox();
+    return 1;
+}
+
 // Clear history keeps the command items, the empty item and the edit text;
 // it does not refresh.
-int clearHistory(UserInterface& ui) {
+int clearHistoryCommand(AppState&, UserInterface& ui) {
     while (ui.deleteInputItem(8)) {
     }
     return 1;
 }
 
-int goTo(AppState& state, UserInterface& ui) {
+int goToCommand(AppState& state, UserInterface& ui) {
     // The selection goes along (one byte), so typing after a Go to edits there.
     if (const auto pattern = typedPattern(ui)) {
         refreshMappings(*state.activePane);
@@ -283,24 +287,16 @@ int goTo(AppState& state, UserInterface& ui) {
     return refreshStatus(state, ui);
 }
 
-int insertBookmark(AppState& state, UserInterface& ui) {
+int insertBookmarkCommand(AppState& state, UserInterface& ui) {
     BufferPane& pane = *state.activePane;
     pane.insertBookmark(pane.selection.start(), pane.selection.length());
     return refreshStatus(state, ui);
 }
 
-int jumpToBookmark(AppState& state, UserInterface& ui, int n) {
-    BufferPane& pane = *state.activePane;
-    pane.setTop(pane.bookmarkAt(n));
-    return refreshStatus(state, ui);
-}
-
-int resetBookmarks(AppState& state, UserInterface& ui) {
+int resetBookmarksCommand(AppState& state, UserInterface& ui) {
     state.activePane->resetBookmarks();
     return refreshStatus(state, ui);
 }
-
-} // namespace
 
 std::optional<InputPattern> typedPattern(const UserInterface& ui) {
     const std::u16string text = ui.inputEditText();
@@ -314,59 +310,38 @@ std::optional<InputPattern> typedPattern(const UserInterface& ui) {
     return pattern;
 }
 
-bool isDataCommand(int id) {
-    return (id >= IDM_UNDO && id <= IDM_CLEAR_HISTORY) || id == IDM_REDO || id == IDM_PASTE_SPECIAL ||
-           id == IDM_FIND_PREVIOUS || id == IDM_BACK_TO_START || id == IDM_GO_TO ||
-           (id >= IDM_BOOKMARK_INSERT && id <= IDM_BOOKMARK_LAST) || id == IDM_BOOKMARK_RESET;
+int findNextCommand(AppState& state, UserInterface& ui) {
+    return findNearest(state, ui, Direction::Next);
 }
 
-int runDataCommand(AppState& state, UserInterface& ui, int id) {
-    switch (id) {
-    case IDM_UNDO:
-        return undoOnce(state, ui);
-    case IDM_UNDO_ALL:
-        return undoAll(state, ui);
-    case IDM_REDO:
-        return redoOnce(state, ui);
-    case IDM_PASTE_SPECIAL:
-        return pasteSpecial(state, ui);
-    case IDM_COPY:
-        return copySelection(state, ui);
-    case IDM_PASTE:
-        return paste(state, ui);
-    case IDM_SELECT_ALL:
-        return selectAll(state, ui);
-    case IDM_FIND:
-        return find(state, ui);
-    case IDM_FIND_NEXT:
-        return findNearest(state, ui, Direction::Next);
-    case IDM_FIND_PREVIOUS:
-        return findNearest(state, ui, Direction::Previous);
-    case IDM_BACK_TO_START:
-        return backToStart(state, ui);
-    case IDM_FILL:
-    case IDM_WRITE:
-    case IDM_XOR:
-    case IDM_AND:
-        return combine(state, ui, id);
-    case IDM_CLEAR_HISTORY:
-        return clearHistory(ui);
-    case IDM_GO_TO:
-        return goTo(state, ui);
-    case IDM_BOOKMARK_INSERT:
-        return insertBookmark(state, ui);
-    case IDM_BOOKMARK_RESET:
-        return resetBookmarks(state, ui);
-    default:
-        if (id >= IDM_BOOKMARK_FIRST && id <= IDM_BOOKMARK_LAST) {
-            return jumpToBookmark(state, ui, id - IDM_BOOKMARK_FIRST);
-        }
-        return 0;
-    }
+int findPreviousCommand(AppState& state, UserInterface& ui) {
+    return findNearest(state, ui, Direction::Previous);
 }
 
-int backToStart(AppState& state, UserInterface& ui) {
+int backToStartCommand(AppState& state, UserInterface& ui) {
     state.activePane->setRange(true, 0, 0);
+    return refreshStatus(state, ui);
+}
+
+int fillCommand(AppState& state, UserInterface& ui) {
+    return combine(state, ui, Combination::Fill);
+}
+
+int writeCommand(AppState& state, UserInterface& ui) {
+    return combine(state, ui, Combination::Write);
+}
+
+int xorCommand(AppState& state, UserInterface& ui) {
+    return combine(state, ui, Combination::Xor);
+}
+
+int andCommand(AppState& state, UserInterface& ui) {
+    return combine(state, ui, Combination::And);
+}
+
+int jumpToBookmarkCommand(AppState& state, UserInterface& ui, int n) {
+    BufferPane& pane = *state.activePane;
+    pane.setTop(pane.bookmarkAt(n));
     return refreshStatus(state, ui);
 }
 

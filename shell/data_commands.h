@@ -10,20 +10,37 @@
 
 namespace tav {
 
-// Whether id is one of the data commands (Undo .. Clear history, Redo,
-// Paste Special, Go to, the bookmark commands).
-[[nodiscard]] bool isDataCommand(int id);
-
-// Runs data command id and reports its result (non-zero when handled; Undo
-// All not confirmed gives 0).
-int runDataCommand(AppState& state, UserInterface& ui, int id);
+// Each takes the active buffer; non-zero when handled (Undo All not
+// confirmed gives 0).
+int undoCommand(AppState& state, UserInterface& ui);
+int undoAllCommand(AppState& state, UserInterface& ui);
+int redoCommand(AppState& state, UserInterface& ui);
+int copyCommand(AppState& state, UserInterface& ui);
+int pasteCommand(AppState& state, UserInterface& ui);
+// What the desktop's clipboard holds, as one patch at the selection start.
+int pasteSpecialCommand(AppState& state, UserInterface& ui);
+int selectAllCommand(AppState& state, UserInterface& ui);
+// Brings the input box forward for typing a pattern.
+int findCommand(AppState& state, UserInterface& ui);
+int findNextCommand(AppState& state, UserInterface& ui);
+int findPreviousCommand(AppState& state, UserInterface& ui);
+// Back to start: selection and top to the active buffer's base address.
+int backToStartCommand(AppState& state, UserInterface& ui);
+// The input box's commands, on its text.
+int fillCommand(AppState& state, UserInterface& ui);
+int writeCommand(AppState& state, UserInterface& ui);
+int xorCommand(AppState& state, UserInterface& ui);
+int andCommand(AppState& state, UserInterface& ui);
+int clearHistoryCommand(AppState& state, UserInterface& ui);
+int goToCommand(AppState& state, UserInterface& ui);
+int insertBookmarkCommand(AppState& state, UserInterface& ui);
+// Scrolls to bookmark n, 0 (oldest) .. 7 (newest).
+int jumpToBookmarkCommand(AppState& state, UserInterface& ui, int n);
+int resetBookmarksCommand(AppState& state, UserInterface& ui);
 
 // The pattern of the input box's text, or none when the text is empty or
 // parses to nothing. The pattern is zero-filled past its bytes, so its
 // leading bytes read as a value however short it is.
 [[nodiscard]] std::optional<InputPattern> typedPattern(const UserInterface& ui);
-
-// Back to start: selection and top to the active buffer's base address.
-int backToStart(AppState& state, UserInterface& ui);
 
 } // namespace tav

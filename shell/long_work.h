@@ -8,9 +8,10 @@
 //
 // The body reads only what stays put while it runs: the buffers' bytes
 // (their patches and sources are not changed meanwhile: the commands that
-// would change them are refused while work runs) and copies the command made
-// beforehand. It never reaches the user interface, the panes' selection or
-// their view; it writes its result into variables the command owns.
+// would change them are refused while work runs, as the command table's
+// besideWork says) and copies the command made beforehand. It never reaches
+// the user interface, the panes' selection or their view; it writes its
+// result into variables the command owns.
 
 #include "source/types.h"
 #include "source/work_progress.h"
@@ -38,10 +39,5 @@ enum class WorkOutcome { Finished, Cancelled };
 // Runs work through ui, with state.workRunning set meanwhile. Work asked for
 // while other work runs is not started and reports Cancelled.
 WorkOutcome runLongWork(AppState& state, UserInterface& ui, const LongWork& work);
-
-// Whether command id may run while work runs: those that change neither
-// buffer nor start work of their own (the view switches, Go to, a bookmark
-// jump, the status-field clicks, the inspector's switch, About).
-[[nodiscard]] bool runsBesideWork(int id);
 
 } // namespace tav

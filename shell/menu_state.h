@@ -1,35 +1,32 @@
 #pragma once
 // Which menu items are checked and which are greyed, computed afresh each
 // time a menu opens (the File and Edit menus, the "Other" submenu and the
-// context menu alike). The Qt menus apply it by command id; an id a menu
-// does not hold is simply not asked about.
+// context menu alike) from the rules of the command table.
 
 #include "shell/app_state.h"
+#include "shell/commands.h"
 #include "shell/user_interface.h"
 
 #include <array>
 
 namespace tav {
 
-struct MenuState {
-    bool rotateScreen = false;
-    bool exitOnClose = false;
-    // IDM_SHOW_OFFSET .. IDM_ZOOM_IN, in that order.
-    std::array<bool, 6> viewFlags{};
-    bool inspector = false;     // View > Inspector: the panel shows
-    bool rotateEnabled = false; // greyed where the display cannot be rotated
-    bool undoEnabled = false;   // IDM_UNDO and IDM_UNDO_ALL: the active buffer has patches
-    bool redoEnabled = false;   // IDM_REDO: the active buffer has an undo step to put back
-    bool copyEnabled = false;   // the selection holds at least one byte
-    bool pasteEnabled = false;  // a Copy has succeeded
-    // Work runs: every item that would change a buffer or start work is
-    // greyed (all but those runsBesideWork names).
-    bool workRunning = false;
+class MenuState {
+public:
+    MenuState() = default;
+    MenuState(const AppState& state, const UserInterface& ui);
 
-    // Whether the item with this id shows a check mark; false for unchecked kinds.
-    [[nodiscard]] bool checked(int id) const;
-    // Whether the item with this id can be chosen; true for ids never greyed.
-    [[nodiscard]] bool enabled(int id) const;
+    // Whether the command's item shows a check mark; false for unchecked kinds.
+    [[nodiscard]] bool checked(Command command) const { return checked_[index(command)]; }
+    // Whether its item can be chosen: its rule holds, and no work runs
+    // unless it may run beside work.
+    [[nodiscard]] bool enabled(Command command) const { return enabled_[index(command)]; }
+
+private:
+    [[nodiscard]] static std::size_t index(Command command) { return static_cast<std::size_t>(command); }
+
+    std::array<bool, COMMAND_COUNT> checked_{};
+    std::array<bool, COMMAND_COUNT> enabled_{};
 };
 
 // Reads the display orientation into settings.rotateScreen first (so the

@@ -1,6 +1,6 @@
 #include "shell/shell_commands.h"
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/data_commands.h"
 #include "shell/dispatch.h"
 #include "shell/long_work.h"
@@ -124,7 +124,7 @@ bool settleUnsavedChanges(AppState& state, UserInterface& ui, BufferPane& pane) 
 
 int closeCommand(AppState& state, UserInterface& ui) {
     if (state.settings.exitOnClose != 0) {
-        return dispatchCommand(state, ui, IDM_EXIT, 0);
+        return dispatchCommand(state, ui, Command::Exit);
     }
     ui.hideWindows();
     return 1;
@@ -146,7 +146,7 @@ int exitCommand(AppState& state, UserInterface& ui) {
         state.journals->discardAll();
     }
     resetActivePane(state, ui, "noname");
-    ui.endMainLoop(EXIT_CODE);
+    ui.endMainLoop();
     return 1;
 }
 
@@ -236,77 +236,90 @@ int rotateScreenCommand(AppState& state, UserInterface& ui) {
     return 1;
 }
 
-int viewSwitchCommand(AppState& state, UserInterface& ui, int id) {
-    Settings& settings = state.settings;
-    switch (id) {
-    case IDM_SHOW_OFFSET:
-        settings.showOffset = toggled(settings.showOffset);
-        break;
-    case IDM_SHOW_BYTES:
-        switchColumn(settings.showBytes, settings.showChars);
-        break;
-    case IDM_SHOW_CHARS:
-        switchColumn(settings.showChars, settings.showBytes);
-        break;
-    case IDM_SHOW_DIFFS:
-        settings.showDiffs = toggled(settings.showDiffs);
-        break;
-    case IDM_SHOW_INPUT:
-        settings.showInput = toggled(settings.showInput);
-        ui.layoutMainWindow();
-        return 0;
-    case IDM_ZOOM_IN:
-        settings.zoomIn = toggled(settings.zoomIn);
-        break;
-    default:
-        return 0;
-    }
+int showOffsetsCommand(AppState& state, UserInterface& ui) {
+    state.settings.showOffset = toggled(state.settings.showOffset);
     return refreshStatus(state, ui);
 }
 
-int controlClick(AppState& state, UserInterface& ui, int id) {
+int showBytesCommand(AppState& state, UserInterface& ui) {
+    switchColumn(state.settings.showBytes, state.settings.showChars);
+    return refreshStatus(state, ui);
+}
+
+int showCharactersCommand(AppState& state, UserInterface& ui) {
+    switchColumn(state.settings.showChars, state.settings.showBytes);
+    return refreshStatus(state, ui);
+}
+
+int showDifferencesCommand(AppState& state, UserInterface& ui) {
+    state.settings.showDiffs = toggled(state.settings.showDiffs);
+    return refreshStatus(state, ui);
+}
+
+int showInputCommand(AppState& state, UserInterface& ui) {
+    state.settings.showInput = toggled(state.settings.showInput);
+    ui.layoutMainWindow();
+    return 0;
+}
+
+int zoomInCommand(AppState& state, UserInterface& ui) {
+    state.settings.zoomIn = toggled(state.settings.zoomIn);
+    return refreshStatus(state, ui);
+}
+
+namespace {
+
+int makePrimary(AppState& state, UserInterface& ui, PaneSlot slot) {
+    state.primaryPane = slot;
+    state.secondaryPane = slot == PaneSlot::Upper ? PaneSlot::Lower : PaneSlot::Upper;
+    ui.layoutMainWindow();
+    // The focus makes the pane active in the window; setting it here as
+    // well keeps the active buffer right when the window is hidden and
+    // no focus event arrives.
+    state.activePane = &state.pane(state.primaryPane);
+    ui.focusPane(state.primaryPane);
+    return refreshStatus(state, ui);
+}
+
+} // namespace
+
+int activateUpperPaneCommand(AppState& state, UserInterface& ui) {
+    return makePrimary(state, ui, PaneSlot::Upper);
+}
+
+int activateLowerPaneCommand(AppState& state, UserInterface& ui) {
+    return makePrimary(state, ui, PaneSlot::Lower);
+}
+
+int switchPaneLayoutCommand(AppState& state, UserInterface& ui) {
+    state.settings.viewMode = state.settings.viewMode != 0 ? 0 : 1;
+    ui.layoutMainWindow();
+    return 0;
+}
+
+int cycleWordSizeCommand(AppState& state, UserInterface& ui) {
     Settings& settings = state.settings;
-    switch (id) {
-    case ID_UPPER_TITLE:
-    case ID_LOWER_TITLE: {
-        const bool upper = id == ID_UPPER_TITLE;
-        state.primaryPane = upper ? PaneSlot::Upper : PaneSlot::Lower;
-        state.secondaryPane = upper ? PaneSlot::Lower : PaneSlot::Upper;
-        ui.layoutMainWindow();
-        // The focus makes the pane active in the window; setting it here as
-        // well keeps the active buffer right when the window is hidden and
-        // no focus event arrives.
-        state.activePane = &state.pane(state.primaryPane);
-        ui.focusPane(state.primaryPane);
-        return refreshStatus(state, ui);
-    }
-    case ID_POSITION_FIELD:
-        settings.viewMode = settings.viewMode != 0 ? 0 : 1;
-        ui.layoutMainWindow();
-        return 0;
-    case ID_SIZE_FIELD:
-        settings.wordSize =
-            static_cast<std::int32_t>(2U * static_cast<std::uint32_t>(settings.wordSize) % 7U);
-        return refreshStatus(state, ui);
-    case ID_VALUE_FIELD:
-        switch (settings.baseNumber) {
-        case 16:
-            settings.baseNumber = 10;
-            break;
-        case 10:
-            settings.baseNumber = 8;
-            break;
-        case 8:
-            settings.baseNumber = 2;
-            break;
-        default:
-            settings.baseNumber = 16;
-            break;
-        }
-        return refreshStatus(state, ui);
+    settings.wordSize = static_cast<std::int32_t>(2U * static_cast<std::uint32_t>(settings.wordSize) % 7U);
+    return refreshStatus(state, ui);
+}
+
+int cycleNumberBaseCommand(AppState& state, UserInterface& ui) {
+    Settings& settings = state.settings;
+    switch (settings.baseNumber) {
+    case 16:
+        settings.baseNumber = 10;
+        break;
+    case 10:
+        settings.baseNumber = 8;
+        break;
+    case 8:
+        settings.baseNumber = 2;
+        break;
     default:
-        return 0;
+        settings.baseNumber = 16;
+        break;
     }
+    return refreshStatus(state, ui);
 }
 
 } // namespace tav

@@ -32,9 +32,22 @@ int openProcessCommand(AppState& state, UserInterface& ui);
 int refreshCommand(AppState& state, UserInterface& ui);
 int saveCommand(AppState& state, UserInterface& ui);
 int rotateScreenCommand(AppState& state, UserInterface& ui);
-// The view switches IDM_SHOW_OFFSET .. IDM_ZOOM_IN.
-int viewSwitchCommand(AppState& state, UserInterface& ui, int id);
-// Clicks on the titles (1001, 1002) and the status fields (1003 .. 1005).
-int controlClick(AppState& state, UserInterface& ui, int id);
+// The view switches: the offsets, bytes and characters columns, the
+// difference marks, the input box and the zoomed font.
+int showOffsetsCommand(AppState& state, UserInterface& ui);
+int showBytesCommand(AppState& state, UserInterface& ui);
+int showCharactersCommand(AppState& state, UserInterface& ui);
+int showDifferencesCommand(AppState& state, UserInterface& ui);
+int showInputCommand(AppState& state, UserInterface& ui);
+int zoomInCommand(AppState& state, UserInterface& ui);
+// Clicks on the titles make that pane the primary and active one.
+int activateUpperPaneCommand(AppState& state, UserInterface& ui);
+int activateLowerPaneCommand(AppState& state, UserInterface& ui);
+// Clicks on the status fields: the position field shows one pane or both,
+// the size field steps the word size (1, 2, 4), the value field the number
+// base (16, 10, 8, 2).
+int switchPaneLayoutCommand(AppState& state, UserInterface& ui);
+int cycleWordSizeCommand(AppState& state, UserInterface& ui);
+int cycleNumberBaseCommand(AppState& state, UserInterface& ui);
 
 } // namespace tav

@@ -136,8 +136,8 @@ public:
     // the front.
     virtual void hideWindows() = 0;
     virtual void showWindows() = 0;
-    // Ends the main loop after the current command with the code given.
-    virtual void endMainLoop(int code) = 0;
+    // Ends the main loop after the current command.
+    virtual void endMainLoop() = 0;
 
     // The display orientation in degrees (0, 90, 180, 270); 0 where the
     // platform cannot report it.

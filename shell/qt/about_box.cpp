@@ -1,6 +1,5 @@
 #include "shell/qt/about_box.h"
 
-#include "shell/command_ids.h"
 #include "shell/qt/gradient.h"
 #include "core/version.h"
 
@@ -14,9 +13,9 @@ namespace tav {
 
 namespace {
 
-QLineEdit* centredLine(int controlId, const QString& text, QWidget* parent) {
+QLineEdit* centredLine(const QString& name, const QString& text, QWidget* parent) {
     auto* line = new QLineEdit(text, parent);
-    line->setObjectName(QString::number(controlId));
+    line->setObjectName(name);
     line->setAlignment(Qt::AlignCenter);
     // The lines only show text: nothing typed there would be used.
     line->setReadOnly(true);
@@ -28,10 +27,10 @@ QLineEdit* centredLine(int controlId, const QString& text, QWidget* parent) {
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        centredLine(ID_ABOUT_NAME, QStringLiteral("Tav %1").arg(QLatin1String(PROGRAM_VERSION)), this));
-    layout->addWidget(
-        centredLine(ID_ABOUT_VERSION, QStringLiteral("Hex editor and process memory patcher"), this));
+    layout->addWidget(centredLine(QStringLiteral("name"),
+                                  QStringLiteral("Tav %1").arg(QLatin1String(PROGRAM_VERSION)), this));
+    layout->addWidget(centredLine(QStringLiteral("description"),
+                                  QStringLiteral("Hex editor and process memory patcher"), this));
     // There is no web address to show; the line names the toolkit instead.
     auto* footer = new QLabel(QStringLiteral("Built with Qt %1").arg(QLatin1String(qVersion())), this);
     footer->setAlignment(Qt::AlignCenter);

@@ -1,7 +1,7 @@
 #include "shell/qt/gui_main.h"
 
 #include "core/version.h"
-#include "shell/command_ids.h"
+#include "shell/dispatch.h"
 #include "shell/qt/display_resources.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/single_instance.h"
@@ -79,7 +79,7 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
     // termination signal ends it through its shutdown (settings saved),
     // never through the signal's default action.
     quitEventLoopOnTermination();
-    InstanceServer server([&window](int request) { return window->userNotifyRequest(request); });
+    InstanceServer server([&window](int request) { return window->windowRequest(request); });
     if (!socketPath.isEmpty() && !server.listen(socketPath)) {
         std::cerr << "tav: cannot listen at " << socketPath.toStdString()
                   << "; later starts will not find this one\n";

@@ -1,39 +1,31 @@
 #include "shell/qt/main_menus.h"
 
-#include "shell/command_ids.h"
-
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
+#include <array>
+
 namespace tav {
 
 namespace {
 
-// The items that show a check mark.
-[[nodiscard]] bool isCheckable(int id) {
-    return id == IDM_ROTATE_SCREEN || id == IDM_EXIT_ON_CLOSE || id == IDM_INSPECTOR ||
-           (id >= IDM_SHOW_OFFSET && id <= IDM_ZOOM_IN);
+[[nodiscard]] QString qtText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-struct MenuItem {
-    int id;           // 0: separator, or a submenu when submenu is set
-    const char* text; // null for a separator
-    QKeySequence shortcut = {};
-    const std::vector<MenuItem>* submenu = nullptr;
-};
+// "Ctrl+Shift+Z; Ctrl+Y": the first is the one the menu shows.
+[[nodiscard]] QList<QKeySequence> keysOf(const CommandRow& row) {
+    return QKeySequence::listFromString(qtText(row.shortcuts), QKeySequence::PortableText);
+}
 
-QAction* addCommand(QMenu& menu, int id, const QString& text, const QKeySequence& shortcut,
-                    const CommandSink& sink) {
+QAction* addCommand(QMenu& menu, Command command, const QString& text, const CommandSink& sink) {
+    const CommandRow& row = commandRow(command);
     QAction* action = menu.addAction(text);
-    action->setData(id);
-    action->setCheckable(isCheckable(id));
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-    }
-    QObject::connect(action, &QAction::triggered, &menu, [sink, id] { sink(id); });
+    action->setData(static_cast<int>(command));
+    action->setCheckable(row.checked != nullptr);
+    QObject::connect(action, &QAction::triggered, &menu, [sink, command] { sink(command); });
     return action;
 }
 
@@ -44,96 +36,98 @@ void watchMenu(QMenu& menu, const MenuStateSource& states) {
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, states] { applyMenuState(menu, states()); });
     QObject::connect(&menu, &QMenu::aboutToHide, &menu, [&menu] {
         for (QAction* action : menu.actions()) {
-            if (commandIdOf(*action) != 0) {
+            if (commandOf(*action)) {
                 action->setEnabled(true);
             }
         }
     });
 }
 
-void fillMenu(QMenu& menu, const std::vector<MenuItem>& items, const CommandSink& sink,
-              const MenuStateSource& states) {
-    for (const MenuItem& item : items) {
-        if (item.submenu != nullptr) {
-            QMenu* submenu = menu.addMenu(QString::fromUtf8(item.text));
-            fillMenu(*submenu, *item.submenu, sink, states);
-        } else if (item.text == nullptr) {
-            menu.addSeparator();
-        } else {
-            addCommand(menu, item.id, QString::fromUtf8(item.text), item.shortcut, sink);
-        }
+// The item of a table row, its separator before it unless it comes first.
+void addRow(QMenu& menu, const CommandRow& row, const CommandSink& sink) {
+    if (row.separatorBefore && !menu.isEmpty()) {
+        menu.addSeparator();
     }
-    watchMenu(menu, states);
+    QAction* action = addCommand(menu, row.command, qtText(row.label), sink);
+    const QList<QKeySequence> keys = keysOf(row);
+    if (!keys.isEmpty()) {
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
 }
+
+struct MenuName {
+    Menu menu;
+    const char* title;
+};
+
+constexpr std::array<MenuName, 3> BAR_MENUS{
+    {{Menu::File, "File"}, {Menu::Edit, "Edit"}, {Menu::View, "View"}}};
+
+// The Other submenu stands in File where its first row comes.
+constexpr Menu OTHER_PARENT = Menu::File;
 
 } // namespace
 
-int commandIdOf(const QAction& action) {
+std::optional<Command> commandOf(const QAction& action) {
     bool isNumber = false;
-    const int id = action.data().toInt(&isNumber);
-    return isNumber ? id : 0;
+    const int value = action.data().toInt(&isNumber);
+    if (!isNumber || !isCommand(static_cast<Command>(value))) {
+        return std::nullopt;
+    }
+    return static_cast<Command>(value);
 }
 
 void applyMenuState(QMenu& menu, const MenuState& state) {
     for (QAction* action : menu.actions()) {
-        const int id = commandIdOf(*action);
-        if (id == 0) {
+        const std::optional<Command> command = commandOf(*action);
+        if (!command) {
             continue;
         }
         if (action->isCheckable()) {
-            action->setChecked(state.checked(id));
+            action->setChecked(state.checked(*command));
         }
-        action->setEnabled(state.enabled(id));
+        action->setEnabled(state.enabled(*command));
     }
 }
 
 void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource& states) {
-    static const std::vector<MenuItem> other{
-        {IDM_ROTATE_SCREEN, "Rotate Screen"},
-        {IDM_EXIT_ON_CLOSE, "Exit on Close"},
-        {0, nullptr},
-        {IDM_RECOVER_EDITS, "Recover Edits..."},
-    };
-    static const std::vector<MenuItem> file{
-        {IDM_ABOUT, "About"},
-        {0, nullptr},
-        {0, "Other", {}, &other},
-        {0, nullptr},
-        {IDM_NEW, "New"},
-        {IDM_OPEN_FILE, "Open File", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {IDM_OPEN_AT_ADDRESS, "Open at Address"},
-        {IDM_OPEN_PROCESS, "Open Process"},
-        {IDM_REFRESH, "Refresh", QKeySequence(Qt::Key_F5)},
-        {IDM_SAVE, "Save...", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {0, nullptr},
-        {IDM_EXPORT_PATCHES, "Export Patches..."},
-        {IDM_IMPORT_PATCHES, "Import Patches..."},
-        {0, nullptr},
-        {IDM_EXIT, "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
-    };
-    static const std::vector<MenuItem> edit{
-        {IDM_UNDO, "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
-        {IDM_REDO, "Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-        {IDM_UNDO_ALL, "Undo All"},
-        {0, nullptr},
-        {IDM_COPY, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {IDM_PASTE, "Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
-        {IDM_PASTE_SPECIAL, "Paste Special", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
-        {0, nullptr},
-        {IDM_FIND, "Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {IDM_FIND_PREVIOUS, "Find Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
-        {IDM_BACK_TO_START, "Back to Start"},
-        {0, nullptr},
-        {IDM_SHOW_INPUT, "Input"},
-        {IDM_ZOOM_IN, "Zoom In"},
-        {IDM_SHOW_DIFFS, "Differences"},
-    };
-    static const std::vector<MenuItem> view{
-        {IDM_INSPECTOR, "Inspector", QKeySequence(Qt::Key_F9)},
-    };
-    fillMenu(*bar.addMenu(QStringLiteral("File")), file, sink, states);
-    fillMenu(*bar.addMenu(QStringLiteral("Edit")), edit, sink, states);
-    fillMenu(*bar.addMenu(QStringLiteral("View")), view, sink, states);
+    for (const MenuName& name : BAR_MENUS) {
+        QMenu& menu = *bar.addMenu(QString::fromUtf8(name.title));
+        QMenu* other = nullptr;
+        for (const CommandRow& row : commandRows()) {
+            if (row.menu == name.menu) {
+                addRow(menu, row, sink);
+            } else if (row.menu == Menu::Other && name.menu == OTHER_PARENT) {
+                if (other == nullptr) {
+                    if (row.separatorBefore && !menu.isEmpty()) {
+                        menu.addSeparator();
+                    }
+                    other = menu.addMenu(QStringLiteral("Other"));
+                }
+                addRow(*other, row, sink);
+            }
+        }
+        if (other != nullptr) {
+            watchMenu(*other, states);
+        }
+        watchMenu(menu, states);
+    }
+}
+
+void addWindowKeys(QWidget& window, const CommandSink& sink) {
+    for (const CommandRow& row : commandRows()) {
+        const QList<QKeySequence> keys = keysOf(row);
+        if (row.menu != Menu::None || keys.isEmpty()) {
+            continue;
+        }
+        auto* action = new QAction(qtText(row.label), &window);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, &window,
+                         [sink, command = row.command] { sink(command); });
+        window.addAction(action);
+    }
 }
 
 QMenu* buildPopupMenu(const std::vector<MenuEntry>& entries, QWidget* parent, const CommandSink& sink,
@@ -147,7 +141,7 @@ QMenu* buildPopupMenu(const std::vector<MenuEntry>& entries, QWidget* parent, co
         } else if (entry.isSeparator()) {
             menu->addSeparator();
         } else {
-            addCommand(*menu, entry.id, QString::fromStdString(entry.text), {}, sink);
+            addCommand(*menu, entry.command, QString::fromStdString(entry.text), sink);
         }
     }
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, states] { applyMenuState(*menu, states()); });

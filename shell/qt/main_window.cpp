@@ -2,7 +2,7 @@
 #include "shell/qt/main_window.h"
 
 #include "shell/command_box.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/context_menu.h"
 #include "shell/inspector_commands.h"
 #include "shell/dispatch.h"
@@ -45,12 +45,48 @@
 
 namespace tav {
 
+QString controlName(Control control) {
+    switch (control) {
+    case Control::UpperTitle:
+        return QStringLiteral("upperTitle");
+    case Control::LowerTitle:
+        return QStringLiteral("lowerTitle");
+    case Control::PositionField:
+        return QStringLiteral("positionField");
+    case Control::SizeField:
+        return QStringLiteral("sizeField");
+    case Control::ValueField:
+        return QStringLiteral("valueField");
+    case Control::UpperPane:
+        return QStringLiteral("upperPane");
+    case Control::LowerPane:
+        return QStringLiteral("lowerPane");
+    case Control::TopLineLeft:
+        return QStringLiteral("topLineLeft");
+    case Control::TopLineRight:
+        return QStringLiteral("topLineRight");
+    case Control::PrimaryLine:
+        return QStringLiteral("primaryLine");
+    case Control::SecondaryLine:
+        return QStringLiteral("secondaryLine");
+    case Control::AccentLine:
+        return QStringLiteral("accentLine");
+    case Control::InputLine:
+        return QStringLiteral("inputLine");
+    case Control::StatusLine:
+        return QStringLiteral("statusLine");
+    case Control::InputBox:
+        return QStringLiteral("inputBox");
+    }
+    return {};
+}
+
 namespace {
 
-// The window's controls were laid out in dialog units of its font: a
-// quarter of the average character width across, an eighth of the font
-// height down. Their thicknesses come from there.
-struct DialogUnits {
+// The window's controls are measured in units of its font: a quarter of
+// the average character width across, an eighth of the font height down.
+// Their thicknesses come from there.
+struct FontUnits {
     int baseWidth = 0;
     int baseHeight = 0;
 
@@ -58,10 +94,10 @@ struct DialogUnits {
     [[nodiscard]] int down(int units) const { return std::max(1, (units * baseHeight + 4) / 8); }
 };
 
-DialogUnits dialogUnitsOf(const QFont& font) {
+FontUnits fontUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return DialogUnits{(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()};
+    return FontUnits{(metrics.horizontalAdvance(alphabet) / 26 + 1) / 2, metrics.height()};
 }
 
 constexpr int LINE_UNITS = 2;      // every separator line
@@ -148,55 +184,55 @@ void MainWindow::createControls() {
     client_ = new QWidget(this);
     setCentralWidget(client_);
     client_->installEventFilter(this);
-    const DialogUnits units = dialogUnitsOf(client_->font());
+    const FontUnits units = fontUnitsOf(client_->font());
     const DisplayResources& resources = displayResources();
     const int iconPixels = 32;
     const PaneLook look{resources.normalFont, resources.zoomFont,
                         resources.appIcon.pixmap(iconPixels, iconPixels)};
 
-    auto horizontalLine = [&](int id, QColor solid = QColor()) {
-        auto* line = new SeparatorLine(id, client_, solid);
+    auto horizontalLine = [&](Control control, QColor solid = QColor()) {
+        auto* line = new SeparatorLine(controlName(control), client_, solid);
         line->setFixedHeight(units.down(LINE_UNITS));
         return line;
     };
-    auto verticalLine = [&](int id) {
-        auto* line = new SeparatorLine(id, client_);
+    auto verticalLine = [&](Control control) {
+        auto* line = new SeparatorLine(controlName(control), client_);
         line->setFixedWidth(units.across(LINE_UNITS));
         return line;
     };
-    auto label = [&](int id, const char* text, int heightUnits) {
-        auto* field = new GradientLabel(id, QString::fromUtf8(text), client_);
+    // A click on a title or a status field is its command.
+    auto label = [&](Control control, const char* text, int heightUnits, Command click) {
+        auto* field = new GradientLabel(controlName(control), QString::fromUtf8(text), client_);
         field->setFixedHeight(units.down(heightUnits));
-        connect(field, &GradientLabel::clicked, this, [this](int controlId) { runCommand(controlId); });
+        connect(field, &GradientLabel::clicked, this, [this, click] { runCommand(click); });
         return field;
     };
 
-    // In the order the controls were created in the original template.
-    topLineLeft_ = horizontalLine(ID_TOP_LINE_LEFT);
-    topLineRight_ = horizontalLine(ID_TOP_LINE_RIGHT);
-    upperTitle_ = label(ID_UPPER_TITLE, "noname", TITLE_UNITS);
-    lowerTitle_ = label(ID_LOWER_TITLE, "noname", TITLE_UNITS);
-    primaryLine_ = verticalLine(ID_PRIMARY_LINE);
-    secondaryLine_ = verticalLine(ID_SECONDARY_LINE);
-    positionField_ = label(ID_POSITION_FIELD, "UP", FIELD_UNITS);
-    sizeField_ = label(ID_SIZE_FIELD, "1  2  4", FIELD_UNITS);
-    valueField_ = label(ID_VALUE_FIELD, "HEX  DEC  OCT  BIN", FIELD_UNITS);
+    topLineLeft_ = horizontalLine(Control::TopLineLeft);
+    topLineRight_ = horizontalLine(Control::TopLineRight);
+    upperTitle_ = label(Control::UpperTitle, "noname", TITLE_UNITS, Command::ActivateUpperPane);
+    lowerTitle_ = label(Control::LowerTitle, "noname", TITLE_UNITS, Command::ActivateLowerPane);
+    primaryLine_ = verticalLine(Control::PrimaryLine);
+    secondaryLine_ = verticalLine(Control::SecondaryLine);
+    positionField_ = label(Control::PositionField, "UP", FIELD_UNITS, Command::SwitchPaneLayout);
+    sizeField_ = label(Control::SizeField, "1  2  4", FIELD_UNITS, Command::CycleWordSize);
+    valueField_ = label(Control::ValueField, "HEX  DEC  OCT  BIN", FIELD_UNITS, Command::CycleNumberBase);
     upperPaneWidget_ =
         new PaneWidget(state_.paneContext(state_.upperPane), state_.upperPane, *this, look, client_);
-    upperPaneWidget_->setObjectName(QString::number(ID_UPPER_PANE));
+    upperPaneWidget_->setObjectName(controlName(Control::UpperPane));
     lowerPaneWidget_ =
         new PaneWidget(state_.paneContext(state_.lowerPane), state_.lowerPane, *this, look, client_);
-    lowerPaneWidget_->setObjectName(QString::number(ID_LOWER_PANE));
-    accentLine_ = horizontalLine(ID_ACCENT_LINE, resources.accentColor);
-    inputLine_ = horizontalLine(ID_INPUT_LINE);
-    statusLine_ = horizontalLine(ID_STATUS_LINE);
+    lowerPaneWidget_->setObjectName(controlName(Control::LowerPane));
+    accentLine_ = horizontalLine(Control::AccentLine, resources.accentColor);
+    inputLine_ = horizontalLine(Control::InputLine);
+    statusLine_ = horizontalLine(Control::StatusLine);
     progressRow_ = new ProgressRow(client_);
     progressRow_->setFixedHeight(units.down(FIELD_UNITS));
     workRunner_ = new WorkRunner(*this, *progressRow_);
     state_.activePane = &state_.upperPane;
 
     inputBox_ = new QComboBox(client_);
-    inputBox_->setObjectName(QString::number(ID_INPUT_BOX));
+    inputBox_->setObjectName(controlName(Control::InputBox));
     inputBox_->setEditable(true);
     inputBox_->setFrame(false);
     // The list is the command box: nothing is added or completed behind the
@@ -237,14 +273,14 @@ void MainWindow::createControls() {
 }
 
 void MainWindow::createMenus() {
-    const CommandSink sink = [this](int id) { runCommand(id); };
+    const CommandSink sink = [this](Command command) { runCommand(command); };
     const MenuStateSource states = [this] { return updateMenuState(state_, *this); };
     buildMenuBar(*menuBar(), sink, states);
 
     // The up-down control at the bar's right end: down is Find next, up
     // goes back to the start of the buffer.
     auto* corner = new QWidget(menuBar());
-    corner->setObjectName(QString::number(ID_UP_DOWN));
+    corner->setObjectName(QStringLiteral("upDown"));
     auto* layout = new QHBoxLayout(corner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -266,23 +302,8 @@ void MainWindow::createMenus() {
     connect(downButton_, &QToolButton::clicked, this, [this] { upDownChange(state_, *this, 1); });
     menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
 
-    // Keys of commands that have no menu item of their own, or a second key.
-    struct WindowKey {
-        const char* name;
-        QKeySequence keys;
-        int id;
-    };
-    const WindowKey windowKeys[] = {
-        {"Find Next", QKeySequence(Qt::Key_F3), IDM_FIND_NEXT},
-        {"Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), IDM_REDO},
-    };
-    for (const WindowKey& windowKey : windowKeys) {
-        auto* action = new QAction(QString::fromUtf8(windowKey.name), this);
-        action->setShortcut(windowKey.keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, id = windowKey.id] { runCommand(id); });
-        addAction(action);
-    }
+    // Keys of commands that have no menu item of their own.
+    addWindowKeys(*this, sink);
 }
 
 void MainWindow::createTrayIcon() {
@@ -292,7 +313,7 @@ void MainWindow::createTrayIcon() {
     trayIcon_ = new QSystemTrayIcon(displayResources().appIcon, this);
     connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) {
-            userNotifyRequest(SHOW_REQUEST);
+            windowRequest(SHOW_REQUEST);
         }
     });
     trayIcon_->show();
@@ -329,7 +350,7 @@ void MainWindow::createInspector() {
     });
     connect(inspectorDock_, &InspectorDock::closeRequested, this, [this] {
         if (state_.inspectorShown) {
-            runCommand(IDM_INSPECTOR);
+            runCommand(Command::Inspector);
         }
     });
 }
@@ -367,41 +388,40 @@ void MainWindow::resizeToShowSixteenBytes() {
     resize(widthWithInspector, height);
 }
 
-QWidget* MainWindow::control(int id) const {
-    switch (id) {
-    case ID_UPPER_TITLE:
+QWidget* MainWindow::control(Control control) const {
+    switch (control) {
+    case Control::UpperTitle:
         return upperTitle_;
-    case ID_LOWER_TITLE:
+    case Control::LowerTitle:
         return lowerTitle_;
-    case ID_POSITION_FIELD:
+    case Control::PositionField:
         return positionField_;
-    case ID_SIZE_FIELD:
+    case Control::SizeField:
         return sizeField_;
-    case ID_VALUE_FIELD:
+    case Control::ValueField:
         return valueField_;
-    case ID_UPPER_PANE:
+    case Control::UpperPane:
         return upperPaneWidget_;
-    case ID_LOWER_PANE:
+    case Control::LowerPane:
         return lowerPaneWidget_;
-    case ID_TOP_LINE_LEFT:
+    case Control::TopLineLeft:
         return topLineLeft_;
-    case ID_TOP_LINE_RIGHT:
+    case Control::TopLineRight:
         return topLineRight_;
-    case ID_PRIMARY_LINE:
+    case Control::PrimaryLine:
         return primaryLine_;
-    case ID_SECONDARY_LINE:
+    case Control::SecondaryLine:
         return secondaryLine_;
-    case ID_ACCENT_LINE:
+    case Control::AccentLine:
         return accentLine_;
-    case ID_INPUT_LINE:
+    case Control::InputLine:
         return inputLine_;
-    case ID_STATUS_LINE:
+    case Control::StatusLine:
         return statusLine_;
-    case ID_INPUT_BOX:
+    case Control::InputBox:
         return inputBox_;
-    default:
-        return nullptr;
     }
+    return nullptr;
 }
 
 PaneWidget* MainWindow::paneWidget(PaneSlot slot) const {
@@ -421,21 +441,21 @@ MainThicknesses MainWindow::thicknesses() const {
                            positionField_->height(), inputBox_->height()};
 }
 
-int MainWindow::runCommand(int id, int code) {
-    if (state_.workRunning && (id == IDCANCEL || id == IDOK || id == IDM_EXIT)) {
-        commandAfterWork_ = id;
+int MainWindow::runCommand(Command command) {
+    if (state_.workRunning && (command == Command::Close || command == Command::Exit)) {
+        commandAfterWork_ = command;
         workRunner_->cancel();
         return 0;
     }
-    return dispatchCommand(state_, *this, id, code);
+    return dispatchCommand(state_, *this, command);
 }
 
-int MainWindow::userNotifyRequest(int parameter) {
-    return userNotify(*this, parameter);
+int MainWindow::windowRequest(int request) {
+    return tav::windowRequest(*this, request);
 }
 
 QMenu* MainWindow::createContextMenu() {
-    const CommandSink sink = [this](int id) { runCommand(id); };
+    const CommandSink sink = [this](Command command) { runCommand(command); };
     const MenuStateSource states = [this] { return updateMenuState(state_, *this); };
     return buildPopupMenu(contextMenuEntries(state_), this, sink, states);
 }
@@ -692,9 +712,10 @@ WorkOutcome MainWindow::runWork(const LongWork& work, WorkProgress& progress) {
             QApplication::restoreOverrideCursor();
             window.upButton_->setEnabled(true);
             window.downButton_->setEnabled(true);
-            if (const int command = std::exchange(window.commandAfterWork_, 0); command != 0) {
+            if (const std::optional<Command> command =
+                    std::exchange(window.commandAfterWork_, std::nullopt)) {
                 MainWindow* target = &window;
-                QTimer::singleShot(0, target, [target, command] { target->runCommand(command); });
+                QTimer::singleShot(0, target, [target, command] { target->runCommand(*command); });
             }
         }
     } restore{*this};
@@ -723,8 +744,7 @@ void MainWindow::showWindows() {
     activateWindow();
 }
 
-void MainWindow::endMainLoop(int code) {
-    static_cast<void>(code);
+void MainWindow::endMainLoop() {
     mainLoopEnded_ = true;
     hide();
     if (mainLoopQuitter_) {
@@ -736,7 +756,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // The close button is Cancel: hide, or Exit when exitOnClose is set.
     event->ignore();
     if (!mainLoopEnded_) {
-        runCommand(IDCANCEL);
+        runCommand(Command::Close);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "pane/qt/pane_widget.h"
 #include "shell/app_state.h"
+#include "shell/commands.h"
 #include "shell/main_layout.h"
 #include "shell/startup.h"
 #include "shell/user_interface.h"
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,28 @@ class InspectorDock;
 class ProgressRow;
 class SeparatorLine;
 class WorkRunner;
+
+// The window's own widgets, as tests and the layout name them.
+enum class Control {
+    UpperTitle,
+    LowerTitle,
+    PositionField,
+    SizeField,
+    ValueField,
+    UpperPane,
+    LowerPane,
+    TopLineLeft,
+    TopLineRight,
+    PrimaryLine,
+    SecondaryLine,
+    AccentLine,
+    InputLine,
+    StatusLine,
+    InputBox,
+};
+
+// The widget's object name ("upperTitle").
+[[nodiscard]] QString controlName(Control control);
 
 // Where the window reads and writes its files; the defaults are the real
 // places, tests give temporary ones.
@@ -54,8 +78,7 @@ public:
     void shutdown();
 
     [[nodiscard]] AppState& state() { return state_; }
-    // A control by its id (1001 .. 1018), or null.
-    [[nodiscard]] QWidget* control(int id) const;
+    [[nodiscard]] QWidget* control(Control control) const;
     [[nodiscard]] PaneWidget* paneWidget(PaneSlot slot) const;
     [[nodiscard]] GradientLabel* title(PaneSlot slot) const;
     [[nodiscard]] QComboBox* inputBox() const { return inputBox_; }
@@ -69,11 +92,11 @@ public:
     [[nodiscard]] bool mainLoopEnded() const { return mainLoopEnded_; }
     [[nodiscard]] MainThicknesses thicknesses() const;
 
-    // Runs a command as if its menu item, control or button had sent it.
-    // While work runs, closing and Exit cancel the work and come after it.
-    int runCommand(int id, int code = 0);
-    // The tray icon's callback and a second start's request.
-    int userNotifyRequest(int parameter);
+    // Runs a command as if its menu item, key, control or button had sent
+    // it. While work runs, closing and Exit cancel the work and come after it.
+    int runCommand(Command command);
+    // The tray icon's and a second start's request (SHOW_REQUEST).
+    int windowRequest(int request);
     // The context menu as it would open now (the caller owns it).
     [[nodiscard]] QMenu* createContextMenu();
 
@@ -112,7 +135,7 @@ public:
     WorkOutcome runWork(const LongWork& work, WorkProgress& progress) override;
     void hideWindows() override;
     void showWindows() override;
-    void endMainLoop(int code) override;
+    void endMainLoop() override;
     [[nodiscard]] int displayOrientation() const override;
     [[nodiscard]] bool canRotateDisplay() const override;
     void setDisplayOrientation(int degrees) override;
@@ -178,8 +201,8 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     ProgressRow* progressRow_ = nullptr;
     WorkRunner* workRunner_ = nullptr;
-    // A close or Exit that came while work ran, run once it has ended (0: none).
-    int commandAfterWork_ = 0;
+    // A close or Exit that came while work ran, run once it has ended.
+    std::optional<Command> commandAfterWork_;
     InspectorDock* inspectorDock_ = nullptr;
     // How much showing the inspector widened the window, given back when it hides.
     int inspectorGrowth_ = 0;

@@ -7,9 +7,9 @@
 
 namespace tav {
 
-GradientLabel::GradientLabel(int controlId, const QString& text, QWidget* parent)
-    : QWidget(parent), controlId_(controlId), text_(text) {
-    setObjectName(QString::number(controlId));
+GradientLabel::GradientLabel(const QString& name, const QString& text, QWidget* parent)
+    : QWidget(parent), text_(text) {
+    setObjectName(name);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -46,13 +46,13 @@ void GradientLabel::paintEvent(QPaintEvent*) {
 
 void GradientLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit clicked(controlId_);
+        emit clicked();
     }
 }
 
-SeparatorLine::SeparatorLine(int controlId, QWidget* parent, QColor solidColor)
-    : QWidget(parent), controlId_(controlId), solidColor_(solidColor) {
-    setObjectName(QString::number(controlId));
+SeparatorLine::SeparatorLine(const QString& name, QWidget* parent, QColor solidColor)
+    : QWidget(parent), solidColor_(solidColor) {
+    setObjectName(name);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -2,7 +2,7 @@
 // The main window's static controls: the pane titles and the status fields
 // (centred text on gradient A, reporting clicks as commands) and the thin
 // separator lines (gradient B, or the accent colour for the line under the
-// titles). Each carries its control id.
+// titles). Each is named for the control it is.
 
 #include <QColor>
 #include <QString>
@@ -10,14 +10,13 @@
 
 namespace tav {
 
-// A centred text on the highlight-to-button-face gradient; a click is the
-// control's command.
+// A centred text on the highlight-to-button-face gradient; a click is
+// reported for the window to run the control's command.
 class GradientLabel : public QWidget {
     Q_OBJECT
 public:
-    GradientLabel(int controlId, const QString& text, QWidget* parent = nullptr);
+    GradientLabel(const QString& name, const QString& text, QWidget* parent = nullptr);
 
-    [[nodiscard]] int controlId() const { return controlId_; }
     [[nodiscard]] QString text() const { return text_; }
     void setText(const QString& text);
     // Highlighted text (light) or highlight (the accent) colour for the text.
@@ -26,14 +25,13 @@ public:
     [[nodiscard]] QColor textColor() const;
 
 signals:
-    void clicked(int controlId);
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    int controlId_;
     QString text_;
     bool highlightedText_ = true;
 };
@@ -43,15 +41,12 @@ private:
 class SeparatorLine : public QWidget {
     Q_OBJECT
 public:
-    explicit SeparatorLine(int controlId, QWidget* parent = nullptr, QColor solidColor = QColor());
-
-    [[nodiscard]] int controlId() const { return controlId_; }
+    explicit SeparatorLine(const QString& name, QWidget* parent = nullptr, QColor solidColor = QColor());
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int controlId_;
     QColor solidColor_;
 };
 

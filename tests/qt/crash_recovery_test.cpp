@@ -3,7 +3,7 @@
 // brings back every patch the journal held, byte for byte.
 
 #include "patches/journal_format.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/qt/list_dialog.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -212,7 +212,7 @@ TEST_F(CrashRecoveryTest, RecoverEditsListsTheJournalAndRestoresIt) {
         dialog->findChild<QPushButton*>(QStringLiteral("Restore"))->click();
     });
     pressRestore.start(10);
-    window->runCommand(IDM_RECOVER_EDITS);
+    window->runCommand(Command::RecoverEdits);
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0].rfind(dataPath, 0), 0U) << rows[0];
     EXPECT_NE(rows[0].find("3 patches"), std::string::npos) << rows[0];

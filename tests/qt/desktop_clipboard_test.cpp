@@ -2,7 +2,7 @@
 // see it: raw bytes as application/octet-stream and hex pairs as text.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -64,7 +64,7 @@ TEST_F(DesktopClipboardTest, PasteSpecialWritesTheClipboardAtTheSelectionStartAs
         EXPECT_EQ(byteAt(pane, 0x20 + c.bytes.size()), 0x20 + c.bytes.size())
             << "nothing past the pasted bytes";
         EXPECT_EQ(pane.selection.start(), 0x20U);
-        window->runCommand(IDM_UNDO);
+        window->runCommand(Command::Undo);
         EXPECT_FALSE(pane.hasPatches());
     }
 }
@@ -76,7 +76,7 @@ TEST_F(DesktopClipboardTest, PasteSpecialFromAClipboardWithoutBytesSaysSo) {
         return MessageAnswer::Ok;
     });
     QGuiApplication::clipboard()->setText(QStringLiteral("  "));
-    window->runCommand(IDM_PASTE_SPECIAL);
+    window->runCommand(Command::PasteSpecial);
     EXPECT_EQ(messages, std::vector<std::string>{"The clipboard holds no bytes to paste."});
     EXPECT_FALSE(state().upperPane.hasPatches());
 }

@@ -5,7 +5,7 @@
 #include "tests/qt/window_fixture.h"
 
 #include "shell/command_box.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,7 +85,7 @@ TEST_F(FindKeysTest, GoToSelectsTheByteThereSoTypingEditsIt) {
     clickMouse(upper(), upper()->pointOf(0x10, true));
     typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
     window->setInputEditText(u"0x123");
-    window->runCommand(IDM_GO_TO);
+    window->runCommand(Command::GoTo);
     EXPECT_EQ(state().upperPane.topAddress, 0x123U);
     EXPECT_EQ(state().upperPane.selection, Selection::of(0x123, 1));
     typeKey(upper(), Qt::Key_A, QStringLiteral("a"));

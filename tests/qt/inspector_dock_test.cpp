@@ -4,7 +4,7 @@
 #include "tests/qt/window_fixture.h"
 
 #include "inspect/inspect_types.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/qt/inspector_dock.h"
 
 #include <QApplication>
@@ -87,7 +87,7 @@ TEST_F(InspectorDockTest, AFloatingPanelGivesTheWindowItsWidthBack) {
     window->resize(400, window->height());
     ASSERT_TRUE(processEventsUntil([this] { return window->width() == 400; }));
     const int paneWidth = upper()->width();
-    window->runCommand(IDM_INSPECTOR);
+    window->runCommand(Command::Inspector);
     ASSERT_TRUE(processEventsUntil([this] { return window->width() > 400; }));
 
     dock()->setFloating(true);
@@ -99,13 +99,13 @@ TEST_F(InspectorDockTest, AFloatingPanelGivesTheWindowItsWidthBack) {
     processEventsUntil([this, paneWidth] { return window->width() > 400 && upper()->width() == paneWidth; });
     EXPECT_EQ(upper()->width(), paneWidth) << "docked again, the window grows by it again";
 
-    window->runCommand(IDM_INSPECTOR);
+    window->runCommand(Command::Inspector);
     processEventsUntil([this] { return window->width() == 400; });
     EXPECT_EQ(window->width(), 400);
 }
 
 TEST_F(InspectorDockTest, RowsFollowTheSelectionInTheActivePane) {
-    window->runCommand(IDM_INSPECTOR);
+    window->runCommand(Command::Inspector);
     // The upper pane counts 00 01 02 ...; the lower one has EE at 0x31.
     clickMouse(upper(), upper()->pointOf(0x41, true));
     EXPECT_EQ(value("u8"), "65");
@@ -128,7 +128,7 @@ TEST_F(InspectorDockTest, RowsFollowTheSelectionInTheActivePane) {
 }
 
 TEST_F(InspectorDockTest, AnEditedRowIsOnePatchThatCtrlZTakesBack) {
-    window->runCommand(IDM_INSPECTOR);
+    window->runCommand(Command::Inspector);
     clickMouse(upper(), upper()->pointOf(0x100, true));
     ASSERT_EQ(value("u32be"), "66051") << "00 01 02 03";
 
@@ -146,7 +146,7 @@ TEST_F(InspectorDockTest, AnEditedRowIsOnePatchThatCtrlZTakesBack) {
 }
 
 TEST_F(InspectorDockTest, AClickElsewhereWritesTheValueWhereItWasTyped) {
-    window->runCommand(IDM_INSPECTOR);
+    window->runCommand(Command::Inspector);
     clickMouse(upper(), upper()->pointOf(0x20, true));
     QTableWidget* table = dock()->table();
     table->setFocus(Qt::OtherFocusReason);
@@ -170,7 +170,7 @@ TEST_F(InspectorDockTest, AValueThatDoesNotFitIsRefusedWithAMessage) {
         messages.push_back(message);
         return MessageAnswer::Ok;
     });
-    window->runCommand(IDM_INSPECTOR);
+    window->runCommand(Command::Inspector);
     clickMouse(upper(), upper()->pointOf(0x20, true));
 
     typeIntoRow("u8", QStringLiteral("256"), [&messages] { return !messages.empty(); });
@@ -184,7 +184,7 @@ TEST_F(InspectorDockTest, AValueThatDoesNotFitIsRefusedWithAMessage) {
 
 TEST_F(InspectorDockTest, APanelLeftOpenShowsAgainAtTheNextStart) {
     const int startWidth = window->width();
-    window->runCommand(IDM_INSPECTOR);
+    window->runCommand(Command::Inspector);
     const int paneWidth = upper()->width();
     window->shutdown();
     window.reset();
@@ -197,7 +197,7 @@ TEST_F(InspectorDockTest, APanelLeftOpenShowsAgainAtTheNextStart) {
     processEventsUntil([&] { return next.paneWidget(PaneSlot::Upper)->width() == paneWidth; });
     EXPECT_EQ(next.paneWidget(PaneSlot::Upper)->width(), paneWidth);
 
-    next.runCommand(IDM_INSPECTOR);
+    next.runCommand(Command::Inspector);
     processEventsUntil([&] { return next.width() == startWidth; });
     EXPECT_EQ(next.width(), startWidth) << "hidden, it gives back the width it took at the start";
     next.shutdown();

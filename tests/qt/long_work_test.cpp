@@ -5,7 +5,7 @@
 
 #include "tests/qt/window_fixture.h"
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/long_work.h"
 #include "shell/menu_state.h"
 #include "shell/pane_operations.h"
@@ -60,7 +60,7 @@ protected:
 
     // Runs command; once its work is running, during runs on the window's
     // thread, inside the work's event loop. Then Escape goes to the pane.
-    void runWhileWorking(int command, const std::function<void()>& during) {
+    void runWhileWorking(Command command, const std::function<void()>& during) {
         bool ran = false;
         QTimer::singleShot(0, window.get(), [&] {
             ran = true;
@@ -99,8 +99,8 @@ TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeSt
         messages.push_back(request);
         return MessageAnswer::Ok;
     });
-    const QString position = controlText(ID_POSITION_FIELD);
-    const QString size = controlText(ID_SIZE_FIELD);
+    const QString position = controlText(Control::PositionField);
+    const QString size = controlText(Control::SizeField);
     window->setInputEditText(u"0x41 0x42");
     PaintCounter counter(upper());
     int ticks = 0;
@@ -112,7 +112,7 @@ TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeSt
     bool timerFired = false;
     bool repainted = false;
     bool resized = false;
-    runWhileWorking(IDM_FIND_NEXT, [&] {
+    runWhileWorking(Command::FindNext, [&] {
         progressShown = processEventsUntil([&] { return progressShows(); }, 30000);
         const int ticksBefore = ticks;
         timerFired = processEventsUntil([&] { return ticks > ticksBefore + 2; });
@@ -135,8 +135,8 @@ TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeSt
     EXPECT_EQ(pane.topAddress, 0u);
     EXPECT_FALSE(pane.hasPatches());
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(controlText(ID_POSITION_FIELD), position);
-    EXPECT_EQ(controlText(ID_SIZE_FIELD), size);
+    EXPECT_EQ(controlText(Control::PositionField), position);
+    EXPECT_EQ(controlText(Control::SizeField), size);
 }
 
 // A fill keeps its pattern only and takes no time; XOR reads and combines
@@ -148,7 +148,7 @@ TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeav
     window->setInputEditText(u"0x90 0x91");
     bool progressShown = false;
     bool alive = false;
-    runWhileWorking(IDM_XOR, [&] {
+    runWhileWorking(Command::Xor, [&] {
         progressShown =
             processEventsUntil([&] { return progressShows(QStringLiteral("Applying XOR")); }, 30000);
         alive = eventLoopRuns();
@@ -201,7 +201,7 @@ TEST_F(LongWorkWindowTest, TheCancelButtonStopsTheWork) {
             typeKey(upper(), Qt::Key_Escape, QString());
         }
     });
-    window->runCommand(IDM_FIND_NEXT);
+    window->runCommand(Command::FindNext);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(state().upperPane.selection.start(), 3u);
     EXPECT_FALSE(state().workRunning);
@@ -215,14 +215,14 @@ TEST_F(LongWorkWindowTest, EditsCannotInterleaveWithRunningWork) {
     window->setInputEditText(u"0x41");
     MenuState menu;
     bool downEnabled = true;
-    runWhileWorking(IDM_FIND_NEXT, [&] {
+    runWhileWorking(Command::FindNext, [&] {
         // Typing a hex digit, clicking another byte, Undo, Paste, a second
         // search and Fill from the input box: none of them gets through.
         typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
         clickMouse(upper(), upper()->pointOf(8, true));
-        window->runCommand(IDM_UNDO);
-        window->runCommand(IDM_PASTE);
-        window->runCommand(IDM_FIND_NEXT);
+        window->runCommand(Command::Undo);
+        window->runCommand(Command::Paste);
+        window->runCommand(Command::FindNext);
         emit window->inputBox()->activated(3);
         downEnabled = window->downButton()->isEnabled();
         menu = updateMenuState(state(), *window);
@@ -232,7 +232,8 @@ TEST_F(LongWorkWindowTest, EditsCannotInterleaveWithRunningWork) {
     EXPECT_EQ(pane.selection.start(), 3u);
     EXPECT_EQ(pane.selection.end(), 4u);
     EXPECT_FALSE(downEnabled);
-    for (const int id : {IDM_UNDO, IDM_PASTE, IDM_FILL, IDM_FIND_NEXT, IDM_SAVE, IDM_OPEN_FILE}) {
+    for (const Command id : {Command::Undo, Command::Paste, Command::Fill, Command::FindNext, Command::Save,
+                             Command::OpenFile}) {
         EXPECT_FALSE(menu.enabled(id)) << id;
     }
 

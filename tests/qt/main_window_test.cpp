@@ -3,7 +3,8 @@
 #include "tests/qt/window_fixture.h"
 
 #include "shell/command_box.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
+#include "shell/dispatch.h"
 #include "shell/qt/main_menus.h"
 #include "shell/qt/progress_row.h"
 #include "shell/qt/static_controls.h"
@@ -79,13 +80,13 @@ QMenu* topMenu(MainWindow& window, const QString& title) {
     return nullptr;
 }
 
-QAction* actionFor(QMenu& menu, int id) {
+QAction* actionFor(QMenu& menu, Command command) {
     for (QAction* action : menu.actions()) {
-        if (commandIdOf(*action) == id) {
+        if (commandOf(*action) == command) {
             return action;
         }
         if (action->menu() != nullptr) {
-            if (QAction* inner = actionFor(*action->menu(), id)) {
+            if (QAction* inner = actionFor(*action->menu(), command)) {
                 return inner;
             }
         }
@@ -110,9 +111,9 @@ TEST_F(MainWindowTest, StartsTitledWithBothFilesAndTheLegends) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tav"));
     EXPECT_EQ(window->title(PaneSlot::Upper)->text(), QStringLiteral("upper.bin"));
     EXPECT_EQ(window->title(PaneSlot::Lower)->text(), QStringLiteral("lower.bin"));
-    EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("UP"));
-    EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("1  2  4"));
-    EXPECT_EQ(controlText(ID_VALUE_FIELD), QStringLiteral("HEX  DEC  OCT  BIN"));
+    EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("UP"));
+    EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("1  2  4"));
+    EXPECT_EQ(controlText(Control::ValueField), QStringLiteral("HEX  DEC  OCT  BIN"));
     EXPECT_EQ(state().activePane, &state().upperPane);
     ASSERT_GE(window->inputBox()->count(), HISTORY_START_INDEX + 4);
     EXPECT_EQ(window->inputBox()->itemText(4), QStringLiteral("CMD-WRITE"));
@@ -127,10 +128,11 @@ TEST_F(MainWindowTest, ThicknessesAreMeasuredFromTheControls) {
     EXPECT_EQ((std::array{thickness.lineHeight, thickness.titleHeight, thickness.lineWidth,
                           thickness.fieldHeight, thickness.inputHeight}),
               stated);
-    EXPECT_EQ((std::array{window->control(ID_ACCENT_LINE)->height(), window->title(PaneSlot::Upper)->height(),
-                          window->control(ID_PRIMARY_LINE)->width(),
-                          window->control(ID_POSITION_FIELD)->height(), window->inputBox()->height()}),
-              stated)
+    EXPECT_EQ(
+        (std::array{window->control(Control::AccentLine)->height(), window->title(PaneSlot::Upper)->height(),
+                    window->control(Control::PrimaryLine)->width(),
+                    window->control(Control::PositionField)->height(), window->inputBox()->height()}),
+        stated)
         << "the controls' own sizes";
 }
 
@@ -153,26 +155,26 @@ constexpr WindowState windowStates[] = {
 // else H) and D the top of the status row (H/2 when the panes share the
 // height, A - f when the primary pane takes it).
 struct ControlPlaces {
-    int id;
+    Control control;
     QRect places[3];
 };
 
 const ControlPlaces controlPlaces[] = {
-    {ID_TOP_LINE_LEFT, {{0, 0, 320, 4}, {0, 0, 320, 4}, {0, 0, 250, 4}}},
-    {ID_TOP_LINE_RIGHT, {{320, 0, 320, 4}, {320, 0, 320, 4}, {250, 0, 251, 4}}},
-    {ID_UPPER_TITLE, {{0, 4, 320, 21}, {0, 4, 320, 21}, {0, 4, 250, 21}}},
-    {ID_LOWER_TITLE, {{320, 4, 320, 21}, {320, 4, 320, 21}, {250, 4, 251, 21}}},
-    {ID_PRIMARY_LINE, {{0, 25, 5, 175}, {0, 25, 5, 356}, {0, 25, 5, 141}}},
-    {ID_ACCENT_LINE, {{5, 25, 635, 4}, {5, 25, 635, 4}, {5, 25, 496, 4}}},
-    {ID_UPPER_PANE, {{5, 29, 635, 169}, {5, 29, 635, 350}, {5, 29, 496, 135}}},
-    {ID_STATUS_LINE, {{5, 196, 635, 4}, {5, 377, 635, 4}, {5, 162, 496, 4}}},
-    {ID_POSITION_FIELD, {{0, 200, 160, 19}, {0, 381, 160, 19}, {0, 166, 125, 19}}},
-    {ID_VALUE_FIELD, {{160, 200, 320, 19}, {160, 381, 320, 19}, {125, 166, 250, 19}}},
-    {ID_SIZE_FIELD, {{480, 200, 160, 19}, {480, 381, 160, 19}, {375, 166, 126, 19}}},
-    {ID_SECONDARY_LINE, {{0, 219, 5, 181}, {0, 400, 5, 0}, {0, 185, 5, 148}}},
-    {ID_LOWER_PANE, {{5, 219, 635, 151}, {5, 400, 635, 0}, {5, 185, 496, 118}}},
-    {ID_INPUT_LINE, {{5, 370, 635, 4}, {5, 400, 635, 4}, {5, 303, 496, 4}}},
-    {ID_INPUT_BOX, {{5, 374, 635, 26}, {5, 404, 635, 26}, {5, 307, 496, 26}}},
+    {Control::TopLineLeft, {{0, 0, 320, 4}, {0, 0, 320, 4}, {0, 0, 250, 4}}},
+    {Control::TopLineRight, {{320, 0, 320, 4}, {320, 0, 320, 4}, {250, 0, 251, 4}}},
+    {Control::UpperTitle, {{0, 4, 320, 21}, {0, 4, 320, 21}, {0, 4, 250, 21}}},
+    {Control::LowerTitle, {{320, 4, 320, 21}, {320, 4, 320, 21}, {250, 4, 251, 21}}},
+    {Control::PrimaryLine, {{0, 25, 5, 175}, {0, 25, 5, 356}, {0, 25, 5, 141}}},
+    {Control::AccentLine, {{5, 25, 635, 4}, {5, 25, 635, 4}, {5, 25, 496, 4}}},
+    {Control::UpperPane, {{5, 29, 635, 169}, {5, 29, 635, 350}, {5, 29, 496, 135}}},
+    {Control::StatusLine, {{5, 196, 635, 4}, {5, 377, 635, 4}, {5, 162, 496, 4}}},
+    {Control::PositionField, {{0, 200, 160, 19}, {0, 381, 160, 19}, {0, 166, 125, 19}}},
+    {Control::ValueField, {{160, 200, 320, 19}, {160, 381, 320, 19}, {125, 166, 250, 19}}},
+    {Control::SizeField, {{480, 200, 160, 19}, {480, 381, 160, 19}, {375, 166, 126, 19}}},
+    {Control::SecondaryLine, {{0, 219, 5, 181}, {0, 400, 5, 0}, {0, 185, 5, 148}}},
+    {Control::LowerPane, {{5, 219, 635, 151}, {5, 400, 635, 0}, {5, 185, 496, 118}}},
+    {Control::InputLine, {{5, 370, 635, 4}, {5, 400, 635, 4}, {5, 303, 496, 4}}},
+    {Control::InputBox, {{5, 374, 635, 26}, {5, 404, 635, 26}, {5, 307, 496, 26}}},
 };
 
 // The progress row covers the whole status row.
@@ -191,11 +193,11 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
         resizeClient(windowState.client.width(), windowState.client.height());
         ASSERT_EQ(window->centralWidget()->size(), windowState.client);
         for (const ControlPlaces& control : controlPlaces) {
-            SCOPED_TRACE(testing::Message() << "control " << control.id);
-            EXPECT_EQ(window->control(control.id)->geometry(), control.places[index]);
+            SCOPED_TRACE(testing::Message() << "control " << controlName(control.control).toStdString());
+            EXPECT_EQ(window->control(control.control)->geometry(), control.places[index]);
         }
         EXPECT_EQ(window->progressRow()->geometry(), progressRowPlaces[index]);
-        EXPECT_EQ(window->control(ID_INPUT_LINE)->isVisibleTo(window.get()), windowState.showInput != 0);
+        EXPECT_EQ(window->control(Control::InputLine)->isVisibleTo(window.get()), windowState.showInput != 0);
         EXPECT_EQ(window->inputBox()->isVisibleTo(window.get()), windowState.showInput != 0);
     }
 }
@@ -228,15 +230,15 @@ TEST_F(MainWindowTest, TitleClickSwapsThePanesAndTheTitleColours) {
 }
 
 TEST_F(MainWindowTest, StatusFieldClicksCycleTheirSettings) {
-    auto* sizeField = window->control(ID_SIZE_FIELD);
+    auto* sizeField = window->control(Control::SizeField);
     for (const int expected : {2, 4, 1}) {
         clickMouse(sizeField, sizeField->rect().center());
         EXPECT_EQ(state().settings.wordSize, expected);
     }
-    auto* valueField = window->control(ID_VALUE_FIELD);
+    auto* valueField = window->control(Control::ValueField);
     clickMouse(valueField, valueField->rect().center());
     EXPECT_EQ(state().settings.baseNumber, 10);
-    EXPECT_EQ(controlText(ID_VALUE_FIELD), QStringLiteral("0")); // the byte at 0, in decimal
+    EXPECT_EQ(controlText(Control::ValueField), QStringLiteral("0")); // the byte at 0, in decimal
 }
 
 TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
@@ -251,52 +253,52 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
               (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special", "-", "Find...",
                            "Find Previous", "Back to Start", "-", "Input", "Zoom In", "Differences"}));
 
-    QMenu* other = qobject_cast<QMenu*>(actionFor(*file, IDM_EXIT_ON_CLOSE)->parent());
+    QMenu* other = qobject_cast<QMenu*>(actionFor(*file, Command::ExitOnClose)->parent());
     ASSERT_NE(other, nullptr);
     open(*other);
-    EXPECT_TRUE(actionFor(*other, IDM_EXIT_ON_CLOSE)->isChecked());
-    EXPECT_FALSE(actionFor(*other, IDM_ROTATE_SCREEN)->isEnabled()); // the platform cannot rotate
-    EXPECT_FALSE(actionFor(*other, IDM_ROTATE_SCREEN)->isChecked());
+    EXPECT_TRUE(actionFor(*other, Command::ExitOnClose)->isChecked());
+    EXPECT_FALSE(actionFor(*other, Command::RotateScreen)->isEnabled()); // the platform cannot rotate
+    EXPECT_FALSE(actionFor(*other, Command::RotateScreen)->isChecked());
     EXPECT_EQ(textsOf(*other), (QStringList{"Rotate Screen", "Exit on Close", "-", "Recover Edits..."}));
     open(*file);
-    EXPECT_FALSE(actionFor(*file, IDM_EXPORT_PATCHES)->isEnabled()); // nothing to export yet
-    EXPECT_TRUE(actionFor(*file, IDM_IMPORT_PATCHES)->isEnabled());
+    EXPECT_FALSE(actionFor(*file, Command::ExportPatches)->isEnabled()); // nothing to export yet
+    EXPECT_TRUE(actionFor(*file, Command::ImportPatches)->isEnabled());
     emit file->aboutToHide();
 
     open(*edit);
-    EXPECT_FALSE(actionFor(*edit, IDM_UNDO)->isEnabled());
-    EXPECT_FALSE(actionFor(*edit, IDM_UNDO_ALL)->isEnabled());
-    EXPECT_FALSE(actionFor(*edit, IDM_REDO)->isEnabled());
-    EXPECT_TRUE(actionFor(*edit, IDM_COPY)->isEnabled());
-    EXPECT_FALSE(actionFor(*edit, IDM_PASTE)->isEnabled());
-    EXPECT_FALSE(actionFor(*edit, IDM_ZOOM_IN)->isChecked());
+    EXPECT_FALSE(actionFor(*edit, Command::Undo)->isEnabled());
+    EXPECT_FALSE(actionFor(*edit, Command::UndoAll)->isEnabled());
+    EXPECT_FALSE(actionFor(*edit, Command::Redo)->isEnabled());
+    EXPECT_TRUE(actionFor(*edit, Command::Copy)->isEnabled());
+    EXPECT_FALSE(actionFor(*edit, Command::Paste)->isEnabled());
+    EXPECT_FALSE(actionFor(*edit, Command::ZoomIn)->isChecked());
     emit edit->aboutToHide();
 
     const Byte byte = 1;
     state().upperPane.addPatch(0, 1, &byte);
     state().upperPane.addPatch(0, 1, &byte);
-    window->runCommand(IDM_UNDO);
-    window->runCommand(IDM_COPY);
-    window->runCommand(IDM_ZOOM_IN);
+    window->runCommand(Command::Undo);
+    window->runCommand(Command::Copy);
+    window->runCommand(Command::ZoomIn);
     open(*edit);
-    EXPECT_TRUE(actionFor(*edit, IDM_UNDO)->isEnabled());
-    EXPECT_TRUE(actionFor(*edit, IDM_REDO)->isEnabled());
-    EXPECT_EQ(actionFor(*edit, IDM_REDO)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    EXPECT_TRUE(actionFor(*edit, IDM_PASTE)->isEnabled());
-    EXPECT_TRUE(actionFor(*edit, IDM_ZOOM_IN)->isChecked());
+    EXPECT_TRUE(actionFor(*edit, Command::Undo)->isEnabled());
+    EXPECT_TRUE(actionFor(*edit, Command::Redo)->isEnabled());
+    EXPECT_EQ(actionFor(*edit, Command::Redo)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    EXPECT_TRUE(actionFor(*edit, Command::Paste)->isEnabled());
+    EXPECT_TRUE(actionFor(*edit, Command::ZoomIn)->isChecked());
     emit edit->aboutToHide();
     open(*file);
-    EXPECT_TRUE(actionFor(*file, IDM_EXPORT_PATCHES)->isEnabled());
+    EXPECT_TRUE(actionFor(*file, Command::ExportPatches)->isEnabled());
     emit file->aboutToHide();
 }
 
 TEST_F(MainWindowTest, ShortcutsStayUsableAfterAMenuGreyedTheirItems) {
     QMenu* edit = topMenu(*window, QStringLiteral("Edit"));
     open(*edit);
-    ASSERT_FALSE(actionFor(*edit, IDM_UNDO)->isEnabled());
+    ASSERT_FALSE(actionFor(*edit, Command::Undo)->isEnabled());
     emit edit->aboutToHide();
-    EXPECT_TRUE(actionFor(*edit, IDM_UNDO)->isEnabled());
-    EXPECT_EQ(actionFor(*edit, IDM_UNDO)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_TRUE(actionFor(*edit, Command::Undo)->isEnabled());
+    EXPECT_EQ(actionFor(*edit, Command::Undo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 
 TEST_F(MainWindowTest, ContextMenuListsTheNewestBookmarkFirst) {
@@ -306,7 +308,7 @@ TEST_F(MainWindowTest, ContextMenuListsTheNewestBookmarkFirst) {
     };
     for (const Mark mark : {Mark{0x00001000, 1}, Mark{0x00012345, 16}, Mark{0x7FFF0000, 2}}) {
         state().upperPane.setSelection(mark.address, mark.length);
-        window->runCommand(IDM_BOOKMARK_INSERT);
+        window->runCommand(Command::InsertBookmark);
     }
     const std::unique_ptr<QMenu> menu(window->createContextMenu());
     EXPECT_EQ(textsOf(*menu), (QStringList{"Undo", "-", "Copy", "Paste", "Select All", "-", "Bookmark ", "-",
@@ -321,15 +323,15 @@ TEST_F(MainWindowTest, ContextMenuListsTheNewestBookmarkFirst) {
     EXPECT_EQ(textsOf(*bookmarks), expected);
 
     open(*menu);
-    EXPECT_TRUE(actionFor(*menu, IDM_SHOW_OFFSET)->isChecked());
-    EXPECT_FALSE(actionFor(*menu, IDM_UNDO)->isEnabled());
-    actionFor(*bookmarks, IDM_BOOKMARK_FIRST + 6)->trigger(); // the second newest
+    EXPECT_TRUE(actionFor(*menu, Command::ShowOffsets)->isChecked());
+    EXPECT_FALSE(actionFor(*menu, Command::Undo)->isEnabled());
+    actionFor(*bookmarks, bookmarkJump(6))->trigger(); // the second newest
     EXPECT_EQ(state().upperPane.topAddress, 0x00012345U);
 }
 
 TEST_F(MainWindowTest, PickingACommandItemRunsItOnTheTypedText) {
     state().upperPane.setSelection(0x10, 4);
-    window->runCommand(IDM_SHOW_INPUT);
+    window->runCommand(Command::ShowInput);
     QComboBox* box = window->inputBox();
     ASSERT_TRUE(box->isVisibleTo(window.get()));
     box->lineEdit()->setFocus();
@@ -392,7 +394,7 @@ TEST_F(MainWindowTest, UpDownButtonsFindNextAndPreviousAndBackToStartIsAMenuItem
     QMenu* edit = topMenu(*window, QStringLiteral("Edit"));
     ASSERT_NE(edit, nullptr);
     state().upperPane.setTop(0x100);
-    actionFor(*edit, IDM_BACK_TO_START)->trigger();
+    actionFor(*edit, Command::BackToStart)->trigger();
     EXPECT_EQ(state().upperPane.selection, Selection::of(0, 1));
     EXPECT_EQ(state().upperPane.topAddress, 0U);
 }
@@ -406,10 +408,10 @@ TEST_F(MainWindowTest, CloseHidesUnlessExitOnCloseAndTheShowRequestBringsItBack)
         EXPECT_FALSE(window->isVisible());
     }
     EXPECT_FALSE(window->mainLoopEnded());
-    EXPECT_EQ(window->userNotifyRequest(SHOW_REQUEST), 1);
+    EXPECT_EQ(window->windowRequest(SHOW_REQUEST), 1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isMinimized());
-    EXPECT_EQ(window->userNotifyRequest(SHOW_REQUEST + 1), 1);
+    EXPECT_EQ(window->windowRequest(SHOW_REQUEST + 1), 1);
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -3,7 +3,7 @@
 // and the caret and the active pane's frame show in what the pane paints.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -102,7 +102,7 @@ TEST_F(PaneKeyboardTest, ShiftExtendsFromTheAnchorEitherWay) {
         press(step.key, step.modifiers);
         expectSelection(step.start, step.end);
     }
-    EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0FFE"));
+    EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("0FFE"));
 }
 
 TEST_F(PaneKeyboardTest, ShiftExtendsADraggedOrFoundSelectionFromItsStart) {
@@ -197,7 +197,7 @@ TEST_F(PaneKeyboardTest, TheCaretShowsTheDigitOrCharacterTypingGoesTo) {
 }
 
 TEST_F(PaneKeyboardTest, TabKeepsTheOnlyColumnShown) {
-    window->runCommand(IDM_SHOW_CHARS); // the character column off
+    window->runCommand(Command::ShowCharacters); // the character column off
     paintPanes();
     clickMouse(upper(), upper()->pointOf(0x25, true));
     press(Qt::Key_Tab);

@@ -2,7 +2,7 @@
 // context menu, dropped files and the colours of what it paints.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/qt/static_controls.h"
 
 #include <QApplication>
@@ -51,9 +51,9 @@ TEST_F(PaneWidgetTest, ClickOnAByteSelectsItAndShowsItInTheStatusRow) {
     EXPECT_EQ(state().upperPane.selection.start(), 0x25U);
     EXPECT_EQ(state().upperPane.selection.end(), 0x25U);
     EXPECT_EQ(state().activePane, &state().upperPane);
-    EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0025"));
-    EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("4096 B")); // one byte: the buffer size
-    EXPECT_EQ(controlText(ID_VALUE_FIELD), QStringLiteral("25h"));
+    EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("0025"));
+    EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("4096 B")); // one byte: the buffer size
+    EXPECT_EQ(controlText(Control::ValueField), QStringLiteral("25h"));
     EXPECT_EQ(state().upperPane.editState, EditState::HighNibble);
 }
 
@@ -62,7 +62,7 @@ TEST_F(PaneWidgetTest, ClickInTheOtherPaneMakesItActive) {
     EXPECT_EQ(state().activePane, &state().lowerPane);
     EXPECT_EQ(state().lowerPane.selection.start(), 0x12U);
     EXPECT_EQ(state().lowerPane.editState, EditState::Character);
-    EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("4000 B"));
+    EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("4000 B"));
 }
 
 TEST_F(PaneWidgetTest, DragAcrossRowsSelectsFromThePressToTheRelease) {
@@ -74,9 +74,9 @@ TEST_F(PaneWidgetTest, DragAcrossRowsSelectsFromThePressToTheRelease) {
     EXPECT_EQ(state().upperPane.selection.start(), 0x05U);
     EXPECT_EQ(state().upperPane.selection.end(), end);
     EXPECT_FALSE(state().panes.dragging);
-    EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0005"));
-    EXPECT_EQ(controlText(ID_SIZE_FIELD), QStringLiteral("36 B"));
-    EXPECT_EQ(controlText(ID_VALUE_FIELD), QStringLiteral("8070605h"));
+    EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("0005"));
+    EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("36 B"));
+    EXPECT_EQ(controlText(Control::ValueField), QStringLiteral("8070605h"));
 }
 
 TEST_F(PaneWidgetTest, DragBackwardsLetsTheStartFollowThePointer) {
@@ -120,7 +120,7 @@ TEST_F(PaneWidgetTest, TypedHexDigitsPatchOneNibbleAtATime) {
     EXPECT_EQ(byteAt(state().upperPane, 100), 0x4B);
     EXPECT_EQ(state().upperPane.selection.start(), 101U);
     EXPECT_EQ(state().upperPane.patches().count(), 2U);
-    EXPECT_EQ(controlText(ID_POSITION_FIELD), QStringLiteral("0065"));
+    EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("0065"));
 }
 
 TEST_F(PaneWidgetTest, KeysThatAreNoHexDigitChangeNothingInHexEntry) {
@@ -355,7 +355,7 @@ TEST_F(PaneWidgetTest, DropOnAPaneWithUnsavedChangesAsksFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->runCommand(ID_LOWER_TITLE);
+        window->runCommand(Command::ActivateLowerPane);
         clickMouse(lower(), lower()->pointOf(0x10, true));
         typeKey(lower(), Qt::Key_A, QStringLiteral("a"));
         ASSERT_TRUE(state().lowerPane.hasPatches());
@@ -441,7 +441,7 @@ TEST_F(PaneWidgetTest, DifferencesPastTheOtherBufferEndAreMarked) {
 }
 
 TEST_F(PaneWidgetTest, EmptyBufferShowsTheProgramIcon) {
-    ASSERT_EQ(window->runCommand(IDM_NEW), 1);
+    ASSERT_EQ(window->runCommand(Command::New), 1);
     ASSERT_EQ(state().upperPane.size, 0U);
     const QImage image = upper()->grab().toImage();
     const QSize rows = upper()->rowsSize();

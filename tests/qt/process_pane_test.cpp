@@ -3,7 +3,6 @@
 #include "tests/qt/window_fixture.h"
 
 #include "pane/qt/pane_painter.h"
-#include "shell/command_ids.h"
 #include "shell/pane_operations.h"
 #include "tests/support/gapped_child.h"
 
@@ -51,8 +50,8 @@ TEST_F(ProcessPaneTest, AGapIsOneBandBetweenTwoMappingsRows) {
 
     clickMouse(upper(), upper()->pointOf(child.pageAt(3) + 2, true));
     EXPECT_EQ(state().upperPane.selection.start(), child.pageAt(3) + 2);
-    EXPECT_TRUE(controlText(ID_POSITION_FIELD).endsWith(QStringLiteral("  anonymous ---p")))
-        << controlText(ID_POSITION_FIELD).toStdString();
+    EXPECT_TRUE(controlText(Control::PositionField).endsWith(QStringLiteral("  anonymous ---p")))
+        << controlText(Control::PositionField).toStdString();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // Ctrl+Shift+Z and Ctrl+Y put it back, a new edit ends what can be redone.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 
 namespace tav::test {
 namespace {
@@ -44,7 +44,7 @@ TEST_F(RedoKeysTest, UndoAllIsRedoneAsOneStep) {
         typeKey(upper(), Qt::Key_1, QString::fromLatin1(digit));
     }
     window->setMessageResponder([](const MessageRequest&) { return MessageAnswer::Yes; });
-    window->runCommand(IDM_UNDO_ALL);
+    window->runCommand(Command::UndoAll);
     EXPECT_FALSE(state().upperPane.hasPatches());
     pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(byteAt(state().upperPane, 0x10), 0x12);

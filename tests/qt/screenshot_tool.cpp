@@ -1,7 +1,7 @@
 // Not a test of behaviour: with TAV_SCREENSHOT set to a path, writes a
 // picture of the main window for the documentation there (upper pane: an
 // ELF program; lower pane: a patched copy, with the differences shown).
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -48,7 +48,7 @@ TEST(ScreenshotTool, WritesTheMainWindowWithTwoFiles) {
     state.lowerPane.addPatch(0x60, 4, patch);
     state.lowerPane.setSelection(0x64, 1);
     state.activePane = &state.upperPane;
-    window.runCommand(ID_UPPER_TITLE);
+    window.runCommand(Command::ActivateUpperPane);
     window.show();
     ASSERT_TRUE(processEventsUntil([&window] { return window.isVisible(); }));
     window.layoutMainWindow();

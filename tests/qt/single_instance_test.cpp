@@ -1,6 +1,6 @@
 // One running copy per user: the socket's place, the server, and two real
 // processes of the program handing over.
-#include "shell/command_ids.h"
+#include "shell/dispatch.h"
 #include "shell/qt/single_instance.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/scoped_environment.h"

@@ -109,8 +109,8 @@ void WindowTest::paintPanes() {
     static_cast<void>(lower()->grab());
 }
 
-QString WindowTest::controlText(int id) const {
-    const auto* label = qobject_cast<const GradientLabel*>(window->control(id));
+QString WindowTest::controlText(Control control) const {
+    const auto* label = qobject_cast<const GradientLabel*>(window->control(control));
     return label != nullptr ? label->text() : QString();
 }
 

@@ -5,6 +5,7 @@
 // folder, and no "noname" is opened. Events go to the widgets as the toolkit would deliver them.
 
 #include "shell/qt/main_window.h"
+#include "tests/support/command_names.h"
 #include "tests/support/temporary_folder.h"
 
 #include <QPoint>
@@ -52,7 +53,7 @@ protected:
     [[nodiscard]] PaneWidget* upper() const { return window->paneWidget(PaneSlot::Upper); }
     [[nodiscard]] PaneWidget* lower() const { return window->paneWidget(PaneSlot::Lower); }
     [[nodiscard]] AppState& state() const { return window->state(); }
-    [[nodiscard]] QString controlText(int id) const;
+    [[nodiscard]] QString controlText(Control control) const;
 
     TemporaryFolder folder;
     MainWindowPlaces places;

@@ -1,7 +1,6 @@
 // The input box as command box: the history rules, Clear history and the
 // items that run no command.
 
-#include "shell/command_ids.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <gmock/gmock.h>

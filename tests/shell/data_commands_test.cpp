@@ -1,7 +1,7 @@
 // The data commands through the dispatch, on real files: searches, the
 // pattern commands, the clipboard, Go to and bookmarks.
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/data_commands.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -17,14 +17,14 @@ using DataCommandsTest = ShellTest;
 TEST_F(DataCommandsTest, FindNextFindsOverlappingMatchesOneByOne) {
     openBytes(state.upperPane, {0x41, 0x41, 0x41, 0x41});
     ui.editText = u"0x41 0x41";
-    EXPECT_NE(run(IDM_FIND_NEXT), 0);
+    EXPECT_NE(run(Command::FindNext), 0);
     EXPECT_EQ(state.upperPane.selection.start(), 1u);
     EXPECT_EQ(state.upperPane.selection.end(), 2u);
-    EXPECT_NE(run(IDM_FIND_NEXT), 0);
+    EXPECT_NE(run(Command::FindNext), 0);
     EXPECT_EQ(state.upperPane.selection.start(), 2u);
     // The next start (3) leaves room for one byte only: the end is reported
     // and the selection stays.
-    run(IDM_FIND_NEXT);
+    run(Command::FindNext);
     EXPECT_EQ(state.upperPane.selection.start(), 2u);
     EXPECT_EQ(state.upperPane.selection.end(), 3u);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -39,7 +39,7 @@ TEST_F(DataCommandsTest, FindNextPutsTheMatchingRowAtTheTop) {
     openBytes(state.upperPane, bytes);
     state.panes.bytesPerRow = 10;
     ui.editText = u"0x99";
-    run(IDM_FIND_NEXT);
+    run(Command::FindNext);
     EXPECT_EQ(state.upperPane.selection.start(), 57u);
     EXPECT_EQ(state.upperPane.topAddress, 50u);
 }
@@ -50,7 +50,7 @@ TEST_F(DataCommandsTest, FindNextWithEmptyOrNothingParsingDoesNotSearch) {
         openBytes(state.upperPane, {1, 2, 3});
         ui.editText = text;
         const int refreshes = ui.refreshCount;
-        EXPECT_NE(run(IDM_FIND_NEXT), 0);
+        EXPECT_NE(run(Command::FindNext), 0);
         EXPECT_EQ(state.upperPane.selection.start(), 0u);
         EXPECT_TRUE(ui.messages.empty());
         EXPECT_EQ(ui.refreshCount, refreshes + 1);
@@ -66,7 +66,7 @@ TEST_F(DataCommandsTest, DiffInputsRunTheDifferenceSearchOnBothPanes) {
         // lower and moves the active selection.
         state.activePane = &state.lowerPane;
         ui.editText = text;
-        run(IDM_FIND_NEXT);
+        run(Command::FindNext);
         EXPECT_EQ(state.lowerPane.selection.start(), 4u);
         EXPECT_EQ(state.lowerPane.selection.end(), 4u);
         EXPECT_EQ(state.upperPane.selection.start(), 0u);
@@ -77,25 +77,25 @@ TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
     openBytes(state.upperPane, {1, 2, 3}, "upper.bin");
     openBytes(state.lowerPane, {1, 2, 3, 4, 5}, "lower.bin");
     ui.editText = u"DIFF";
-    run(IDM_FIND_NEXT);
+    run(Command::FindNext);
     EXPECT_EQ(state.upperPane.selection.start(), 3u);
-    run(IDM_FIND_NEXT);
+    run(Command::FindNext);
     EXPECT_EQ(state.upperPane.selection.start(), 4u);
-    run(IDM_FIND_NEXT);
+    run(Command::FindNext);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("End of file/block has been reached."));
 }
 
 TEST_F(DataCommandsTest, WriteChangesThePatternLengthAndFillTheSelection) {
     struct Case {
         const char* name;
-        int command;
+        Command command;
         std::vector<std::uint8_t> expected;
         Size patchLength;
     };
     // Twelve bytes of 0xEE, bytes 1 to 10 selected, the pattern 0xA 0xB 0xC.
     const Case cases[] = {
-        {"write", IDM_WRITE, {0xEE, 0xA, 0xB, 0xC, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 3},
-        {"fill", IDM_FILL, {0xEE, 0xA, 0xB, 0xC, 0xA, 0xB, 0xC, 0xA, 0xB, 0xC, 0xA, 0xEE}, 10},
+        {"write", Command::Write, {0xEE, 0xA, 0xB, 0xC, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, 3},
+        {"fill", Command::Fill, {0xEE, 0xA, 0xB, 0xC, 0xA, 0xB, 0xC, 0xA, 0xB, 0xC, 0xA, 0xEE}, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,15 +114,15 @@ TEST_F(DataCommandsTest, WriteChangesThePatternLengthAndFillTheSelection) {
 TEST_F(DataCommandsTest, FillAndAndWithZerosKeepOnlyTheirPattern) {
     struct Case {
         const char* name;
-        int command;
+        Command command;
         std::u16string input;
         Size bytesKept;
         std::vector<std::uint8_t> lastBytes; // the last three bytes of the gibibyte
     };
     // 2^30 = 3 * 357913941 + 1, so the gibibyte's last byte starts a period.
     const Case cases[] = {
-        {"fill", IDM_FILL, u"0xA 0xB 0xC", 3, {0xB, 0xC, 0xA}},
-        {"and with zeros", IDM_AND, u"0 0", 2, {0, 0, 0}},
+        {"fill", Command::Fill, u"0xA 0xB 0xC", 3, {0xB, 0xC, 0xA}},
+        {"and with zeros", Command::And, u"0 0", 2, {0, 0, 0}},
     };
     constexpr Size gibibyte = Size{1} << 30;
     for (const Case& c : cases) {
@@ -140,7 +140,7 @@ TEST_F(DataCommandsTest, FillAndAndWithZerosKeepOnlyTheirPattern) {
     openBytes(state.upperPane, std::vector<std::uint8_t>(12, 0xEE));
     state.upperPane.setSelection(2, 8);
     ui.editText = u"0xFF";
-    run(IDM_XOR);
+    run(Command::Xor);
     EXPECT_EQ(state.upperPane.patches().newest().bytes.size(), 8u);
     EXPECT_EQ(shown(state.upperPane, 0, 12), (std::vector<std::uint8_t>{0xEE, 0xEE, 0x11, 0x11, 0x11, 0x11,
                                                                         0x11, 0x11, 0x11, 0x11, 0xEE, 0xEE}));
@@ -149,13 +149,13 @@ TEST_F(DataCommandsTest, FillAndAndWithZerosKeepOnlyTheirPattern) {
 TEST_F(DataCommandsTest, XorAndAndCombineTheSelectionWithThePattern) {
     struct Case {
         const char* name;
-        int command;
+        Command command;
         std::u16string input;
         std::vector<std::uint8_t> expected;
     };
     const Case cases[] = {
-        {"xor 0xFF inverts", IDM_XOR, u"0xFF", {0xED, 0xCB, 0xA9, 0x87}},
-        {"and 0x0F 0xF0 alternates the nibble", IDM_AND, u"0x0F 0xF0", {0x02, 0x30, 0x06, 0x70}},
+        {"xor 0xFF inverts", Command::Xor, u"0xFF", {0xED, 0xCB, 0xA9, 0x87}},
+        {"and 0x0F 0xF0 alternates the nibble", Command::And, u"0x0F 0xF0", {0x02, 0x30, 0x06, 0x70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,22 +173,22 @@ TEST_F(DataCommandsTest, XorPastTheEndOfTheDataCombinesWithZeros) {
     openBytes(state.upperPane, {0x0F, 0x0F});
     state.upperPane.setSelection(1, 3);
     ui.editText = u"0xF0";
-    run(IDM_XOR);
+    run(Command::Xor);
     EXPECT_THAT(shown(state.upperPane, 0, 4), ElementsAre(0x0F, 0xFF, 0xF0, 0xF0));
 }
 
 TEST_F(DataCommandsTest, PasteWritesTheWholeClipboardAndUndoRestoresTheSize) {
     openBytes(state.upperPane, {1, 2, 3, 4, 5, 6});
     state.upperPane.setSelection(1, 3);
-    run(IDM_COPY);
+    run(Command::Copy);
     ASSERT_TRUE(state.clipboardBytes.has_value());
     EXPECT_THAT(*state.clipboardBytes, ElementsAre(2, 3, 4));
     // Into a one-byte selection near the end: the patch grows the buffer.
     state.upperPane.setSelection(5, 1);
-    run(IDM_PASTE);
+    run(Command::Paste);
     EXPECT_EQ(state.upperPane.size, 8u);
     EXPECT_THAT(shown(state.upperPane, 0, 8), ElementsAre(1, 2, 3, 4, 5, 2, 3, 4));
-    run(IDM_UNDO);
+    run(Command::Undo);
     EXPECT_EQ(state.upperPane.size, 6u);
     EXPECT_THAT(shown(state.upperPane, 0, 8), ElementsAre(1, 2, 3, 4, 5, 6));
 }
@@ -197,7 +197,7 @@ TEST_F(DataCommandsTest, CopyAtTheEndOfTheDataHoldsWhatWasThere) {
     openBytes(state.upperPane, {1, 2, 3});
     state.upperPane.setSelection(1, 10);
     const int refreshes = ui.refreshCount;
-    run(IDM_COPY);
+    run(Command::Copy);
     ASSERT_TRUE(state.clipboardBytes.has_value());
     EXPECT_THAT(*state.clipboardBytes, ElementsAre(2, 3));
     EXPECT_EQ(ui.refreshCount, refreshes) << "Copy changes nothing visible";
@@ -206,22 +206,22 @@ TEST_F(DataCommandsTest, CopyAtTheEndOfTheDataHoldsWhatWasThere) {
 TEST_F(DataCommandsTest, CopyOfAnImpossibleLengthSaysSoAndLeavesNoClipboard) {
     openBytes(state.upperPane, {1, 2, 3});
     state.upperPane.setSelection(0, 2);
-    run(IDM_COPY);
+    run(Command::Copy);
     ASSERT_TRUE(state.clipboardBytes.has_value());
     // A selection whose end lies before its start holds nothing to copy.
     state.upperPane.selection = Selection::between(2, 0);
-    run(IDM_COPY);
+    run(Command::Copy);
     EXPECT_FALSE(state.clipboardBytes.has_value());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Cannot copy the data!");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
     // Paste without a clipboard changes nothing.
-    run(IDM_PASTE);
+    run(Command::Paste);
     EXPECT_FALSE(state.upperPane.hasPatches());
 }
 
 TEST_F(DataCommandsTest, PatternCommandsOverAnEmptySelectionAddNoPatch) {
-    for (const int id : {IDM_FILL, IDM_XOR, IDM_AND}) {
+    for (const Command id : {Command::Fill, Command::Xor, Command::And}) {
         SCOPED_TRACE(id);
         openBytes(state.upperPane, {1, 2, 3});
         // Halfway through a backward drag the end lies below the start.
@@ -247,7 +247,7 @@ TEST_F(DataCommandsTest, GoToTakesTheFirstEightBytesAsALittleEndianAddress) {
         SCOPED_TRACE(std::string(c.input.begin(), c.input.end()));
         openBytes(state.upperPane, {1, 2, 3});
         ui.editText = c.input;
-        run(IDM_GO_TO);
+        run(Command::GoTo);
         EXPECT_EQ(state.upperPane.topAddress, c.expected);
         // The one byte there is selected, for typing.
         EXPECT_EQ(state.upperPane.selection, Selection::of(c.expected, 1));
@@ -266,12 +266,12 @@ TEST_F(DataCommandsTest, UndoAllAsksFirst) {
         SCOPED_TRACE(c.name);
         openBytes(state.upperPane, {1, 2, 3});
         ui.editText = u"0xFF";
-        run(IDM_WRITE);
-        run(IDM_WRITE);
+        run(Command::Write);
+        run(Command::Write);
         ui.messages.clear();
         ui.messageAnswers = {c.answer};
         const int refreshes = ui.refreshCount;
-        EXPECT_EQ(run(IDM_UNDO_ALL) != 0, c.result != 0);
+        EXPECT_EQ(run(Command::UndoAll) != 0, c.result != 0);
         EXPECT_EQ(state.upperPane.patches().count(), c.patchesLeft);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, "Are you sure you want to do it?");
@@ -282,11 +282,11 @@ TEST_F(DataCommandsTest, UndoAllAsksFirst) {
 
 TEST_F(DataCommandsTest, SelectAllAndBackToStart) {
     openBytes(state.upperPane, {1, 2, 3, 4, 5});
-    run(IDM_SELECT_ALL);
+    run(Command::SelectAll);
     EXPECT_EQ(state.upperPane.selection.start(), 0u);
     EXPECT_EQ(state.upperPane.selection.end(), 4u);
     state.upperPane.setTop(3);
-    EXPECT_NE(run(IDM_BACK_TO_START), 0);
+    EXPECT_NE(run(Command::BackToStart), 0);
     EXPECT_EQ(state.upperPane.selection.start(), 0u);
     EXPECT_EQ(state.upperPane.selection.end(), 0u);
     EXPECT_EQ(state.upperPane.topAddress, 0u);
@@ -295,15 +295,15 @@ TEST_F(DataCommandsTest, SelectAllAndBackToStart) {
 TEST_F(DataCommandsTest, BookmarkCommandsInsertJumpAndReset) {
     openBytes(state.upperPane, std::vector<std::uint8_t>(64, 0));
     state.upperPane.setSelection(0x10, 4);
-    run(IDM_BOOKMARK_INSERT);
+    run(Command::InsertBookmark);
     state.upperPane.setSelection(0x30, 1);
-    run(IDM_BOOKMARK_INSERT);
-    run(IDM_BOOKMARK_FIRST + 6);
+    run(Command::InsertBookmark);
+    run(bookmarkJump(6));
     EXPECT_EQ(state.upperPane.topAddress, 0x10u);
     EXPECT_EQ(state.upperPane.selection.start(), 0x30u) << "the selection does not move";
-    run(IDM_BOOKMARK_FIRST + 7);
+    run(bookmarkJump(7));
     EXPECT_EQ(state.upperPane.topAddress, 0x30u);
-    run(IDM_BOOKMARK_RESET);
+    run(Command::ResetBookmarks);
     Size length = 1;
     EXPECT_EQ(state.upperPane.bookmarkAt(7, &length), 0u);
     EXPECT_EQ(length, 0u);
@@ -322,7 +322,7 @@ TEST_F(DataCommandsTest, FindShowsTheInputBoxAndLeavesTheSearchToEnter) {
     openBytes(state.upperPane, {0, 7});
     state.settings.showInput = 0;
     ui.editText = u"7";
-    run(IDM_FIND);
+    run(Command::Find);
     EXPECT_EQ(state.settings.showInput, 1);
     EXPECT_THAT(ui.calls, ElementsAre("layout", "focus input"));
     EXPECT_EQ(state.upperPane.selection.start(), 0u);

@@ -146,7 +146,7 @@ public:
     }
     void hideWindows() override { calls.push_back("hide"); }
     void showWindows() override { calls.push_back("show"); }
-    void endMainLoop(int code) override { calls.push_back("end " + std::to_string(code)); }
+    void endMainLoop() override { calls.push_back("end"); }
     [[nodiscard]] int displayOrientation() const override { return orientation; }
     [[nodiscard]] bool canRotateDisplay() const override { return rotatable; }
     void setDisplayOrientation(int degrees) override {

@@ -2,7 +2,7 @@
 // start, an edited row as one patch, View > Inspector and the state file
 // that remembers it.
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/inspector_commands.h"
 #include "shell/menu_state.h"
 #include "shell/startup.h"
@@ -65,8 +65,8 @@ TEST_F(InspectorCommandsTest, AnEditedRowIsOnePatchThatUndoTakesBack) {
         << "past the end the value lays its bytes as typing does";
     EXPECT_EQ(state.upperPane.patches().count(), 2u);
 
-    run(IDM_UNDO);
-    run(IDM_UNDO);
+    run(Command::Undo);
+    run(Command::Undo);
     EXPECT_EQ(shown(state.upperPane, 0, 9), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
 }
 
@@ -89,9 +89,9 @@ TEST_F(InspectorCommandsTest, WhileWorkRunsRowsTakeNoValueButThePanelStillToggle
     EXPECT_FALSE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("u8"), "5"));
     EXPECT_FALSE(state.upperPane.hasPatches());
     EXPECT_TRUE(ui.messages.empty());
-    run(IDM_INSPECTOR);
+    run(Command::Inspector);
     EXPECT_TRUE(state.inspectorShown);
-    EXPECT_TRUE(updateMenuState(state, ui).enabled(IDM_INSPECTOR));
+    EXPECT_TRUE(updateMenuState(state, ui).enabled(Command::Inspector));
 }
 
 TEST_F(InspectorCommandsTest, ViewInspectorShowsHidesAndRemembers) {
@@ -99,16 +99,16 @@ TEST_F(InspectorCommandsTest, ViewInspectorShowsHidesAndRemembers) {
     refreshStatus(state, ui);
     EXPECT_EQ(ui.inspectorRefreshCount, 0) << "a hidden inspector is not asked";
 
-    run(IDM_INSPECTOR);
+    run(Command::Inspector);
     EXPECT_EQ(ui.calls.back(), "show inspector");
-    EXPECT_TRUE(updateMenuState(state, ui).checked(IDM_INSPECTOR));
+    EXPECT_TRUE(updateMenuState(state, ui).checked(Command::Inspector));
     EXPECT_EQ(text(folder, "state/tav/state"), "Inspector = 1\n");
     refreshStatus(state, ui);
     EXPECT_EQ(ui.inspectorRefreshCount, 1);
 
-    run(IDM_INSPECTOR);
+    run(Command::Inspector);
     EXPECT_EQ(ui.calls.back(), "hide inspector");
-    EXPECT_FALSE(updateMenuState(state, ui).checked(IDM_INSPECTOR));
+    EXPECT_FALSE(updateMenuState(state, ui).checked(Command::Inspector));
     EXPECT_EQ(text(folder, "state/tav/state"), "Inspector = 0\n");
     refreshStatus(state, ui);
     EXPECT_EQ(ui.inspectorRefreshCount, 1);

@@ -2,7 +2,7 @@
 // and while work runs no command changes a buffer or starts work of its own.
 
 #include "input/search.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/long_work.h"
 #include "shell/menu_state.h"
 #include "tests/shell/shell_fixture.h"
@@ -30,7 +30,7 @@ TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
     for (const std::u16string text : {u"0x77", u"DIFFERENCE"}) {
         SCOPED_TRACE(std::string(text.begin(), text.end()));
         ui.editText = text;
-        run(IDM_FIND_NEXT);
+        run(Command::FindNext);
         EXPECT_EQ(state.upperPane.selection.start(), 5u);
         EXPECT_EQ(state.upperPane.selection.end(), 6u);
         EXPECT_EQ(state.upperPane.topAddress, 0x20u);
@@ -41,7 +41,7 @@ TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
 
     ui.cancelWork = false;
     ui.editText = u"0x77";
-    run(IDM_FIND_NEXT);
+    run(Command::FindNext);
     EXPECT_EQ(state.upperPane.selection.start(), 2 * PATTERN_FILE_SPAN);
 }
 
@@ -51,7 +51,7 @@ TEST_F(LongWorkTest, CancelledCommandsOverASelectionChangeNothing) {
     state.clipboardBytes = std::vector<Byte>{0xAB};
     ui.cancelWork = true;
     ui.editText = u"0x55";
-    for (const int id : {IDM_XOR, IDM_AND, IDM_COPY, IDM_PASTE}) {
+    for (const Command id : {Command::Xor, Command::And, Command::Copy, Command::Paste}) {
         SCOPED_TRACE(id);
         run(id);
         EXPECT_FALSE(state.upperPane.hasPatches());
@@ -72,7 +72,7 @@ TEST_F(LongWorkTest, ACancelledSaveLeavesTheBufferTheTargetAndItsFolderAsTheyWer
     ui.fileChooserAnswers = {target};
     ui.messageAnswers = {MessageAnswer::Yes}; // replace the existing target
     ui.cancelWork = true;
-    EXPECT_NE(run(IDM_SAVE), 0);
+    EXPECT_NE(run(Command::Save), 0);
     EXPECT_THAT(ui.workLabels, ElementsAre("Saving"));
     EXPECT_THAT(ui.messageTexts(), ElementsAre("The file already exists. Do you want to replace it?"));
     EXPECT_EQ(folder.list(), files);
@@ -85,7 +85,7 @@ TEST_F(LongWorkTest, ACancelledSaveLeavesTheBufferTheTargetAndItsFolderAsTheyWer
     ui.cancelWork = false;
     ui.fileChooserAnswers = {target};
     ui.messageAnswers = {MessageAnswer::Yes};
-    EXPECT_NE(run(IDM_SAVE), 0);
+    EXPECT_NE(run(Command::Save), 0);
     EXPECT_EQ(folder.readFile("target.bin"), bytesOf({0x99, 2, 3}));
     EXPECT_FALSE(state.upperPane.hasPatches());
 }
@@ -101,16 +101,18 @@ TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
     ui.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
     ui.fileChooserAnswers = {lowerPath, lowerPath, lowerPath};
 
-    const std::vector<int> refused{
-        IDM_UNDO,          IDM_UNDO_ALL, IDM_COPY,  IDM_PASTE, IDM_SELECT_ALL,   IDM_FIND,
-        IDM_FIND_NEXT,     IDM_FILL,     IDM_WRITE, IDM_XOR,   IDM_AND,          IDM_NEW,
-        IDM_OPEN_FILE,     IDM_SAVE,     IDM_EXIT,  IDCANCEL,  IDM_OPEN_PROCESS, IDM_BOOKMARK_INSERT,
-        IDM_BOOKMARK_RESET};
+    const std::vector<Command> refused{Command::Undo,          Command::UndoAll,     Command::Copy,
+                                       Command::Paste,         Command::SelectAll,   Command::Find,
+                                       Command::FindNext,      Command::Fill,        Command::Write,
+                                       Command::Xor,           Command::And,         Command::New,
+                                       Command::OpenFile,      Command::Save,        Command::Exit,
+                                       Command::Close,         Command::OpenProcess, Command::InsertBookmark,
+                                       Command::ResetBookmarks};
     bool innerWorkRan = false;
     MenuState menu;
     const LongWork work{
         "Searching", 0, [&](WorkProgress&) {
-            for (const int id : refused) {
+            for (const Command id : refused) {
                 SCOPED_TRACE(id);
                 EXPECT_EQ(run(id), 0);
             }
@@ -120,7 +122,7 @@ TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
             const LongWork inner{"Saving", 0, [&](WorkProgress&) { return innerWorkRan = true; }};
             EXPECT_EQ(runLongWork(state, ui, inner), WorkOutcome::Cancelled);
             // What only shows differently still runs.
-            EXPECT_NE(run(IDM_SHOW_OFFSET), 0);
+            EXPECT_NE(run(Command::ShowOffsets), 0);
             menu = updateMenuState(state, ui);
             return true;
         }};
@@ -138,17 +140,17 @@ TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
     EXPECT_THAT(ui.messages, IsEmpty());
     EXPECT_THAT(ui.chooserPaths, IsEmpty());
     EXPECT_THAT(ui.workLabels, ElementsAre("Searching"));
-    for (const int id : refused) {
+    for (const Command id : refused) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(menu.enabled(id));
     }
-    EXPECT_TRUE(menu.enabled(IDM_SHOW_OFFSET));
-    EXPECT_TRUE(menu.enabled(IDM_GO_TO));
+    EXPECT_TRUE(menu.enabled(Command::ShowOffsets));
+    EXPECT_TRUE(menu.enabled(Command::GoTo));
 
     // Once the work has ended the commands run again.
-    EXPECT_NE(run(IDM_UNDO), 0);
+    EXPECT_NE(run(Command::Undo), 0);
     EXPECT_FALSE(state.upperPane.hasPatches());
-    EXPECT_TRUE(updateMenuState(state, ui).enabled(IDM_FILL));
+    EXPECT_TRUE(updateMenuState(state, ui).enabled(Command::Fill));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Restoring the edits a killed run left: the question at open and its
 // answers, a file that changed since, Recover Edits, and Exit giving edits up.
 
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/pane_operations.h"
 #include "shell/recovery.h"
 #include "shell/status.h"
@@ -61,9 +61,9 @@ TEST_F(RecoveryTest, YesAtOpenRestoresTheEditsAndUndoTakesThemBackOneByOne) {
     // The restored edits are journaled anew (the old journal is gone): a
     // later open of another file does not find them for this one.
     EXPECT_EQ(journalsLeft(), 1U);
-    run(IDM_UNDO);
+    run(Command::Undo);
     EXPECT_THAT(shown(state.upperPane, 0, 4), ElementsAre(0x00, 0xA1, 0x02, 0x03));
-    run(IDM_UNDO);
+    run(Command::Undo);
     EXPECT_EQ(journalsLeft(), 0U);
 }
 
@@ -90,7 +90,7 @@ TEST_F(RecoveryTest, AChangedFileIsNotReplayedAndItsJournalStays) {
     // The list says so too, and Restore refuses; Delete (confirmed) removes it.
     ui.listAnswers = {{0, 0}, {1, 0}};
     ui.messageAnswers = {MessageAnswer::Yes};
-    run(IDM_RECOVER_EDITS);
+    run(Command::RecoverEdits);
     ASSERT_EQ(ui.lists.size(), 2U);
     EXPECT_THAT(ui.lists[0].rows, ElementsAre(HasSubstr("2 patches    (the file has changed)")));
     EXPECT_THAT(ui.lists[0].buttons, ElementsAre("Restore", "Delete", "Close"));
@@ -103,7 +103,7 @@ TEST_F(RecoveryTest, AChangedFileIsNotReplayedAndItsJournalStays) {
 
 TEST_F(RecoveryTest, RecoverEditsRestoresIntoTheActivePane) {
     ui.listAnswers = {{0, 0}};
-    run(IDM_RECOVER_EDITS);
+    run(Command::RecoverEdits);
     ASSERT_EQ(ui.lists.size(), 1U);
     EXPECT_THAT(ui.lists[0].rows, ElementsAre(AllOf(StartsWith(path), HasSubstr("2 patches"))));
     EXPECT_THAT(ui.messages, IsEmpty()) << "no second question";
@@ -113,7 +113,7 @@ TEST_F(RecoveryTest, RecoverEditsRestoresIntoTheActivePane) {
 
     // Nothing left: the list says so.
     state.journals->discardAll();
-    run(IDM_RECOVER_EDITS);
+    run(Command::RecoverEdits);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("No unsaved edits were found."));
 }
 
@@ -155,7 +155,7 @@ TEST_F(RecoveryTest, AnotherUsersJournalIsOfferedOnlyThroughRecoverEdits) {
 
     ui.listAnswers = {{0, 0}, {0, 0}};
     ui.messageAnswers = {MessageAnswer::No, MessageAnswer::Yes};
-    run(IDM_RECOVER_EDITS);
+    run(Command::RecoverEdits);
     ASSERT_GE(ui.lists.size(), 1U);
     EXPECT_THAT(ui.lists[0].rows, ElementsAre(HasSubstr("(belongs to the user tav-test-owner)")));
     ASSERT_EQ(ui.messages.size(), 2U);
@@ -188,7 +188,7 @@ TEST_F(RecoveryTest, ExitWithoutSavingGivesTheEditsUp) {
     ASSERT_TRUE(state.lowerPane.addPatch(0, 1, bytesOf({0x55}).data()));
     EXPECT_EQ(journalsLeft(), 2U);
     ui.messageAnswers = {MessageAnswer::No, MessageAnswer::No};
-    run(IDM_EXIT);
+    run(Command::Exit);
     EXPECT_EQ(journalsLeft(), 0U);
 }
 

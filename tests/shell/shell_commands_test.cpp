@@ -3,7 +3,7 @@
 // clicks, the menu state and the context menu.
 
 #include "dialogs/process_explorer.h"
-#include "shell/command_ids.h"
+#include "shell/commands.h"
 #include "shell/context_menu.h"
 #include "shell/menu_state.h"
 #include "tests/shell/shell_fixture.h"
@@ -46,7 +46,7 @@ TEST_F(ShellCommandsTest, NewWithoutPatchesAsksNothingAndLeavesTheOtherPane) {
     openBytes(state.lowerPane, {4, 5}, "lower.bin");
     ui.upperTitle = "upper.bin";
     ui.lowerTitle = "lower.bin";
-    EXPECT_NE(run(IDM_NEW), 0);
+    EXPECT_NE(run(Command::New), 0);
     EXPECT_THAT(ui.messages, IsEmpty());
     EXPECT_EQ(ui.upperTitle, "noname");
     EXPECT_FALSE(state.upperPane.hasSource());
@@ -77,7 +77,7 @@ TEST_F(ShellCommandsTest, NewWithPatchesFollowsTheAnswer) {
         ui.messageAnswers = {c.answer};
         ui.fileChooserAnswers = {c.chooser ? std::optional(folder.pathOf(*c.chooser)) : std::nullopt};
         ui.messages.clear();
-        const int result = run(IDM_NEW);
+        const int result = run(Command::New);
         EXPECT_EQ(result != 0, c.proceeds);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, SAVE_QUESTION);
@@ -99,7 +99,7 @@ TEST_F(ShellCommandsTest, NewOnAProcessWhoseCommitFailsKeepsThePatches) {
     const Byte byte = 1;
     state.upperPane.addPatch(child.unmapped(), 1, &byte);
     ui.messageAnswers = {MessageAnswer::Yes};
-    EXPECT_EQ(run(IDM_NEW), 0);
+    EXPECT_EQ(run(Command::New), 0);
     EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION, "Cannot patch the process!"));
     EXPECT_FALSE(ui.messages[1].detail.empty()) << "the system's reason is given";
     EXPECT_TRUE(state.upperPane.hasPatches());
@@ -122,8 +122,8 @@ TEST_F(ShellCommandsTest, ExitWithPatchesFollowsTheAnswer) {
         patchFirstByte(state.upperPane);
         ui.messageAnswers = {c.answer};
         ui.calls.clear();
-        EXPECT_EQ(run(IDM_EXIT) != 0, c.ends);
-        EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "end 40000"), c.ends ? 1 : 0);
+        EXPECT_EQ(run(Command::Exit) != 0, c.ends);
+        EXPECT_EQ(std::count(ui.calls.begin(), ui.calls.end(), "end"), c.ends ? 1 : 0);
         EXPECT_EQ(state.upperPane.hasPatches(), !c.ends);
     }
     EXPECT_THAT(folder.readFile("data.bin"), ElementsAre(1, 2, 3)) << "nothing was saved";
@@ -134,11 +134,11 @@ TEST_F(ShellCommandsTest, ExitAsksAboutTheOtherBufferToo) {
     openBytes(state.lowerPane, {4, 5, 6}, "lower.bin");
     patchFirstByte(state.lowerPane);
     ui.messageAnswers = {MessageAnswer::Cancel};
-    EXPECT_EQ(run(IDM_EXIT), 0);
+    EXPECT_EQ(run(Command::Exit), 0);
     EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION));
     EXPECT_EQ(ui.messages.at(0).detail, state.lowerPane.name) << "the question names the buffer it is about";
     EXPECT_TRUE(state.lowerPane.hasPatches());
-    EXPECT_THAT(ui.calls, ::testing::Not(::testing::Contains("end 40000")));
+    EXPECT_THAT(ui.calls, ::testing::Not(::testing::Contains("end")));
 }
 
 TEST_F(ShellCommandsTest, ExitAsksAboutTheActiveBufferFirstAndSavesWhatIsAnsweredYes) {
@@ -150,30 +150,28 @@ TEST_F(ShellCommandsTest, ExitAsksAboutTheActiveBufferFirstAndSavesWhatIsAnswere
     // Lower (active): Yes, saved under its own name; upper: No.
     ui.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
     ui.fileChooserAnswers = {folder.pathOf("lower.bin")};
-    EXPECT_NE(run(IDM_EXIT), 0);
+    EXPECT_NE(run(Command::Exit), 0);
     EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION, SAVE_QUESTION));
     EXPECT_THAT(ui.chooserPaths, ElementsAre(folder.pathOf("lower.bin")));
     EXPECT_THAT(folder.readFile("lower.bin"), ElementsAre(0xAA, 5, 6));
     EXPECT_THAT(folder.readFile("upper.bin"), ElementsAre(1, 2, 3));
-    EXPECT_THAT(ui.calls, ::testing::Contains("end 40000"));
+    EXPECT_THAT(ui.calls, ::testing::Contains("end"));
 }
 
 TEST_F(ShellCommandsTest, CloseHidesOrExitsByExitOnClose) {
     state.settings.exitOnClose = 0;
-    for (const int id : {IDOK, IDCANCEL}) {
-        ui.calls.clear();
-        EXPECT_EQ(run(id), 1);
-        EXPECT_THAT(ui.calls, ElementsAre("hide"));
-    }
+    ui.calls.clear();
+    EXPECT_EQ(run(Command::Close), 1);
+    EXPECT_THAT(ui.calls, ElementsAre("hide"));
     state.settings.exitOnClose = 1;
     ui.calls.clear();
-    EXPECT_NE(run(IDOK), 0);
-    EXPECT_THAT(ui.calls, ElementsAre("end 40000"));
+    EXPECT_NE(run(Command::Close), 0);
+    EXPECT_THAT(ui.calls, ElementsAre("end"));
 }
 
 TEST_F(ShellCommandsTest, TheShowRequestShowsTheWindows) {
-    EXPECT_EQ(userNotify(ui, SHOW_REQUEST), 1);
-    EXPECT_EQ(userNotify(ui, 512), 1);
+    EXPECT_EQ(windowRequest(ui, SHOW_REQUEST), 1);
+    EXPECT_EQ(windowRequest(ui, 512), 1);
     EXPECT_THAT(ui.calls, ElementsAre("show"));
 }
 
@@ -183,7 +181,7 @@ TEST_F(ShellCommandsTest, OpenFileOpensTheChosenFileAndTitlesThePane) {
     const std::string path = folder.writeFile("picked.bin", std::vector<std::uint8_t>{9, 8, 7});
     state.lastFilePath = folder.pathOf("");
     ui.fileChooserAnswers = {path};
-    EXPECT_EQ(run(IDM_OPEN_FILE), 1);
+    EXPECT_EQ(run(Command::OpenFile), 1);
     EXPECT_EQ(ui.upperTitle, "picked.bin");
     EXPECT_EQ(state.upperPane.size, 3u);
     EXPECT_EQ(state.lastFilePath, path);
@@ -193,13 +191,13 @@ TEST_F(ShellCommandsTest, OpenFileOpensTheChosenFileAndTitlesThePane) {
 TEST_F(ShellCommandsTest, OpenAtAddressPlacesTheFileAtTheTypedAddress) {
     const std::string path = folder.writeFile("module.bin", std::vector<std::uint8_t>{9, 8, 7, 6});
     ui.editText = u"";
-    EXPECT_EQ(run(IDM_OPEN_AT_ADDRESS), 1);
+    EXPECT_EQ(run(Command::OpenAtAddress), 1);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("Type the address into the input box first."));
     EXPECT_THAT(ui.chooserPurposes, IsEmpty()) << "no chooser without an address";
 
     ui.editText = u"0x7F0000001000";
     ui.fileChooserAnswers = {path};
-    EXPECT_EQ(run(IDM_OPEN_AT_ADDRESS), 1);
+    EXPECT_EQ(run(Command::OpenAtAddress), 1);
     const BufferPane& pane = state.upperPane;
     EXPECT_EQ(ui.upperTitle, "module.bin");
     EXPECT_EQ(pane.baseAddress, 0x7F0000001000u);
@@ -215,7 +213,7 @@ TEST_F(ShellCommandsTest, OpenAtAddressPlacesTheFileAtTheTypedAddress) {
     ASSERT_TRUE(state.upperPane.addPatch(0x7F0000001001, 1, &patch));
     const std::string saved = folder.pathOf("saved.bin");
     ui.fileChooserAnswers = {saved};
-    EXPECT_EQ(run(IDM_SAVE), 1);
+    EXPECT_EQ(run(Command::Save), 1);
     EXPECT_EQ(folder.readFile("saved.bin"), (std::vector<std::uint8_t>{9, 0x55, 7, 6}));
     EXPECT_EQ(pane.baseAddress, 0x7F0000001000u);
     EXPECT_EQ(pane.read(0x7F0000001001, 1, bytes.data()), 1u);
@@ -226,7 +224,7 @@ TEST_F(ShellCommandsTest, AFailedOpenSaysWhyAndOpensTheChooserAgain) {
     openBytes(state.upperPane, {1, 2, 3});
     const std::string missing = folder.pathOf("missing.bin");
     ui.fileChooserAnswers = {missing};
-    EXPECT_EQ(run(IDM_OPEN_FILE), 1);
+    EXPECT_EQ(run(Command::OpenFile), 1);
     ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot open the file!"));
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
     EXPECT_FALSE(ui.messages[0].detail.empty());
@@ -237,10 +235,10 @@ TEST_F(ShellCommandsTest, AFailedOpenSaysWhyAndOpensTheChooserAgain) {
 }
 
 TEST_F(ShellCommandsTest, OpenFileStartsInTheWorkingFolderWithoutAFileShown) {
-    ASSERT_EQ(run(IDM_NEW), 1);
+    ASSERT_EQ(run(Command::New), 1);
     state.lastFilePath = "/somewhere/else.bin";
     ui.fileChooserAnswers = {};
-    EXPECT_EQ(run(IDM_OPEN_FILE), 1);
+    EXPECT_EQ(run(Command::OpenFile), 1);
     EXPECT_THAT(ui.chooserPaths, ElementsAre("")) << "an empty path: the working folder";
 }
 
@@ -267,7 +265,7 @@ TEST_F(ShellCommandsTest, OpenFileAsksAboutPatchesBeforeTheChooser) {
         for (const auto& answer : c.choosers) {
             ui.fileChooserAnswers.push_back(answer ? std::optional(folder.pathOf(*answer)) : std::nullopt);
         }
-        EXPECT_EQ(run(IDM_OPEN_FILE), 1);
+        EXPECT_EQ(run(Command::OpenFile), 1);
         EXPECT_EQ(state.upperPane.size == 1, c.opened);
         EXPECT_EQ(state.upperPane.hasPatches(), !c.opened);
         EXPECT_TRUE(ui.fileChooserAnswers.empty() || !c.opened);
@@ -280,7 +278,7 @@ TEST_F(ShellCommandsTest, SaveProposesTheBuffersOwnNameAndRetriesAfterAFailure) 
     patchFirstByte(state.upperPane);
     const std::string unwritable = folder.pathOf("no-such-folder/x.bin");
     ui.fileChooserAnswers = {unwritable, folder.pathOf("copy.bin")};
-    EXPECT_EQ(run(IDM_SAVE), 1);
+    EXPECT_EQ(run(Command::Save), 1);
     EXPECT_THAT(ui.chooserPaths, ElementsAre(path, unwritable));
     ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot save the file!"));
     EXPECT_FALSE(ui.messages[0].detail.empty());
@@ -293,7 +291,7 @@ TEST_F(ShellCommandsTest, SaveProposesTheBuffersOwnNameAndRetriesAfterAFailure) 
 TEST_F(ShellCommandsTest, SaveCancelledKeepsThePatches) {
     openBytes(state.upperPane, {1, 2, 3});
     patchFirstByte(state.upperPane);
-    EXPECT_EQ(run(IDM_SAVE), 1);
+    EXPECT_EQ(run(Command::Save), 1);
     EXPECT_TRUE(state.upperPane.hasPatches());
 }
 
@@ -319,7 +317,7 @@ TEST_F(ShellCommandsTest, SaveAsksFirstWhenTheFileChangedOnDisk) {
         ui.messages.clear();
         ui.messageAnswers = {c.answer};
         ui.fileChooserAnswers = {path};
-        EXPECT_EQ(run(IDM_SAVE), 1);
+        EXPECT_EQ(run(Command::Save), 1);
         ASSERT_THAT(ui.messageTexts(), ElementsAre("The file has changed on disk since it was opened."));
         EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNo);
@@ -354,7 +352,7 @@ TEST_F(ShellCommandsTest, SaveOntoAnotherExistingFileAsksBeforeReplacingIt) {
         for (const std::string& choice : c.choices) {
             ui.fileChooserAnswers.push_back(folder.pathOf(choice));
         }
-        EXPECT_EQ(run(IDM_SAVE), 1);
+        EXPECT_EQ(run(Command::Save), 1);
         ASSERT_THAT(ui.messageTexts(), ElementsAre("The file already exists. Do you want to replace it?"));
         EXPECT_EQ(ui.messages[0].detail, folder.pathOf("other.bin"));
         EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNo);
@@ -372,7 +370,7 @@ TEST_F(ShellCommandsTest, SaveOfAnUnchangedFileAsksNothing) {
         SCOPED_TRACE(round == 0 ? "as opened" : "as saved");
         patchFirstByte(state.upperPane);
         ui.fileChooserAnswers = {path};
-        EXPECT_EQ(run(IDM_SAVE), 1);
+        EXPECT_EQ(run(Command::Save), 1);
         EXPECT_THAT(ui.messages, IsEmpty());
         EXPECT_FALSE(state.upperPane.hasPatches());
     }
@@ -397,7 +395,7 @@ TEST_F(ShellCommandsTest, OpenProcessPlacesSelectionAndTop) {
         pick.memoryBase = 0x04000000;
         pick.goToAddress = c.goTo;
         ui.explorerAnswers = {pick};
-        EXPECT_EQ(run(IDM_OPEN_PROCESS), 1);
+        EXPECT_EQ(run(Command::OpenProcess), 1);
         EXPECT_THAT(ui.messages, IsEmpty());
         const std::vector<test::MapsEntry> maps = test::mapsOf(child.process->pid());
         ASSERT_FALSE(maps.empty());
@@ -457,7 +455,7 @@ TEST_F(ShellCommandsTest, OpenProcessSelectsThePickedModuleHeapOrBlock) {
             ASSERT_TRUE(activateRowWhere(explorer, 0, tap)) << tap;
         }
         ui.explorerAnswers = {pick};
-        ASSERT_EQ(run(IDM_OPEN_PROCESS), 1);
+        ASSERT_EQ(run(Command::OpenProcess), 1);
         EXPECT_THAT(ui.messages, IsEmpty());
         EXPECT_EQ(state.upperPane.topAddress, c.place);
         EXPECT_EQ(state.upperPane.selection.start(), c.place);
@@ -490,16 +488,16 @@ TEST_F(ShellCommandsTest, RefreshAndEverySearchFollowMemoryTheProcessMapsLater) 
     pick.processId = child.pid();
     pick.memoryBase = test::loadAddressOf(child.pid());
     ui.explorerAnswers = {pick};
-    ASSERT_EQ(run(IDM_OPEN_PROCESS), 1);
+    ASSERT_EQ(run(Command::OpenProcess), 1);
     EXPECT_THAT(ui.mapping, ::testing::StartsWith("tav_shell_tests r")) << "the program's own file";
 
     const auto first = child.runStep();
     ASSERT_TRUE(first.has_value() && first->size() == 1);
     const Address mapped = first->at(0);
     state.upperPane.setSelection(mapped, 1);
-    run(IDM_SHOW_DIFFS); // any refresh of the status row
+    run(Command::ShowDifferences); // any refresh of the status row
     EXPECT_EQ(ui.mapping, "unmapped") << "not read yet";
-    EXPECT_EQ(run(IDM_REFRESH), 1);
+    EXPECT_EQ(run(Command::Refresh), 1);
     EXPECT_EQ(ui.mapping, "anonymous rw-p");
 
     const auto second = child.runStep();
@@ -512,7 +510,7 @@ TEST_F(ShellCommandsTest, RefreshAndEverySearchFollowMemoryTheProcessMapsLater) 
     }
     ui.editText = marker;
     state.upperPane.setSelection(pick.memoryBase, 1);
-    EXPECT_EQ(run(IDM_FIND_NEXT), 1);
+    EXPECT_EQ(run(Command::FindNext), 1);
     EXPECT_EQ(state.upperPane.selection.start(), second->at(0)) << "the search read the mappings afresh";
 }
 
@@ -524,16 +522,16 @@ TEST_F(ShellCommandsTest, TheOffsetColumnHoldsTheWholeAddressOfAProcessMappedHig
     pick.processId = child.process->pid();
     pick.memoryBase = 0x55D0C3A4B000; // where a position-independent program is loaded
     ui.explorerAnswers = {pick};
-    ASSERT_EQ(run(IDM_OPEN_PROCESS), 1);
+    ASSERT_EQ(run(Command::OpenProcess), 1);
     EXPECT_EQ(state.settings.offsetSize, 6)
         << "six bytes for the addresses up to the highest mapping, not four for the size";
 
     // A top far above the range (a library picked in the explorer) widens it too.
     state.upperPane.setTop(0x7F0012345000);
-    run(IDM_SHOW_DIFFS);
+    run(Command::ShowDifferences);
     EXPECT_EQ(state.settings.offsetSize, 6);
     state.upperPane.setTop(0x10000000000000);
-    run(IDM_SHOW_DIFFS);
+    run(Command::ShowDifferences);
     EXPECT_EQ(state.settings.offsetSize, 7);
 }
 
@@ -550,7 +548,7 @@ TEST_F(ShellCommandsTest, AFailedProcessOpenSaysWhyAndKeepsThePick) {
     pick.processId = gone;
     pick.memoryBase = 0x1234000;
     ui.explorerAnswers = {pick};
-    EXPECT_EQ(run(IDM_OPEN_PROCESS), 1);
+    EXPECT_EQ(run(Command::OpenProcess), 1);
     ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot open the process!"));
     EXPECT_FALSE(ui.messages[0].detail.empty());
     EXPECT_THAT(ui.calls, ::testing::Contains("explorer").Times(2));
@@ -562,7 +560,7 @@ TEST_F(ShellCommandsTest, OpenProcessAsksAboutPatchesFirst) {
     openBytes(state.upperPane, {1, 2, 3});
     patchFirstByte(state.upperPane);
     ui.messageAnswers = {MessageAnswer::Cancel};
-    EXPECT_EQ(run(IDM_OPEN_PROCESS), 1);
+    EXPECT_EQ(run(Command::OpenProcess), 1);
     EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION));
     EXPECT_THAT(ui.calls, ::testing::Not(::testing::Contains("explorer")));
     EXPECT_TRUE(state.upperPane.hasPatches());
@@ -575,10 +573,10 @@ TEST_F(ShellCommandsTest, SaveIntoAProcessThatRefusesReturnsZero) {
     const Byte good = 0x5A;
     const Byte bad = 0x5B;
     state.upperPane.addPatch(child.readWrite(), 1, &good);
-    EXPECT_EQ(run(IDM_SAVE), 1);
+    EXPECT_EQ(run(Command::Save), 1);
     EXPECT_THAT(child.process->memoryInChild(child.readWrite(), 1), ::testing::Optional(ElementsAre(0x5A)));
     state.upperPane.addPatch(child.unmapped(), 1, &bad);
-    EXPECT_EQ(run(IDM_SAVE), 0);
+    EXPECT_EQ(run(Command::Save), 0);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("Cannot patch the process!"));
     EXPECT_TRUE(state.upperPane.hasPatches());
 }
@@ -588,15 +586,15 @@ TEST_F(ShellCommandsTest, SaveIntoAProcessThatRefusesReturnsZero) {
 TEST_F(ShellCommandsTest, ViewSwitchesKeepOneByteColumn) {
     struct Case {
         const char* name;
-        int command;
+        Command command;
         int bytesBefore, charsBefore;
         int bytesAfter, charsAfter;
     };
     const Case cases[] = {
-        {"bytes off turns chars on", IDM_SHOW_BYTES, 1, 0, 0, 1},
-        {"bytes on", IDM_SHOW_BYTES, 0, 1, 1, 1},
-        {"chars off of both", IDM_SHOW_CHARS, 1, 1, 1, 0},
-        {"chars off turns bytes on", IDM_SHOW_CHARS, 0, 1, 1, 0},
+        {"bytes off turns chars on", Command::ShowBytes, 1, 0, 0, 1},
+        {"bytes on", Command::ShowBytes, 0, 1, 1, 1},
+        {"chars off of both", Command::ShowCharacters, 1, 1, 1, 0},
+        {"chars off turns bytes on", Command::ShowCharacters, 0, 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -610,13 +608,13 @@ TEST_F(ShellCommandsTest, ViewSwitchesKeepOneByteColumn) {
 
 TEST_F(ShellCommandsTest, TogglesFlipTheirFlagAndRefresh) {
     struct Case {
-        int command;
+        Command command;
         std::int32_t Settings::*flag;
     };
-    const Case cases[] = {{IDM_SHOW_OFFSET, &Settings::showOffset},
-                          {IDM_SHOW_DIFFS, &Settings::showDiffs},
-                          {IDM_ZOOM_IN, &Settings::zoomIn},
-                          {IDM_EXIT_ON_CLOSE, &Settings::exitOnClose}};
+    const Case cases[] = {{Command::ShowOffsets, &Settings::showOffset},
+                          {Command::ShowDifferences, &Settings::showDiffs},
+                          {Command::ZoomIn, &Settings::zoomIn},
+                          {Command::ExitOnClose, &Settings::exitOnClose}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const std::int32_t before = state.settings.*c.flag;
@@ -629,9 +627,9 @@ TEST_F(ShellCommandsTest, TogglesFlipTheirFlagAndRefresh) {
 
 TEST_F(ShellCommandsTest, InputSwitchLaysOutWithoutRefreshing) {
     state.settings.showInput = 0;
-    EXPECT_EQ(run(IDM_SHOW_INPUT), 0);
+    EXPECT_EQ(run(Command::ShowInput), 0);
     EXPECT_EQ(state.settings.showInput, 1);
-    EXPECT_EQ(run(IDM_SHOW_INPUT), 0);
+    EXPECT_EQ(run(Command::ShowInput), 0);
     EXPECT_EQ(state.settings.showInput, 0);
     EXPECT_THAT(ui.calls, ElementsAre("layout", "layout"));
     EXPECT_EQ(ui.refreshCount, 0);
@@ -642,7 +640,7 @@ TEST_F(ShellCommandsTest, TitleClickMakesThatPanePrimaryAndActive) {
     openBytes(state.lowerPane, {2, 3}, "lower.bin");
     ui.upperTitle = "upper.bin";
     ui.lowerTitle = "lower.bin";
-    EXPECT_NE(run(ID_LOWER_TITLE), 0);
+    EXPECT_NE(run(Command::ActivateLowerPane), 0);
     EXPECT_EQ(state.primaryPane, PaneSlot::Lower);
     EXPECT_EQ(state.secondaryPane, PaneSlot::Upper);
     EXPECT_EQ(state.activePane, &state.lowerPane);
@@ -650,7 +648,7 @@ TEST_F(ShellCommandsTest, TitleClickMakesThatPanePrimaryAndActive) {
     EXPECT_EQ(ui.size, "2 B") << "the status describes the newly active buffer";
     EXPECT_EQ(ui.upperTitle, "upper.bin");
     EXPECT_EQ(ui.lowerTitle, "lower.bin");
-    run(ID_UPPER_TITLE);
+    run(Command::ActivateUpperPane);
     EXPECT_EQ(state.primaryPane, PaneSlot::Upper);
     EXPECT_EQ(state.activePane, &state.upperPane);
 }
@@ -658,50 +656,52 @@ TEST_F(ShellCommandsTest, TitleClickMakesThatPanePrimaryAndActive) {
 TEST_F(ShellCommandsTest, FieldClicksCycleTheirSettings) {
     std::vector<std::int32_t> wordSizes;
     for (int i = 0; i < 3; ++i) {
-        run(ID_SIZE_FIELD);
+        run(Command::CycleWordSize);
         wordSizes.push_back(state.settings.wordSize);
     }
     EXPECT_THAT(wordSizes, ElementsAre(2, 4, 1));
 
     std::vector<std::int32_t> bases;
     for (int i = 0; i < 4; ++i) {
-        run(ID_VALUE_FIELD);
+        run(Command::CycleNumberBase);
         bases.push_back(state.settings.baseNumber);
     }
     EXPECT_THAT(bases, ElementsAre(10, 8, 2, 16));
     state.settings.baseNumber = 5;
-    run(ID_VALUE_FIELD);
+    run(Command::CycleNumberBase);
     EXPECT_EQ(state.settings.baseNumber, 16);
 
     state.settings.viewMode = 1;
-    EXPECT_EQ(run(ID_POSITION_FIELD), 0);
+    EXPECT_EQ(run(Command::SwitchPaneLayout), 0);
     EXPECT_EQ(state.settings.viewMode, 0);
-    run(ID_POSITION_FIELD);
+    run(Command::SwitchPaneLayout);
     EXPECT_EQ(state.settings.viewMode, 1);
     state.settings.viewMode = 7;
-    run(ID_POSITION_FIELD);
+    run(Command::SwitchPaneLayout);
     EXPECT_EQ(state.settings.viewMode, 0);
 }
 
 TEST_F(ShellCommandsTest, RotateScreenTurnsTheDisplayTheOtherWay) {
     updateMenuState(state, ui);
-    EXPECT_EQ(run(IDM_ROTATE_SCREEN), 1);
+    EXPECT_EQ(run(Command::RotateScreen), 1);
     EXPECT_EQ(ui.orientation, 270);
-    EXPECT_TRUE(updateMenuState(state, ui).rotateScreen);
-    run(IDM_ROTATE_SCREEN);
+    EXPECT_TRUE(updateMenuState(state, ui).checked(Command::RotateScreen));
+    run(Command::RotateScreen);
     EXPECT_EQ(ui.orientation, 0);
 
     ui.rotatable = false;
     ui.calls.clear();
-    EXPECT_FALSE(updateMenuState(state, ui).enabled(IDM_ROTATE_SCREEN));
-    EXPECT_EQ(run(IDM_ROTATE_SCREEN), 1);
+    EXPECT_FALSE(updateMenuState(state, ui).enabled(Command::RotateScreen));
+    EXPECT_EQ(run(Command::RotateScreen), 1);
     EXPECT_THAT(ui.calls, IsEmpty());
 }
 
-TEST_F(ShellCommandsTest, UnknownIdsAreNotHandled) {
-    for (const int id : {0, 40002, 40009, 40030, 40038, 40048, 40050, ID_INPUT_BOX}) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(run(id), 0);
+// A value read from outside (a stored number, a broken cast) that names no
+// command runs nothing.
+TEST_F(ShellCommandsTest, ValuesBeyondTheCommandsAreNotHandled) {
+    for (const int value : {-1, static_cast<int>(COMMAND_COUNT), 40000}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(run(static_cast<Command>(value)), 0);
     }
     EXPECT_THAT(ui.calls, IsEmpty());
 }
@@ -711,20 +711,20 @@ TEST_F(ShellCommandsTest, UnknownIdsAreNotHandled) {
 TEST_F(ShellCommandsTest, MenuStateFollowsTheActiveBufferAndTheClipboard) {
     openBytes(state.upperPane, {1, 2, 3});
     MenuState menu = updateMenuState(state, ui);
-    EXPECT_FALSE(menu.enabled(IDM_UNDO));
-    EXPECT_FALSE(menu.enabled(IDM_UNDO_ALL));
-    EXPECT_TRUE(menu.enabled(IDM_COPY));
-    EXPECT_FALSE(menu.enabled(IDM_PASTE));
-    EXPECT_TRUE(menu.enabled(IDM_SAVE));
+    EXPECT_FALSE(menu.enabled(Command::Undo));
+    EXPECT_FALSE(menu.enabled(Command::UndoAll));
+    EXPECT_TRUE(menu.enabled(Command::Copy));
+    EXPECT_FALSE(menu.enabled(Command::Paste));
+    EXPECT_TRUE(menu.enabled(Command::Save));
 
     patchFirstByte(state.upperPane);
-    run(IDM_COPY);
+    run(Command::Copy);
     menu = updateMenuState(state, ui);
-    EXPECT_TRUE(menu.enabled(IDM_UNDO));
-    EXPECT_TRUE(menu.enabled(IDM_PASTE));
+    EXPECT_TRUE(menu.enabled(Command::Undo));
+    EXPECT_TRUE(menu.enabled(Command::Paste));
 
     state.upperPane.selection = Selection::between(5, 4);
-    EXPECT_FALSE(updateMenuState(state, ui).enabled(IDM_COPY)) << "a wrapped-round selection is empty";
+    EXPECT_FALSE(updateMenuState(state, ui).enabled(Command::Copy)) << "a wrapped-round selection is empty";
 }
 
 TEST_F(ShellCommandsTest, MenuChecksFollowTheSettings) {
@@ -738,12 +738,13 @@ TEST_F(ShellCommandsTest, MenuChecksFollowTheSettings) {
     ui.orientation = 90;
     const MenuState menu = updateMenuState(state, ui);
     std::vector<bool> checks;
-    for (int id = IDM_SHOW_OFFSET; id <= IDM_ZOOM_IN; ++id) {
-        checks.push_back(menu.checked(id));
+    for (const Command command : {Command::ShowOffsets, Command::ShowBytes, Command::ShowCharacters,
+                                  Command::ShowDifferences, Command::ShowInput, Command::ZoomIn}) {
+        checks.push_back(menu.checked(command));
     }
     EXPECT_THAT(checks, ElementsAre(true, false, true, true, false, true));
-    EXPECT_FALSE(menu.checked(IDM_EXIT_ON_CLOSE));
-    EXPECT_TRUE(menu.checked(IDM_ROTATE_SCREEN));
+    EXPECT_FALSE(menu.checked(Command::ExitOnClose));
+    EXPECT_TRUE(menu.checked(Command::RotateScreen));
     EXPECT_EQ(state.settings.rotateScreen, 1) << "the setting follows the display";
 }
 
@@ -761,16 +762,21 @@ TEST_F(ShellCommandsTest, BookmarkSubmenuAfterThreeInsertions) {
     const MenuEntry& bookmarks = entries[6];
     ASSERT_TRUE(bookmarks.isSubmenu());
     std::vector<std::string> items;
-    std::vector<int> ids;
+    std::vector<Command> commands;
     for (const MenuEntry& entry : bookmarks.submenu) {
         items.push_back(entry.isSeparator() ? "-" : entry.text);
-        ids.push_back(entry.id);
+        if (!entry.isSeparator()) {
+            commands.push_back(entry.command);
+        }
     }
     EXPECT_THAT(items, ElementsAre("Insert", "-", "7FFF:0000 [2]", "0001:2345 [16]", "0000:1000 [1]",
                                    "0000:0000 [0]", "0000:0000 [0]", "0000:0000 [0]", "0000:0000 [0]",
                                    "0000:0000 [0]", "-", "Reset All"));
-    EXPECT_THAT(ids, ElementsAre(IDM_BOOKMARK_INSERT, 0, 40047, 40046, 40045, 40044, 40043, 40042, 40041,
-                                 40040, 0, IDM_BOOKMARK_RESET));
+    // Newest first: bookmark 7 at the top.
+    EXPECT_THAT(commands,
+                ElementsAre(Command::InsertBookmark, Command::Bookmark7, Command::Bookmark6,
+                            Command::Bookmark5, Command::Bookmark4, Command::Bookmark3, Command::Bookmark2,
+                            Command::Bookmark1, Command::Bookmark0, Command::ResetBookmarks));
 }
 
 TEST_F(ShellCommandsTest, BookmarkTextsOfAddressesAbove4GiB) {

@@ -7,6 +7,7 @@
 #include "shell/command_box.h"
 #include "shell/dispatch.h"
 #include "tests/shell/fake_user_interface.h"
+#include "tests/support/command_names.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
         return bytes;
     }
 
-    int run(int id) { return dispatchCommand(state, ui, id); }
+    int run(Command command) { return dispatchCommand(state, ui, command); }
     // Types text into the edit field and picks the item at index (-1: none).
     int pick(int index, const std::u16string& text) {
         ui.editText = text;

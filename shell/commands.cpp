@@ -1,0 +1,290 @@
+#include "shell/commands.h"
+
+#include "shell/data_commands.h"
+#include "shell/inspector_commands.h"
+#include "shell/patch_file_commands.h"
+#include "shell/recovery.h"
+#include "shell/shell_commands.h"
+
+#include <array>
+
+namespace tav {
+
+namespace {
+
+// Enabled rules.
+bool hasPatches(const AppState& state, const UserInterface&) {
+    return state.activePane->hasPatches();
+}
+
+bool canRedo(const AppState& state, const UserInterface&) {
+    return state.activePane->canRedo();
+}
+
+// A selection length of 0 is one that wrapped round (end just before start).
+bool hasSelection(const AppState& state, const UserInterface&) {
+    return state.activePane->selection.length() != 0;
+}
+
+bool hasClipboard(const AppState& state, const UserInterface&) {
+    return state.clipboardBytes.has_value();
+}
+
+bool canRotate(const AppState&, const UserInterface& ui) {
+    return ui.canRotateDisplay();
+}
+
+// Check rules.
+bool screenRotated(const AppState& state) {
+    return state.settings.rotateScreen != 0;
+}
+
+bool exitsOnClose(const AppState& state) {
+    return state.settings.exitOnClose != 0;
+}
+
+bool inspectorShown(const AppState& state) {
+    return state.inspectorShown;
+}
+
+template <std::int32_t Settings::*flag> bool flagSet(const AppState& state) {
+    return state.settings.*flag != 0;
+}
+
+int about(AppState&, UserInterface& ui) {
+    ui.showAbout();
+    return 1;
+}
+
+int switchExitOnClose(AppState& state, UserInterface&) {
+    state.settings.exitOnClose = state.settings.exitOnClose == 0 ? 1 : 0;
+    return 1;
+}
+
+template <int n> int jumpToBookmark(AppState& state, UserInterface& ui) {
+    return jumpToBookmarkCommand(state, ui, n);
+}
+
+using enum Command;
+
+// In menu order within each menu: File, its Other submenu, Edit, View.
+constexpr CommandRow ROWS[] = {
+    {.command = About, .label = "About", .menu = Menu::File, .besideWork = true, .run = about},
+    {.command = RotateScreen,
+     .label = "Rotate Screen",
+     .menu = Menu::Other,
+     .separatorBefore = true,
+     .besideWork = true,
+     .enabled = canRotate,
+     .checked = screenRotated,
+     .run = rotateScreenCommand},
+    {.command = ExitOnClose,
+     .label = "Exit on Close",
+     .menu = Menu::Other,
+     .besideWork = true,
+     .checked = exitsOnClose,
+     .run = switchExitOnClose},
+    {.command = RecoverEdits,
+     .label = "Recover Edits...",
+     .menu = Menu::Other,
+     .separatorBefore = true,
+     .run = recoverEditsCommand},
+    {.command = New,
+     .label = "New",
+     .menu = Menu::File,
+     .separatorBefore = true,
+     .batchWord = "new",
+     .run = newCommand},
+    {.command = OpenFile,
+     .label = "Open File",
+     .menu = Menu::File,
+     .shortcuts = "Ctrl+O",
+     .run = openFileCommand},
+    {.command = OpenAtAddress, .label = "Open at Address", .menu = Menu::File, .run = openAtAddressCommand},
+    {.command = OpenProcess, .label = "Open Process", .menu = Menu::File, .run = openProcessCommand},
+    {.command = Refresh,
+     .label = "Refresh",
+     .menu = Menu::File,
+     .shortcuts = "F5",
+     .batchWord = "refresh",
+     .run = refreshCommand},
+    {.command = Save, .label = "Save...", .menu = Menu::File, .shortcuts = "Ctrl+S", .run = saveCommand},
+    {.command = ExportPatches,
+     .label = "Export Patches...",
+     .menu = Menu::File,
+     .separatorBefore = true,
+     .enabled = hasPatches,
+     .run = exportPatchesCommand},
+    {.command = ImportPatches, .label = "Import Patches...", .menu = Menu::File, .run = importPatchesCommand},
+    {.command = Exit,
+     .label = "Exit",
+     .menu = Menu::File,
+     .separatorBefore = true,
+     .shortcuts = "Ctrl+Q",
+     .run = exitCommand},
+
+    {.command = Undo,
+     .label = "Undo",
+     .menu = Menu::Edit,
+     .shortcuts = "Ctrl+Z",
+     .enabled = hasPatches,
+     .run = undoCommand},
+    {.command = Redo,
+     .label = "Redo",
+     .menu = Menu::Edit,
+     .shortcuts = "Ctrl+Shift+Z; Ctrl+Y",
+     .batchWord = "redo",
+     .enabled = canRedo,
+     .run = redoCommand},
+    {.command = UndoAll,
+     .label = "Undo All",
+     .menu = Menu::Edit,
+     .enabled = hasPatches,
+     .run = undoAllCommand},
+    {.command = Copy,
+     .label = "Copy",
+     .menu = Menu::Edit,
+     .separatorBefore = true,
+     .shortcuts = "Ctrl+C",
+     .batchWord = "copy",
+     .enabled = hasSelection,
+     .run = copyCommand},
+    {.command = Paste,
+     .label = "Paste",
+     .menu = Menu::Edit,
+     .shortcuts = "Ctrl+V",
+     .batchWord = "paste",
+     .enabled = hasClipboard,
+     .run = pasteCommand},
+    {.command = PasteSpecial,
+     .label = "Paste Special",
+     .menu = Menu::Edit,
+     .shortcuts = "Ctrl+Shift+V",
+     .run = pasteSpecialCommand},
+    {.command = Find,
+     .label = "Find...",
+     .menu = Menu::Edit,
+     .separatorBefore = true,
+     .shortcuts = "Ctrl+F",
+     .run = findCommand},
+    // Find next has keys but no item: the input box and the down button run it.
+    {.command = FindNext,
+     .label = "Find Next",
+     .shortcuts = "F3",
+     .batchWord = "next",
+     .run = findNextCommand},
+    {.command = FindPrevious,
+     .label = "Find Previous",
+     .menu = Menu::Edit,
+     .shortcuts = "Shift+F3",
+     .batchWord = "previous",
+     .run = findPreviousCommand},
+    {.command = BackToStart,
+     .label = "Back to Start",
+     .menu = Menu::Edit,
+     .batchWord = "start",
+     .run = backToStartCommand},
+    {.command = ShowInput,
+     .label = "Input",
+     .menu = Menu::Edit,
+     .separatorBefore = true,
+     .besideWork = true,
+     .checked = flagSet<&Settings::showInput>,
+     .run = showInputCommand},
+    {.command = ZoomIn,
+     .label = "Zoom In",
+     .menu = Menu::Edit,
+     .besideWork = true,
+     .checked = flagSet<&Settings::zoomIn>,
+     .run = zoomInCommand},
+    {.command = ShowDifferences,
+     .label = "Differences",
+     .menu = Menu::Edit,
+     .besideWork = true,
+     .checked = flagSet<&Settings::showDiffs>,
+     .run = showDifferencesCommand},
+
+    {.command = Inspector,
+     .label = "Inspector",
+     .menu = Menu::View,
+     .shortcuts = "F9",
+     .besideWork = true,
+     .checked = inspectorShown,
+     .run = toggleInspectorCommand},
+
+    {.command = SelectAll, .label = "Select All", .run = selectAllCommand},
+    {.command = ShowOffsets,
+     .label = "Offsets",
+     .besideWork = true,
+     .checked = flagSet<&Settings::showOffset>,
+     .run = showOffsetsCommand},
+    {.command = ShowBytes,
+     .label = "Bytes",
+     .besideWork = true,
+     .checked = flagSet<&Settings::showBytes>,
+     .run = showBytesCommand},
+    {.command = ShowCharacters,
+     .label = "Characters",
+     .besideWork = true,
+     .checked = flagSet<&Settings::showChars>,
+     .run = showCharactersCommand},
+    {.command = InsertBookmark, .label = "Insert", .run = insertBookmarkCommand},
+    {.command = Bookmark0, .besideWork = true, .run = jumpToBookmark<0>},
+    {.command = Bookmark1, .besideWork = true, .run = jumpToBookmark<1>},
+    {.command = Bookmark2, .besideWork = true, .run = jumpToBookmark<2>},
+    {.command = Bookmark3, .besideWork = true, .run = jumpToBookmark<3>},
+    {.command = Bookmark4, .besideWork = true, .run = jumpToBookmark<4>},
+    {.command = Bookmark5, .besideWork = true, .run = jumpToBookmark<5>},
+    {.command = Bookmark6, .besideWork = true, .run = jumpToBookmark<6>},
+    {.command = Bookmark7, .besideWork = true, .run = jumpToBookmark<7>},
+    {.command = ResetBookmarks, .label = "Reset All", .run = resetBookmarksCommand},
+
+    {.command = ClearHistory, .besideWork = true, .run = clearHistoryCommand},
+    {.command = GoTo, .besideWork = true, .run = goToCommand},
+    {.command = Fill, .run = fillCommand},
+    {.command = Write, .run = writeCommand},
+    {.command = Xor, .run = xorCommand},
+    {.command = And, .run = andCommand},
+
+    {.command = Close, .run = closeCommand},
+    // upper and lower make their pane the active one, as a click on its title does.
+    {.command = ActivateUpperPane, .batchWord = "upper", .besideWork = true, .run = activateUpperPaneCommand},
+    {.command = ActivateLowerPane, .batchWord = "lower", .besideWork = true, .run = activateLowerPaneCommand},
+    {.command = SwitchPaneLayout, .besideWork = true, .run = switchPaneLayoutCommand},
+    {.command = CycleWordSize, .besideWork = true, .run = cycleWordSizeCommand},
+    {.command = CycleNumberBase, .besideWork = true, .run = cycleNumberBaseCommand},
+};
+
+constexpr bool rowsInCommandOrder() {
+    if (std::size(ROWS) != COMMAND_COUNT) {
+        return false;
+    }
+    for (std::size_t i = 0; i < std::size(ROWS); ++i) {
+        if (static_cast<std::size_t>(ROWS[i].command) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(rowsInCommandOrder(), "one row per command, in the order of enum class Command");
+
+} // namespace
+
+std::span<const CommandRow> commandRows() {
+    return ROWS;
+}
+
+bool isCommand(Command command) {
+    return static_cast<std::size_t>(command) < COMMAND_COUNT;
+}
+
+const CommandRow& commandRow(Command command) {
+    return ROWS[static_cast<std::size_t>(command)];
+}
+
+bool runsBesideWork(Command command) {
+    return isCommand(command) && commandRow(command).besideWork;
+}
+
+} // namespace tav
