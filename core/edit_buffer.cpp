@@ -1,5 +1,6 @@
 #include "core/edit_buffer.h"
 
+#include "source/address_text.h"
 #include "source/descriptor_io.h"
 #include "source/file_source.h"
 #include "source/process_source.h"
@@ -43,6 +44,11 @@ bool EditBuffer::open(OpenedSource opened, std::string sourceName, Address place
     }
     const bool process = opened.source->kind() == SourceKind::Process;
     const Size length = process ? PROCESS_SPAN : opened.source->length();
+    if (!process && !fitsInAddressSpace(placement, length)) {
+        lastError_ = "Placed at " + hexAddress(placement) + ", its " + std::to_string(length) +
+                     " bytes would pass the end of the 64-bit address space";
+        return false;
+    }
     replaceSource(std::move(opened.source), length, std::move(sourceName));
     if (process) {
         refreshMemoryMap();
@@ -130,6 +136,7 @@ EditBuffer::SpanRead EditBuffer::readSpan(Address address, Size length, Byte* de
 bool EditBuffer::appendPatch(Patch patch) {
     const Address address = patch.address;
     const Size length = patch.length;
+
     patch.sizeBefore = size;
     try {
         patches_.append(std::move(patch));

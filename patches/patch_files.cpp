@@ -57,6 +57,14 @@ bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string&
     const Address origin = buffer.isFile() ? buffer.placement() : 0;
     bool first = true;
     for (Edit edit : edits) {
+        if (edit.address > NOT_FOUND - origin || !fitsInAddressSpace(edit.address + origin, edit.length)) {
+            if (buffer.patches().count() > before) {
+                buffer.undo();
+            }
+            error = "The patch of " + std::to_string(edit.length) + " bytes at offset " +
+                    std::to_string(edit.address) + " would pass the end of the 64-bit address space.";
+            return false;
+        }
         edit.address += origin;
         const bool added =
             edit.bytes->size() < edit.length

@@ -198,11 +198,22 @@ std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::
         const std::string_view word = firstWord(line, rest);
         if (word == "select") {
             std::string_view lengthText;
-            const auto address = numberToken(firstWord(rest, lengthText));
-            const auto length =
-                lengthText.empty() ? std::optional<std::uint64_t>(1) : numberToken(lengthText);
-            if (!address || !length) {
+            const std::string_view addressText = firstWord(rest, lengthText);
+            if (addressText.empty() || lengthText.find_first_of(" \t") != std::string_view::npos) {
                 return fail("select needs ADDRESS [LENGTH], each one number.");
+            }
+            const auto address = wholeNumber(addressText);
+            const auto length =
+                lengthText.empty() ? std::optional<std::uint64_t>(1) : wholeNumber(lengthText);
+            if (!address) {
+                return fail("select: " + notAWholeNumber("ADDRESS", addressText) + ".");
+            }
+            if (!length) {
+                return fail("select: " + notAWholeNumber("LENGTH", lengthText) + ".");
+            }
+            if (!fitsInAddressSpace(*address, *length)) {
+                return fail("select: " + std::to_string(*length) + " bytes from " + std::string(addressText) +
+                            " pass the end of the 64-bit address space.");
             }
             selectionStart = *address;
             selectionLength = *length;
@@ -217,6 +228,10 @@ std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::
             edit.length = word == "write" ? pattern.count : selectionLength;
             if (edit.length < edit.bytes.size()) {
                 edit.bytes.resize(static_cast<std::size_t>(edit.length));
+            }
+            if (!fitsInAddressSpace(edit.address, edit.length)) {
+                return fail(std::string(word) + ": its " + std::to_string(edit.length) +
+                            " bytes pass the end of the 64-bit address space.");
             }
             edits.push_back(std::move(edit));
         } else {

@@ -1,7 +1,6 @@
 #include "patches/script_words.h"
 
-#include "input/input_parser.h"
-#include "settings/utf_text.h"
+#include <limits>
 
 namespace tav {
 
@@ -24,15 +23,38 @@ std::string_view firstWord(std::string_view text, std::string_view& rest) {
     return text.substr(0, end);
 }
 
-std::optional<std::uint64_t> numberToken(std::string_view token) {
-    if (token.empty() || token.find_first_of(" \t") != std::string_view::npos) {
+std::optional<std::uint64_t> wholeNumber(std::string_view token) {
+    unsigned base = 10;
+    if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+        base = 16;
+        token.remove_prefix(2);
+    }
+    if (token.empty()) {
         return std::nullopt;
     }
-    const InputPattern pattern = parseInput(utf8ToUtf16(token, patternCapacity));
-    if (pattern.empty()) {
-        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char character : token) {
+        unsigned digit = 0;
+        if (character >= '0' && character <= '9') {
+            digit = static_cast<unsigned>(character - '0');
+        } else if (base == 16 && character >= 'a' && character <= 'f') {
+            digit = static_cast<unsigned>(character - 'a' + 10);
+        } else if (base == 16 && character >= 'A' && character <= 'F') {
+            digit = static_cast<unsigned>(character - 'A' + 10);
+        } else {
+            return std::nullopt;
+        }
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / base) {
+            return std::nullopt;
+        }
+        value = value * base + digit;
     }
-    return pattern.leadingValue(8);
+    return value;
+}
+
+std::string notAWholeNumber(std::string_view name, std::string_view token) {
+    return std::string(name) + " '" + std::string(token) +
+           "' is not a whole number (decimal, or hex after 0x, below 2^64)";
 }
 
 } // namespace tav

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 
 namespace tav {
@@ -175,16 +176,23 @@ private:
 
     // open PATH, or open PATH AT ADDRESS: the file placed at ADDRESS, as Open
     // at Address opens it with the address typed into the input box (whose
-    // text is put back afterwards).
+    // text is put back afterwards). A PATH that itself holds " AT " opens as
+    // a path when what follows is no number and the whole names a file.
     LineResult open(std::string_view rest) {
         constexpr std::string_view placedAt = " AT ";
         const auto at = rest.rfind(placedAt);
-        if (at == std::string_view::npos || !numberToken(trimmed(rest.substr(at + placedAt.size())))) {
+        const std::string_view addressText =
+            at == std::string_view::npos ? std::string_view{} : trimmed(rest.substr(at + placedAt.size()));
+        if (at == std::string_view::npos || addressText.find_first_of(" \t") != std::string_view::npos ||
+            (!wholeNumber(addressText) && ::access(std::string(rest).c_str(), F_OK) == 0)) {
             ui_.answerFileChooser(std::string(rest));
             return dispatch(Command::OpenFile);
         }
+        if (!wholeNumber(addressText)) {
+            return malformed("open: " + notAWholeNumber("ADDRESS", addressText));
+        }
         const std::u16string typed = ui_.inputEditText();
-        ui_.setInputEditText(utf8ToUtf16(trimmed(rest.substr(at + placedAt.size())), LAST_INPUT_CAPACITY));
+        ui_.setInputEditText(utf8ToUtf16(addressText, LAST_INPUT_CAPACITY));
         ui_.answerFileChooser(std::string(trimmed(rest.substr(0, at))));
         dispatch(Command::OpenAtAddress);
         ui_.setInputEditText(typed);
@@ -208,10 +216,20 @@ private:
         }
         std::string_view lengthText;
         const std::string_view addressText = firstWord(rest, lengthText);
-        const auto address = numberToken(addressText);
-        const auto length = lengthText.empty() ? std::optional<std::uint64_t>(1) : numberToken(lengthText);
-        if (!address || !length) {
+        if (addressText.empty() || lengthText.find_first_of(" \t") != std::string_view::npos) {
             return malformed("select needs ADDRESS [LENGTH], each one number");
+        }
+        const auto address = wholeNumber(addressText);
+        if (!address) {
+            return malformed("select: " + notAWholeNumber("ADDRESS", addressText));
+        }
+        const auto length = lengthText.empty() ? std::optional<std::uint64_t>(1) : wholeNumber(lengthText);
+        if (!length) {
+            return malformed("select: " + notAWholeNumber("LENGTH", lengthText));
+        }
+        if (!fitsInAddressSpace(*address, *length)) {
+            return malformed("select: " + std::to_string(*length) + " bytes from " +
+                             std::string(addressText) + " pass the end of the 64-bit address space");
         }
         state_.activePane->setSelection(*address, *length);
         refreshStatus(state_, ui_);
@@ -260,23 +278,26 @@ private:
     LineResult process(std::string_view rest) {
         std::string_view addressText;
         const std::string_view idText = firstWord(rest, addressText);
-        const auto processId = decimalToken(idText);
-        if (!processId || *processId <= 0) {
-            return malformed("process needs a PID (decimal) and an optional ADDRESS");
+        if (idText.empty() || addressText.find_first_of(" \t") != std::string_view::npos) {
+            return malformed("process needs a PID and an optional ADDRESS");
+        }
+        const auto processId = wholeNumber(idText);
+        if (!processId || *processId == 0 || *processId > std::numeric_limits<std::int32_t>::max()) {
+            return malformed("process needs a PID: " + notAWholeNumber("PID", idText) + " from 1 up");
         }
         std::optional<std::uint64_t> address;
         if (!addressText.empty()) {
-            address = numberToken(addressText);
+            address = wholeNumber(addressText);
             if (!address) {
-                return malformed("process: ADDRESS must be one number");
+                return malformed("process: " + notAWholeNumber("ADDRESS", addressText));
             }
         }
         ProcessPick pick;
-        pick.processId = *processId;
+        pick.processId = static_cast<std::int64_t>(*processId);
         pick.processName = std::to_string(*processId);
         ProcToolHelp toolHelp;
         for (const ProcessEntry& entry : toolHelp.processes()) {
-            if (entry.processId == *processId) {
+            if (entry.processId == pick.processId) {
                 pick.processName = entry.name;
                 pick.memoryBase = entry.memoryBase;
                 break;
@@ -328,9 +349,9 @@ private:
         const BufferPane& pane = *state_.activePane;
         Size length = pane.selection.length();
         if (!rest.empty()) {
-            const auto given = numberToken(rest);
+            const auto given = wholeNumber(rest);
             if (!given) {
-                return malformed("print takes an optional LENGTH (one number)");
+                return malformed("print: " + notAWholeNumber("LENGTH", rest));
             }
             length = *given;
         }

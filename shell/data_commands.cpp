@@ -10,6 +10,7 @@
 #include "shell/pane_operations.h"
 #include "shell/selection_work.h"
 #include "shell/status.h"
+#include "source/address_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +27,20 @@ namespace {
 // mode then ends with status 1) instead of passing for done.
 void showEditFailure(UserInterface& ui, const char* text) {
     ui.showMessage({text, std::strerror(ENOMEM), MessageButtons::Ok, MessageIcon::Error});
+}
+
+// Whether a patch of length bytes at start stays below the last address;
+// when not, says so under text. Past it the patch would wrap round to
+// address 0, showing bytes no save can put anywhere.
+bool fitsOrSays(UserInterface& ui, const char* text, Address start, Size length) {
+    if (fitsInAddressSpace(start, length)) {
+        return true;
+    }
+    ui.showMessage({text,
+                    "The " + std::to_string(length) + " bytes from " + hexAddress(start) +
+                        " would pass the end of the 64-bit address space.",
+                    MessageButtons::Ok, MessageIcon::Error});
+    return false;
 }
 
 // The difference search is asked for by a pattern starting with "DIFF".
@@ -120,6 +135,10 @@ int combine(AppState& state, UserInterface& ui, Combination id) {
     }
     BufferPane& pane = *state.activePane;
     const Address start = pane.selection.start();
+    if (!fitsOrSays(ui, combineFailureText(id), start,
+                    id == Combination::Write ? pattern->count : pane.selection.length())) {
+        return refreshStatus(state, ui);
+    }
     if (id == Combination::Write) {
         if (!pane.addPatch(start, pattern->count, pattern->bytes.data())) {
             showEditFailure(ui, combineFailureText(id));
@@ -213,6 +232,10 @@ int pasteCommand(AppState& state, UserInterface& ui) {
     if (!state.clipboardBytes || state.clipboardBytes->empty()) {
         return refreshStatus(state, ui);
     }
+    if (!fitsOrSays(ui, "Cannot paste the data!", state.activePane->selection.start(),
+                    state.clipboardBytes->size())) {
+        return refreshStatus(state, ui);
+    }
     const std::vector<Byte>& clipboard = *state.clipboardBytes;
     WorkBytes bytes;
     const LongWork copying{"Pasting", clipboard.size(),
@@ -241,6 +264,7 @@ int pasteSpecialCommand(AppState& state, UserInterface& ui) {
     if (!bytes) {
         ui.showMessage(
             {"The clipboard holds no bytes to paste.", "", MessageButtons::Ok, MessageIcon::Information});
+    } else if (!fitsOrSays(ui, "Cannot paste the data!", pane.selection.start(), bytes->size())) {
     } else if (!pane.addPatch(pane.selection.start(), bytes->size(), bytes->data())) {
         ui.showMessage({"Cannot paste the data!", "", MessageButtons::Ok, MessageIcon::Error});
     }

@@ -1,5 +1,6 @@
 #include "source/process_source.h"
 
+#include "source/address_text.h"
 #include "source/descriptor_io.h"
 #include "source/proc_file.h"
 #include "source/proc_text.h"
@@ -27,12 +28,6 @@ Descriptor openProcessHandle(std::int64_t processId) {
     (void)processId;
     return Descriptor();
 #endif
-}
-
-std::string hexAddress(Address address) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(address));
-    return text;
 }
 
 } // namespace

@@ -12,8 +12,16 @@ using Address = std::uint64_t;
 using Size = std::uint64_t;
 using Byte = std::uint8_t;
 
-// What a search returns when it runs out of data: all ones.
+// What a search returns when it runs out of data: all ones. That address
+// holds no byte, so the data of a buffer ends at 2^64 - 1 at the latest.
 inline constexpr Address NOT_FOUND = ~Address{0};
+
+// Whether length bytes from address stay below NOT_FOUND, where every byte
+// can be read, searched and found. A patch, a placement or a selection
+// that does not is refused rather than wrapped round to address 0.
+[[nodiscard]] constexpr bool fitsInAddressSpace(Address address, Size length) {
+    return address < NOT_FOUND && length <= NOT_FOUND - address;
+}
 
 // A process buffer covers this many bytes from its base.
 inline constexpr Size PROCESS_SPAN = 0x2000000;

@@ -274,7 +274,7 @@ TEST_F(BatchTest, AnEditWithoutItsMemoryFailsTheRunAndIsNotSaved) {
         SCOPED_TRACE(c.command);
         const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3});
         const BatchRun run =
-            runScript("select 2 0xFFFFFFFFFFFFFFFF\n" + std::string(c.command) + "\nsave\n", {source});
+            runScript("select 2 0xFFFFFFFFFFFFFFFC\n" + std::string(c.command) + "\nsave\n", {source});
         EXPECT_EQ(run.status, 1);
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(1, 2, 3));
