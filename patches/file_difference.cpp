@@ -4,6 +4,7 @@
 #include "input/search.h"
 #include "patches/patch_script.h"
 #include "source/source_opening.h"
+#include "source/terminal_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -161,7 +162,10 @@ DifferenceOutcome writeDifferenceScript(const std::string& pathA, const std::str
         error = pathB + ": " + b.lastError();
         return DifferenceOutcome::Unreadable;
     }
-    out << "# Tav patches that turn " << pathA << " into " << pathB << '\n';
+    // A name may hold a newline: escaped, it cannot end the comment and
+    // become a line the replay runs.
+    out << "# Tav patches that turn " << escapedForTerminal(pathA, Backslash::Escaped) << " into "
+        << escapedForTerminal(pathB, Backslash::Escaped) << '\n';
     auto writer = std::make_unique<DifferenceWriter>(a, b, out);
     return writer->run();
 }

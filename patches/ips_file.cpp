@@ -167,6 +167,11 @@ public:
                 if (!take(2, runLength) || !take(1, value)) {
                     return cutShort(recordStart);
                 }
+                // No writer makes one; a run of nothing means the file is damaged.
+                if (runLength == 0) {
+                    return fail("The run record at byte " + std::to_string(recordStart) +
+                                " repeats its byte 0 times: the file is damaged.");
+                }
                 record.bytes.assign(static_cast<std::size_t>(runLength), static_cast<Byte>(value));
             } else {
                 if (size_ - at_ < count) {

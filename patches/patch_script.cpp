@@ -5,6 +5,7 @@
 #include "patches/script_words.h"
 #include "settings/settings.h"
 #include "settings/utf_text.h"
+#include "source/terminal_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -148,7 +149,9 @@ std::string fillTokens(const Patch& fill, Size skip) {
 } // namespace
 
 std::string encodeScript(const EditBuffer& buffer, Address origin, const std::vector<AddressRange>& ranges) {
-    std::string text = "# Tav patches of " + buffer.displayName(true) + "\n";
+    // Escaped, a newline in the name cannot end the comment and become a command.
+    std::string text =
+        "# Tav patches of " + escapedForTerminal(buffer.displayName(true), Backslash::Escaped) + "\n";
     for (const AddressRange& range : ranges) {
         // Where a fill shows it goes out as one select and fill pair, however
         // long it is: its bytes written out would be a script larger than

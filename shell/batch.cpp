@@ -16,10 +16,12 @@
 #include "shell/pane_operations.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
+#include "shell/script_stream.h"
 #include "shell/status.h"
-#include "shell/terminal_text.h"
+#include "source/terminal_text.h"
 #include "source/proc_tool_help.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +29,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -536,15 +537,27 @@ int runBatchFile(const std::string& scriptPath, const std::vector<std::string>& 
     if (::isatty(STDERR_FILENO) == 1) {
         progress.stream = &std::cerr;
     }
-    if (scriptPath == "-") {
-        return runBatch(std::cin, files, std::cout, std::cerr, progress, journalFolder);
-    }
-    std::ifstream script(scriptPath);
-    if (!script) {
-        std::cerr << "tav: cannot read the script " << scriptPath << ": " << std::strerror(errno) << '\n';
+    const bool standardInput = scriptPath == "-";
+    const std::string shownName = standardInput ? "from the standard input" : escapedForTerminal(scriptPath);
+    const int descriptor = standardInput ? STDIN_FILENO : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        std::cerr << "tav: cannot read the script " << shownName << ": " << std::strerror(errno) << '\n';
         return 1;
     }
-    return runBatch(script, files, std::cout, std::cerr, progress, journalFolder);
+    ScriptStreamBuffer buffer(descriptor);
+    std::istream script(&buffer);
+    int status = runBatch(script, files, std::cout, std::cerr, progress, journalFolder);
+    // A folder, /proc/self/mem or a failing disk ends the lines early: the
+    // run did not do what the script says.
+    if (buffer.readError() != 0) {
+        std::cerr << "tav: cannot read the script " << shownName << ": " << std::strerror(buffer.readError())
+                  << '\n';
+        status = status == 0 ? 1 : status;
+    }
+    if (!standardInput) {
+        ::close(descriptor);
+    }
+    return status;
 }
 
 } // namespace tav

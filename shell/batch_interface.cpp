@@ -1,6 +1,6 @@
 #include "shell/batch_interface.h"
 
-#include "shell/terminal_text.h"
+#include "source/terminal_text.h"
 
 namespace tav {
 

@@ -4,6 +4,10 @@
 #include "core/version.h"
 #include "patches/file_difference.h"
 #include "patches/journal_files.h"
+#include "source/terminal_text.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include <iostream>
 #include <optional>
@@ -56,7 +60,7 @@ void printUsage(std::ostream& out) {
 }
 
 int usageError(const std::string& message) {
-    std::cerr << "tav: " << message << "\nTry 'tav --help' for more information.\n";
+    std::cerr << "tav: " << escapedForTerminal(message) << "\nTry 'tav --help' for more information.\n";
     return USAGE_ERROR;
 }
 
@@ -64,18 +68,26 @@ int usageError(const std::string& message) {
 // B is shorter (the script then stops at B's end, which it cannot cut A to).
 int printDifference(const std::string& pathA, const std::string& pathB) {
     std::string error;
+    errno = 0;
     const DifferenceOutcome outcome = writeDifferenceScript(pathA, pathB, std::cout, error);
     std::cout.flush();
+    const int writeError = errno;
     if (outcome == DifferenceOutcome::Unreadable) {
-        std::cerr << "tav: cannot read " << error << '\n';
+        std::cerr << "tav: cannot read " << escapedForTerminal(error) << '\n';
+        return 1;
+    }
+    if (!std::cout) {
+        // A full disk or a closed pipe: the script is not all there.
+        std::cerr << "tav: cannot write the script to the standard output: "
+                  << (writeError != 0 ? std::strerror(writeError) : "the stream failed") << '\n';
         return 1;
     }
     if (outcome == DifferenceOutcome::BShorter) {
-        std::cerr << "tav: " << pathB << " is shorter than " << pathA
+        std::cerr << "tav: " << escapedForTerminal(pathB) << " is shorter than " << escapedForTerminal(pathA)
                   << "; a script cannot cut a file, so its bytes past that end stay\n";
         return 1;
     }
-    return std::cout ? 0 : 1;
+    return 0;
 }
 
 } // namespace
@@ -107,8 +119,9 @@ int runCommandLine(int argc, char** argv, GuiEntry gui) {
             } else if (argument == "--journal") {
                 journal = true;
             } else if (argument == "--diff") {
-                if (i + 2 >= argc) {
-                    return usageError("--diff needs two files, A and B");
+                if (i + 3 != argc) {
+                    return usageError(i + 3 < argc ? "--diff takes two files, A and B, and nothing after them"
+                                                   : "--diff needs two files, A and B");
                 }
                 return printDifference(argv[i + 1], argv[i + 2]);
             } else {

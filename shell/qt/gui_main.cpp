@@ -6,6 +6,7 @@
 #include "shell/qt/main_window.h"
 #include "shell/qt/single_instance.h"
 #include "shell/qt/termination.h"
+#include "source/terminal_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -59,7 +60,8 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
             // The request only shows the running copy; the files named here
             // are not passed on, which the user would not guess.
             for (const std::string& file : files) {
-                std::cerr << "tav: a copy is running already; " << file << " was not opened\n";
+                std::cerr << "tav: a copy is running already; " << escapedForTerminal(file)
+                          << " was not opened\n";
             }
             return handOver == HandOver::Handled ? 0 : 1;
         }
@@ -81,7 +83,7 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
     quitEventLoopOnTermination();
     InstanceServer server([&window](int request) { return window->windowRequest(request); });
     if (!socketPath.isEmpty() && !server.listen(socketPath)) {
-        std::cerr << "tav: cannot listen at " << socketPath.toStdString()
+        std::cerr << "tav: cannot listen at " << escapedForTerminal(socketPath.toStdString())
                   << "; later starts will not find this one\n";
     }
     window->show();

@@ -18,6 +18,7 @@
 #include "shell/qt/static_controls.h"
 #include "shell/qt/work_runner.h"
 #include "shell/status.h"
+#include "source/terminal_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,7 +151,8 @@ MainWindow::MainWindow(const std::vector<std::string>& files, MainWindowPlaces p
     createInspector();
     const std::vector<OpenFailure> failures = initialiseApp(state_, *this, files, places_.startup);
     for (const OpenFailure& failure : failures) {
-        std::cerr << "tav: cannot open " << failure.path << ": " << failure.reason << '\n';
+        std::cerr << "tav: cannot open " << escapedForTerminal(failure.path) << ": "
+                  << escapedForTerminal(failure.reason) << '\n';
     }
     upperPaneWidget_->setFocus(Qt::OtherFocusReason);
     resizeToShowSixteenBytes();

@@ -169,6 +169,20 @@ TEST_F(PatchFiles, ExportReplacesAnOlderLongerFile) {
               bytesOf({'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0, 1, 0x99, 'E', 'O', 'F'}));
 }
 
+// The header comment names the file; a newline in the name must not end
+// the comment and put a command of its own on the next line.
+TEST_F(PatchFiles, AScriptHeaderEscapesTheControlBytesOfTheName) {
+    const std::string named = folder.writeFile("x\nsave pwned\x1B", source);
+    EditBuffer patched;
+    ASSERT_TRUE(patched.open(openFileSource(named), named));
+    ASSERT_TRUE(patched.addPatch(2, 1, bytesOf({0x99}).data()));
+    std::string error;
+    ASSERT_TRUE(exportPatches(patched, folder.pathOf("out.tav"), PatchFileFormat::Script, error)) << error;
+    const std::vector<Byte> written = folder.readFile("out.tav");
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              "# Tav patches of " + folder.path() + "/x\\x0Asave pwned\\x1B\nselect 0x2 1\nwrite 0x99\n");
+}
+
 TEST_F(PatchFiles, AHandWrittenIpsFileIsReadAsItsRecordsSay) {
     const std::vector<Byte> file =
         bytesOf({'P',  'A',  'T',  'C',  'H',                    //
@@ -203,6 +217,8 @@ TEST_F(PatchFiles, AMalformedFileIsRefusedWithItsReasonAndChangesNothing) {
         {"no end marker", ips({0, 0, 1, 0, 1, 0x42}), "before its end marker"},
         {"cut inside the bytes", ips({0, 0, 1, 0, 4, 1, 2}), "ends inside the record at byte 5"},
         {"cut inside a run record", ips({0, 0, 1, 0, 0, 0}), "ends inside the record"},
+        {"a run record of no bytes", ips({0, 0, 1, 0, 1, 0x42, 0, 0, 2, 0, 0, 0, 0, 0x43, 'E', 'O', 'F'}),
+         "The run record at byte 11 repeats its byte 0 times"},
         {"junk after the end", ips({'E', 'O', 'F', 1, 2}), "2 bytes follow the end marker"},
         {"a cut below the patched size", ips({0, 0, 1, 0, 1, 0x42, 'E', 'O', 'F', 0, 0, 10}),
          "does not cut files"},

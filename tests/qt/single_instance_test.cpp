@@ -106,10 +106,10 @@ protected:
         environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
-    void start(QProcess& process) {
+    void start(QProcess& process, const std::string& name = "data.bin") {
         process.setProcessEnvironment(environment_);
         process.setProgram(binary_);
-        process.setArguments({QString::fromStdString(folder_.writeFile("data.bin", countingBytes(64)))});
+        process.setArguments({QString::fromStdString(folder_.writeFile(name, countingBytes(64)))});
         process.start();
         ASSERT_TRUE(process.waitForStarted());
     }
@@ -128,12 +128,17 @@ TEST_F(TwoProcessTest, SecondStartHandsOverAndExitsZero) {
     ASSERT_TRUE(processEventsUntil([this] { return socketExists(); }, 60000))
         << "the first copy never listened";
 
+    // The notice names the file with its control bytes escaped: a name
+    // holding ESC or BEL must not act on the terminal.
     QProcess second;
-    start(second);
+    start(second, "data\x1B[2J\a.bin");
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().contains("data.bin was not opened"));
+    const QByteArray notice = second.readAllStandardError();
+    EXPECT_TRUE(notice.contains("data\\x1B[2J\\x07.bin was not opened")) << notice.toStdString();
+    EXPECT_FALSE(notice.contains('\x1B'));
+    EXPECT_FALSE(notice.contains('\a'));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // A terminated editor still ends through its shutdown: the settings are written.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +92,10 @@ TEST(CommandLineTest, UsageErrorsExitWithTwo) {
         {"batch without script", {"--batch"}, "--batch needs a SCRIPT"},
         // The editor always journals: the option alone would do nothing.
         {"journal without batch", {"--journal", "a"}, "--journal works with --batch only"},
+        {"diff with one file", {"--diff", "a"}, "--diff needs two files"},
+        {"diff with three files",
+         {"--diff", "a", "b", "c"},
+         "--diff takes two files, A and B, and nothing after"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,13 +234,19 @@ protected:
     // and variables ("NAME=value ", quoted) set in its environment.
     Result run(const std::vector<std::string>& arguments, const std::string& input = "",
                const std::string& variables = "") {
-        const std::string in = folder.writeFile("stdin.txt", input);
+        return runWith(arguments, folder.writeFile("stdin.txt", input), folder.pathOf("stdout.txt"),
+                       variables);
+    }
+
+    // The same with the standard input and output at the paths given.
+    Result runWith(const std::vector<std::string>& arguments, const std::string& in,
+                   const std::string& output, const std::string& variables = "") {
         std::string command = quoted(binary_);
         for (const std::string& argument : arguments) {
             command += " " + quoted(argument);
         }
-        command += " <" + quoted(in) + " >" + quoted(folder.pathOf("stdout.txt")) + " 2>" +
-                   quoted(folder.pathOf("stderr.txt"));
+        folder.writeFile("stdout.txt", "");
+        command += " <" + quoted(in) + " >" + quoted(output) + " 2>" + quoted(folder.pathOf("stderr.txt"));
         // The program must not reach a display: the batch runs never need one.
         const std::string environment =
             "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen " + variables;
@@ -352,6 +364,64 @@ TEST_F(TavProgramTest, DiffSaysWhenBIsShorterOrMissing) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("none.bin"));
     EXPECT_EQ(run({"--diff", pathA}).status, 2);
+}
+
+// A script that cannot be read runs nothing: the run says why and fails.
+TEST_F(TavProgramTest, AnUnreadableScriptSaysWhyAndExitsOne) {
+    const std::string data = folder.writeFile("data.bin", std::vector<std::uint8_t>{1, 2});
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string in;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder",
+         {"--batch", folder.path(), data},
+         "/dev/null",
+         "tav: cannot read the script " + folder.path() + ": " + std::strerror(EISDIR)},
+        {"a folder as the standard input",
+         {"--batch", "-", data},
+         folder.path(),
+         std::string("tav: cannot read the script from the standard input: ") + std::strerror(EISDIR)},
+        {"the memory of the process",
+         {"--batch", "/proc/self/mem", data},
+         "/dev/null",
+         std::string("tav: cannot read the script /proc/self/mem: ") + std::strerror(EIO)},
+        {"a missing file with an escape in its name",
+         {"--batch", folder.pathOf("no\x1B[2Jne"), data},
+         "/dev/null",
+         "tav: cannot read the script " + folder.path() + "/no\\x1B[2Jne: " + std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = runWith(c.arguments, c.in, folder.pathOf("stdout.txt"));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.message + "\n");
+    }
+}
+
+TEST_F(TavProgramTest, DiffSaysWhenItCannotWriteTheScript) {
+    const std::string pathA = folder.writeFile("a.bin", std::vector<std::uint8_t>{1, 2, 3, 4});
+    const std::string pathB = folder.writeFile("b.bin", std::vector<std::uint8_t>{1, 7, 3, 4});
+    const Result full = runWith({"--diff", pathA, pathB}, "/dev/null", "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, std::string("tav: cannot write the script to the standard output: ") +
+                            std::strerror(ENOSPC) + "\n");
+}
+
+// A name holding a newline or an escape stays one comment line of the
+// script, and reaches the terminal escaped.
+TEST_F(TavProgramTest, DiffEscapesTheControlBytesOfNames) {
+    const std::string pathA = folder.writeFile("a\nsave pwned.bin", std::vector<std::uint8_t>{1, 2, 3});
+    const std::string pathB = folder.writeFile("b\x1B]0;x\a.bin", std::vector<std::uint8_t>{1, 9, 3});
+    ASSERT_EQ(run({"--diff", pathA, pathB}).status, 0);
+    EXPECT_EQ(out, "# Tav patches that turn " + folder.path() + "/a\\x0Asave pwned.bin into " +
+                       folder.path() + "/b\\x1B]0;x\\x07.bin\nselect 0x1 1\nwrite 0x9\n");
+    const Result missing = run({"--diff", pathA, folder.pathOf("gone\x1B[2J")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.err, HasSubstr("gone\\x1B[2J"));
+    EXPECT_EQ(missing.err.find('\x1B'), std::string::npos);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "shell/terminal_text.h"
+#include "source/terminal_text.h"
 
 #include <cstdio>
 
