@@ -311,7 +311,8 @@ void EditBuffer::announceCommit() const {
 }
 
 std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, std::string& error,
-                                                       WorkProgress* progress) const {
+                                                       WorkProgress* progress, TargetWay way,
+                                                       SaveProblem* problem) const {
     // A placed file takes each patch at its file offset; the part of a patch
     // below the placement has no place in the file, and the rest is copied out.
     std::deque<std::vector<Byte>> cutPatches;
@@ -330,7 +331,19 @@ std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, 
     }
     // Another kind of source (one held in memory) has no file to copy.
     const auto* original = dynamic_cast<const FileSource*>(source_.get());
-    return saveFile(path, original, runs, error, SaveBase::Underlay, progress);
+    SaveRequest request;
+    request.progress = progress;
+    request.way = way;
+    if (original != nullptr && !original->isBlockDevice()) {
+        request.originalName = name;
+        request.originalIdentity = fileIdentityAt(name);
+    }
+    SaveResult result = saveFile(path, original, runs, request);
+    error = std::move(result.error);
+    if (problem != nullptr) {
+        *problem = result.problem;
+    }
+    return std::move(result.saved);
 }
 
 bool EditBuffer::takeSavedFile(std::unique_ptr<FileSource> saved, const std::string& path,

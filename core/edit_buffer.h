@@ -9,6 +9,7 @@
 #include "core/selection.h"
 #include "source/file_source.h"
 #include "source/memory_map.h"
+#include "source/safe_save.h"
 #include "source/source_opening.h"
 #include "source/types.h"
 #include "source/work_progress.h"
@@ -114,8 +115,13 @@ public:
     // the target as it was. takeSavedFile, on the buffer's own thread, makes
     // the saved file the source, or keeps error as lastError() when there is
     // none.
+    // way says what to do with a target that has other names or an owner
+    // the save cannot keep (see TargetWay); problem, when given, receives
+    // why a save failed where the user may decide anew.
     [[nodiscard]] std::unique_ptr<FileSource> writeSavedFile(const std::string& path, std::string& error,
-                                                             WorkProgress* progress = nullptr) const;
+                                                             WorkProgress* progress = nullptr,
+                                                             TargetWay way = TargetWay::Ask,
+                                                             SaveProblem* problem = nullptr) const;
     bool takeSavedFile(std::unique_ptr<FileSource> saved, const std::string& path, const std::string& error);
     // Tells the patch observer that a commit is about to write the patches
     // out; a save in halves calls it before writeSavedFile.

@@ -48,6 +48,13 @@ struct AppState {
     PaneSlot primaryPane = PaneSlot::Upper;
     PaneSlot secondaryPane = PaneSlot::Lower;
 
+    // What a save does with a target that has other names or an owner it
+    // cannot keep: nothing set asks the user where askHowToSave holds (the
+    // window), and fails the save where it does not (the batch mode, whose
+    // save --in-place and save --replace set it for one save).
+    std::optional<TargetWay> saveWay;
+    bool askHowToSave = true;
+
     // The path the file chooser shows and returns ("Last File" in the settings).
     std::string lastFilePath;
     Settings settings;

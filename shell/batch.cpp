@@ -63,6 +63,9 @@ public:
         ui_.showProgressOn(progress);
         applySettingsDefaults(state_.settings, osMajorVersion());
         fillInputBox(ui_);
+        // No question in a script: a save that would lose a target's other
+        // names or owner fails unless the line says which way to go.
+        state_.askHowToSave = false;
     }
 
     // False, having said why, when journals were asked for and cannot be
@@ -274,6 +277,15 @@ private:
         return save(rest);
     }
 
+    // Saves a target that has other names (hard links) or an owner a new
+    // file cannot keep the way the option says; save alone refuses it.
+    template <TargetWay way> LineResult saveWayGiven(std::string_view rest) {
+        state_.saveWay = way;
+        const LineResult result = save(rest);
+        state_.saveWay.reset();
+        return result;
+    }
+
     // The explorer's pick for a process id: its listed name and load
     // address, as picking its row would give.
     LineResult process(std::string_view rest) {
@@ -441,6 +453,8 @@ const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"open", Takes::Something, "PATH [AT ADDRESS]", &BatchRunner::open},
     {"process", Takes::Anything, "PID [ADDRESS]", &BatchRunner::process},
     {"save --force", Takes::Anything, "[PATH]", &BatchRunner::forcedSave},
+    {"save --in-place", Takes::Anything, "[PATH]", &BatchRunner::saveWayGiven<TargetWay::InPlace>},
+    {"save --replace", Takes::Anything, "[PATH]", &BatchRunner::saveWayGiven<TargetWay::Replace>},
     {"save", Takes::Anything, "[PATH]", &BatchRunner::save},
     {"undo", Takes::Anything, "[all]", &BatchRunner::undo},
     {"select", Takes::Anything, "all | ADDRESS [LENGTH]", &BatchRunner::select},

@@ -19,6 +19,9 @@
 //                              when the file changed on disk since it was
 //                              opened
 //   save --force [PATH]        save also when the file changed on disk
+//   save --in-place [PATH]     a target with hard links or an owner a new
+//                              file cannot keep: written in place
+//   save --replace [PATH]      such a target replaced by a new file
 //   undo | undo all | redo | copy | paste | select all
 //   select ADDRESS [LENGTH]    LENGTH defaults to 1
 //   goto | find | fill | write | xor | and  INPUT

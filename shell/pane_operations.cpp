@@ -32,13 +32,14 @@ bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string&
     return true;
 }
 
-SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string& path) {
+SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string& path, TargetWay way) {
     BufferPane& pane = *state.activePane;
     std::unique_ptr<FileSource> saved;
     std::string error;
+    SaveProblem problem = SaveProblem::None;
     pane.announceCommit();
     const LongWork writing{"Saving", pane.savedByteCount(), [&](WorkProgress& progress) {
-                               saved = pane.writeSavedFile(path, error, &progress);
+                               saved = pane.writeSavedFile(path, error, &progress, way, &problem);
                                return saved != nullptr || !progress.cancelled();
                            }};
     if (runLongWork(state, ui, writing) == WorkOutcome::Cancelled) {
@@ -46,7 +47,9 @@ SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string
         return SaveOutcome::Cancelled;
     }
     if (!pane.takeSavedFile(std::move(saved), path, error)) {
-        return SaveOutcome::Failed;
+        return problem == SaveProblem::SourceChanged ? SaveOutcome::SourceChanged
+               : problem == SaveProblem::NeedsChoice ? SaveOutcome::NeedsChoice
+                                                     : SaveOutcome::Failed;
     }
     pane.setRange(false, 0, 0);
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(pane.displayName(true)));

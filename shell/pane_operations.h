@@ -19,13 +19,17 @@ bool resetActivePane(AppState& state, UserInterface& ui, const std::string& titl
 // to the placement; title = the file-name part.
 bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path, Address placement = 0);
 
-enum class SaveOutcome { Saved, Cancelled, Failed };
+// SourceChanged: the file changed on disk while it was saved, and the copy
+// was not put in place; NeedsChoice: the target has other names or an owner
+// a new file would lose, and way was Ask. Either leaves the target as it was.
+enum class SaveOutcome { Saved, Cancelled, Failed, SourceChanged, NeedsChoice };
 
 // Saves to path, which becomes the buffer's name; selection and top stay.
 // The writing runs as long work ("Saving"); a cancel leaves the buffer, the
-// target and its folder as they were. Failed leaves the reason in the
-// buffer's lastError().
-SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string& path);
+// target and its folder as they were. Any outcome but Saved and Cancelled
+// leaves the reason in the buffer's lastError().
+SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string& path,
+                           TargetWay way = TargetWay::Ask);
 // Opens the process over its whole mapped address space; the selection (one
 // byte) and the top go to goToAddress, or when it is 0 to memoryBase +
 // PROCESS_CODE_OFFSET (the lowest mapping when memoryBase is unknown, 0).

@@ -1,6 +1,7 @@
 #include "shell/patch_file_commands.h"
 
 #include "shell/status.h"
+#include "source/file_paths.h"
 
 namespace tav {
 
@@ -29,10 +30,19 @@ bool importActivePatches(AppState& state, UserInterface& ui, const std::string& 
 int exportPatchesCommand(AppState& state, UserInterface& ui) {
     std::string path = state.activePane->displayName(true);
     path = path.empty() ? "patches.tav" : path + ".tav";
-    if (!ui.runFileChooser(path, FileChooserPurpose::Save)) {
-        return 1;
+    while (true) {
+        if (!ui.runFileChooser(path, FileChooserPurpose::Save)) {
+            return 1;
+        }
+        // As Save does: another file under the chosen name is replaced only
+        // when the user says so; No goes back to the chooser.
+        if (namesAnotherExistingFile(path, std::string()) &&
+            ui.showMessage({"The file already exists. Do you want to replace it?", path,
+                            MessageButtons::YesNo, MessageIcon::Question}) != MessageAnswer::Yes) {
+            continue;
+        }
+        return exportActivePatches(state, ui, path, patchFileFormatOf(path)) ? 1 : 0;
     }
-    return exportActivePatches(state, ui, path, patchFileFormatOf(path)) ? 1 : 0;
 }
 
 int importPatchesCommand(AppState& state, UserInterface& ui) {

@@ -42,6 +42,47 @@ template <typename Function> auto withActive(AppState& state, BufferPane& pane, 
     return result;
 }
 
+// Saves the active pane to path, asking again what the save itself found:
+// a target whose other names or owner a new file would lose (write it in
+// place, or replace it), and a source another program changed while it was
+// saved (save again, or leave it). Failed leaves the reason in lastError().
+SaveOutcome saveTo(AppState& state, UserInterface& ui, const std::string& path) {
+    BufferPane& pane = *state.activePane;
+    TargetWay way = state.saveWay.value_or(TargetWay::Ask);
+    while (true) {
+        const SaveOutcome saved = saveActivePane(state, ui, path, way);
+        if (saved == SaveOutcome::NeedsChoice) {
+            if (!state.askHowToSave) {
+                showError(ui, "Cannot save the file!",
+                          pane.lastError() + " (save --in-place writes it in place, keeping them; save "
+                                             "--replace replaces it)");
+                return SaveOutcome::Cancelled;
+            }
+            const MessageAnswer answer =
+                ui.showMessage({"Write the file in place, keeping its names and owner? (Not atomic: a backup "
+                                "copy stays beside "
+                                "it until the write is done.) No replaces it with a new file.",
+                                pane.lastError(), MessageButtons::YesNoCancel, MessageIcon::Question});
+            if (answer != MessageAnswer::Yes && answer != MessageAnswer::No) {
+                return SaveOutcome::Cancelled;
+            }
+            way = answer == MessageAnswer::Yes ? TargetWay::InPlace : TargetWay::Replace;
+            continue;
+        }
+        if (saved == SaveOutcome::SourceChanged) {
+            const MessageAnswer answer =
+                ui.showMessage({"The file changed on disk while it was being saved. Save it again over the "
+                                "changes?",
+                                pane.lastError(), MessageButtons::YesNo, MessageIcon::Warning});
+            if (answer != MessageAnswer::Yes) {
+                return SaveOutcome::Cancelled;
+            }
+            continue;
+        }
+        return saved;
+    }
+}
+
 } // namespace
 
 SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
@@ -97,7 +138,7 @@ SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
             }
             changeAccepted = true;
         }
-        const SaveOutcome saved = saveActivePane(state, ui, state.lastFilePath);
+        const SaveOutcome saved = saveTo(state, ui, state.lastFilePath);
         if (saved != SaveOutcome::Failed) {
             return saved;
         }

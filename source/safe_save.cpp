@@ -3,6 +3,7 @@
 #include "source/descriptor.h"
 #include "source/descriptor_io.h"
 #include "source/file_paths.h"
+#include "source/own_folder.h"
 #include "source/temporary_file.h"
 #include "source/work_progress.h"
 
@@ -10,11 +11,13 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -37,8 +40,16 @@ constexpr Size SAVE_STEP = Size{64} << 20;
 struct Failure {
     std::string& text;
     WorkProgress* progress = nullptr;
+    // The file a failure is about, named before the system's reason.
+    std::string subject{};
+    // Where the error number of the last failure goes, when somebody asks.
+    int* number = nullptr;
     bool fail(int errorNumber) {
-        text = std::strerror(errorNumber);
+        if (number != nullptr) {
+            *number = errorNumber;
+        }
+        text = subject.empty() ? std::string(std::strerror(errorNumber))
+                               : subject + ": " + std::strerror(errorNumber);
         return false;
     }
     bool advance(Size bytes) { return advanceProgress(progress, bytes) || fail(ECANCELED); }
@@ -160,13 +171,33 @@ bool copyRange(int input, int output, Size start, Size length, Size& end, Failur
     return true;
 }
 
-// Copies the whole of input into output from offset 0. Holes of a sparse
-// input stay holes (only its data is copied; the length is set at the end),
-// so a mostly empty large file costs neither time nor disk space.
-bool copyWhole(int input, int output, bool outputIsDevice, Failure failure) {
+// The range of bytes a copy missed, as a message says it: "0x80001-0xFFFFF".
+std::string rangeText(Size from, Size end) {
+    char text[64];
+    std::snprintf(text, sizeof text, "0x%llX-0x%llX", static_cast<unsigned long long>(from),
+                  static_cast<unsigned long long>(end - 1));
+    return text;
+}
+
+// Copies input into output from offset 0: its first expected bytes when
+// given (what the buffer showed of it; bytes it gained since are not
+// copied, and a file cut short since fails the copy), else all it holds.
+// Holes of a sparse input stay holes (only its data is copied; the length
+// is set at the end), so a mostly empty large file costs neither time nor
+// disk space.
+bool copyWhole(int input, int output, bool outputIsDevice, Failure failure,
+               std::optional<Size> expected = std::nullopt) {
     Size total = 0;
     if (!lengthOf(input, total, failure)) {
         return false;
+    }
+    if (expected && total < *expected) {
+        failure.text = failure.subject + " no longer holds bytes " + rangeText(total, *expected) +
+                       ": another program cut it short since it was opened";
+        return false;
+    }
+    if (expected) {
+        total = *expected;
     }
     Size offset = 0;
     Size end = 0;
@@ -195,6 +226,11 @@ bool copyWhole(int input, int output, bool outputIsDevice, Failure failure) {
         }
         end = reached;
         if (reached < dataEnd) {
+            if (expected) {
+                failure.text = failure.subject + " no longer holds bytes " + rangeText(reached, *expected) +
+                               ": another program cut it short while it was saved";
+                return false;
+            }
             total = reached; // the input shrank while it was copied
             break;
         }
@@ -260,11 +296,23 @@ bool writePlain(int output, const ByteRun& run, Failure failure) {
 }
 
 bool writeRuns(int output, const std::vector<ByteRun>& runs, Failure failure) {
+    int errorNumber = 0;
+    failure.number = &errorNumber;
     for (const ByteRun& run : runs) {
         const bool written = run.patternLength != 0 && run.patternLength < run.length
                                  ? writeRepeated(output, run, failure)
                                  : writePlain(output, run, failure);
         if (!written) {
+            // The file is too large only because of this patch: say which.
+            if (errorNumber == EFBIG) {
+                char where[96];
+                std::snprintf(where, sizeof where, "The patch at offset 0x%llX (%llu bytes)",
+                              static_cast<unsigned long long>(run.address),
+                              static_cast<unsigned long long>(run.length));
+                failure.text = std::string(where) + " lies past the largest file " +
+                               (failure.subject.empty() ? std::string("the file system") : failure.subject) +
+                               " can be: " + std::strerror(EFBIG);
+            }
             return false;
         }
     }
@@ -325,38 +373,27 @@ mode_t creationMode(const ExistingTarget& existing, const FileSource* original) 
     return 0666;
 }
 
-// The bytes the patches land on: the original's; when there is none or it
-// cannot be read, the existing target's.
+// The bytes the patches land on: the original's as the buffer showed them;
+// without an original, the existing target's (or nothing). An original
+// that cannot be copied fails the save: laying the patches over whatever
+// the target held would pass another file's bytes off as this one's.
 bool copyBase(int output, const std::string& target, const ExistingTarget& existing,
-              const FileSource* original, SaveBase base, Failure failure) {
-    if (original == nullptr && base == SaveBase::Replace) {
+              const FileSource* original, const std::string& originalName, SaveBase base, Failure failure) {
+    if (original != nullptr) {
+        Failure copying = failure;
+        copying.subject = originalName.empty() ? std::string("the original file") : originalName;
+        return copyWhole(original->descriptor(), output, false, copying, original->length());
+    }
+    if (base == SaveBase::Replace || !existing.exists) {
         return true;
-    }
-    std::string copyError;
-    if (original != nullptr &&
-        copyWhole(original->descriptor(), output, false, Failure{copyError, failure.progress})) {
-        return true;
-    }
-    if (failure.cancelled()) {
-        failure.text = copyError;
-        return false;
-    }
-    if (!existing.exists) {
-        if (original == nullptr) {
-            return true;
-        }
-        // Patches alone would pass for the whole file: refuse instead.
-        failure.text = copyError;
-        return false;
-    }
-    if (::ftruncate(output, 0) != 0) {
-        return failure.fail(errno);
     }
     const Descriptor old(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!old.valid()) {
         return failure.fail(errno);
     }
-    return copyWhole(old.get(), output, false, failure);
+    Failure copying = failure;
+    copying.subject = target;
+    return copyWhole(old.get(), output, false, copying);
 }
 
 // Ownership is kept where the system lets us (root saving another user's
@@ -386,7 +423,7 @@ std::optional<std::string> refusalOfTarget(const std::string& target, const stru
         return target + " is not a regular file";
     }
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        return std::string(std::strerror(errno));
+        return target + ": " + std::strerror(errno);
     }
     return std::nullopt;
 }
@@ -414,19 +451,163 @@ std::unique_ptr<FileSource> putInPlace(TemporaryFile& temporary, Failure failure
     return saved;
 }
 
+// How the file at originalName differs from the identity it had when the
+// save began, as a sentence; empty while it is the same (or nothing was given).
+std::string changeOfOriginal(const FileSource* original, const SaveRequest& request) {
+    if (original == nullptr || !request.originalIdentity || request.originalName.empty()) {
+        return {};
+    }
+    const FileIdentity& before = *request.originalIdentity;
+    const std::optional<FileIdentity> now = fileIdentityAt(request.originalName);
+    std::string what;
+    if (!now) {
+        what = "it was deleted";
+    } else if (now->device != before.device || now->inode != before.inode) {
+        what = "another file was moved over it";
+    } else if (now->size != before.size) {
+        what = "its size went from " + std::to_string(before.size) + " to " + std::to_string(now->size) +
+               " bytes";
+    } else if (!(*now == before)) {
+        what = "another program wrote it";
+    } else {
+        return {};
+    }
+    return request.originalName + " changed on disk while it was being saved (" + what +
+           "); the saved copy was not put in place";
+}
+
+// What replacing the existing target by a new file would lose that the
+// user may want kept: its other names, or its owner; empty when nothing.
+std::string whatReplacingLoses(int output, const std::string& target, const ExistingTarget& existing) {
+    std::string loss;
+    if (existing.status.st_nlink > 1) {
+        loss = target + " has " + std::to_string(existing.status.st_nlink) +
+               " names (hard links): a new file would take only this one, and the others would keep the "
+               "old bytes";
+    }
+    // The new file is still empty: giving it away costs nothing, and tells
+    // whether the system lets us.
+    if (::fchown(output, existing.status.st_uid, existing.status.st_gid) != 0) {
+        const std::string owner = existing.status.st_uid != ::geteuid()
+                                      ? "the user " + userName(existing.status.st_uid)
+                                      : "the group " + std::to_string(existing.status.st_gid);
+        loss += (loss.empty() ? target : std::string(";")) + " belongs to " + owner +
+                ": a new file would belong to you";
+    }
+    return loss;
+}
+
+// The extended attributes of the existing target, ACLs included (they are
+// attributes too), copied to the new file. The security namespace is the
+// system's to label: what it refuses there is left to it.
+bool copyAttributes(const std::string& target, const ExistingTarget& existing, int output, Failure failure) {
+    if (!existing.exists) {
+        return true;
+    }
+    const Descriptor old(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (!old.valid()) {
+        return failure.fail(errno);
+    }
+    const ssize_t listLength = ::flistxattr(old.get(), nullptr, 0);
+    if (listLength <= 0) {
+        return true; // none, or a file system without them
+    }
+    std::vector<char> names(static_cast<std::size_t>(listLength));
+    const ssize_t got = ::flistxattr(old.get(), names.data(), names.size());
+    if (got < 0) {
+        return failure.fail(errno);
+    }
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        const ssize_t valueLength = ::fgetxattr(old.get(), name.c_str(), nullptr, 0);
+        if (valueLength < 0) {
+            continue;
+        }
+        std::vector<char> value(static_cast<std::size_t>(valueLength));
+        const ssize_t read = ::fgetxattr(old.get(), name.c_str(), value.data(), value.size());
+        if (read < 0) {
+            continue;
+        }
+        if (::fsetxattr(output, name.c_str(), value.data(), static_cast<std::size_t>(read), 0) != 0 &&
+            !name.starts_with("security.")) {
+            failure.text = "Cannot copy the attribute " + name + " of " + target +
+                           " to the saved file: " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the target in place, so that it keeps its other names and its
+// owner. Not atomic: a backup copy of the target is made beside it first
+// and stays until the new bytes are synced, and a failure halfway says
+// where it is.
+std::unique_ptr<FileSource> saveInPlace(const std::string& target, const FileSource* original,
+                                        const SaveRequest& request, const std::vector<ByteRun>& runs,
+                                        Failure failure) {
+    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat status {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0) {
+        failure.fail(errno);
+        return nullptr;
+    }
+    if (const std::string change = changeOfOriginal(original, request); !change.empty()) {
+        failure.text = change;
+        return nullptr;
+    }
+    const std::string backup = target + ".tav-backup";
+    Descriptor copy(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!copy.valid()) {
+        failure.text = "Cannot make the backup copy " + backup + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    Failure backingUp = failure;
+    backingUp.progress = nullptr;
+    if (!copyWhole(file.get(), copy.get(), false, backingUp) || !sync(copy.get(), backingUp)) {
+        ::unlink(backup.c_str());
+        return nullptr;
+    }
+    syncFolderOf(backup);
+    // The original is this very file when a buffer is saved back to it:
+    // its bytes are already there.
+    struct stat originalStatus {};
+    const bool sameFile = original != nullptr && ::fstat(original->descriptor(), &originalStatus) == 0 &&
+                          originalStatus.st_dev == status.st_dev && originalStatus.st_ino == status.st_ino;
+    Size length = original != nullptr ? original->length() : static_cast<Size>(status.st_size);
+    for (const ByteRun& run : runs) {
+        length = std::max(length, run.address + run.length);
+    }
+    Failure writing = failure;
+    writing.progress = nullptr;
+    const bool written =
+        (original == nullptr || sameFile ||
+         copyWhole(original->descriptor(), file.get(), false, writing, original->length())) &&
+        writeRuns(file.get(), runs, writing) &&
+        (::ftruncate(file.get(), static_cast<off_t>(length)) == 0 || writing.fail(errno)) &&
+        sync(file.get(), writing);
+    if (!written) {
+        failure.text += "; " + backup + " holds the file as it was before the save";
+        return nullptr;
+    }
+    ::unlink(backup.c_str());
+    syncFolderOf(backup);
+    return FileSource::open(target, failure.text);
+}
+
 } // namespace
 
-std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const FileSource* original,
-                                     const std::vector<ByteRun>& runs, std::string& error, SaveBase base,
-                                     WorkProgress* progress) {
-    Failure failure{error, progress};
+SaveResult saveFile(const std::string& requestedTarget, const FileSource* original,
+                    const std::vector<ByteRun>& runs, const SaveRequest& request) {
+    SaveResult result;
+    Failure failure{result.error, request.progress};
     if (requestedTarget.empty()) {
-        error = "There is no file name to save to";
-        return nullptr;
+        result.error = "There is no file name to save to";
+        return result;
     }
     if (requestedTarget.size() > LONGEST_PATH) {
         failure.fail(ENAMETOOLONG);
-        return nullptr;
+        return result;
     }
     // A symbolic link is saved through: the file it names is replaced and the
     // link stays.
@@ -434,35 +615,76 @@ std::unique_ptr<FileSource> saveFile(const std::string& requestedTarget, const F
     ExistingTarget existing;
     if (::stat(target.c_str(), &existing.status) == 0) {
         existing.exists = true;
-        if (S_ISBLK(existing.status.st_mode) && base == SaveBase::Underlay) {
+        if (S_ISBLK(existing.status.st_mode) && request.base == SaveBase::Underlay) {
             // Written in place: stopping halfway would leave the disk half
             // saved, so this save takes no cancel.
-            return saveOntoDevice(target, existing.status, original, runs, Failure{error});
+            result.saved = saveOntoDevice(target, existing.status, original, runs,
+                                          Failure{result.error, nullptr, target, nullptr});
+            return result;
         }
         if (auto refusal = refusalOfTarget(target, existing.status)) {
-            error = std::move(*refusal);
-            return nullptr;
+            result.error = std::move(*refusal);
+            return result;
         }
     } else if (errno != ENOENT) {
-        error = target + ": " + std::strerror(errno);
-        return nullptr;
+        result.error = target + ": " + std::strerror(errno);
+        return result;
     }
 
     int createError = 0;
     std::optional<TemporaryFile> temporary =
         TemporaryFile::create(target, creationMode(existing, original), createError);
     if (!temporary) {
-        error = "Cannot create a file in the folder " + folderOf(target) + ": " + std::strerror(createError);
-        return nullptr;
+        result.error =
+            "Cannot create a file in the folder " + folderOf(target) + ": " + std::strerror(createError);
+        return result;
     }
     const int output = temporary->descriptor();
+    failure.subject = target;
+    // A new file in the target's place loses its other names (hard links)
+    // and, where the system does not let us give it away, its owner: that is
+    // the user's choice to make, asked before anything is written.
+    if (existing.exists && request.way != TargetWay::Replace) {
+        const std::string loss = whatReplacingLoses(output, target, existing);
+        if (!loss.empty() && request.way == TargetWay::Ask) {
+            result.error = loss;
+            result.problem = SaveProblem::NeedsChoice;
+            return result;
+        }
+        if (!loss.empty()) {
+            temporary->discard();
+            result.saved = saveInPlace(target, original, request, runs, failure);
+            return result;
+        }
+    }
     // A cancel after the sync still stops the save: the target changes only
     // with the rename.
-    if (!copyBase(output, target, existing, original, base, failure) || !writeRuns(output, runs, failure) ||
-        !takeOverOwnerAndMode(output, existing, failure) || !sync(output, failure) || !failure.advance(0)) {
-        return nullptr;
+    if (!copyBase(output, target, existing, original, request.originalName, request.base, failure) ||
+        !writeRuns(output, runs, failure) || !takeOverOwnerAndMode(output, existing, failure) ||
+        !copyAttributes(target, existing, output, failure) || !sync(output, failure) || !failure.advance(0)) {
+        return result;
     }
-    return putInPlace(*temporary, failure);
+    // What another program did to the original meanwhile (an append, a
+    // rewrite, another file moved over it) is not in the copy: the copy is
+    // not put in place, and the user decides anew.
+    if (const std::string change = changeOfOriginal(original, request); !change.empty()) {
+        result.error = change;
+        result.problem = SaveProblem::SourceChanged;
+        return result;
+    }
+    result.saved = putInPlace(*temporary, failure);
+    return result;
+}
+
+std::unique_ptr<FileSource> saveFile(const std::string& target, const FileSource* original,
+                                     const std::vector<ByteRun>& runs, std::string& error, SaveBase base,
+                                     WorkProgress* progress) {
+    SaveRequest request;
+    request.base = base;
+    request.progress = progress;
+    SaveResult result = saveFile(target, original, runs, request);
+    error = std::move(result.error);
+    return std::move(result.saved);
 }
 
 } // namespace tav

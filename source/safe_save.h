@@ -14,6 +14,7 @@
 #include "source/work_progress.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,45 @@ struct ByteRun {
 // already holds, or nothing (a file written anew, such as exported patches;
 // a disk is then refused).
 enum class SaveBase { Underlay, Replace };
+
+// What a save does with an existing target that has more than one name
+// (hard links) or whose owner it cannot keep: ask (the save fails with
+// SaveProblem::NeedsChoice and says what would be lost), write it in place
+// (its names and owner kept; not atomic, so a backup copy NAME.tav-backup
+// stays beside it until the new bytes are synced), or replace it by a new
+// file as any other save does.
+enum class TargetWay { Ask, InPlace, Replace };
+
+enum class SaveProblem {
+    None,          // saved, or failed for the reason given
+    SourceChanged, // the original changed on disk during the save
+    NeedsChoice,   // see TargetWay::Ask
+};
+
+struct SaveRequest {
+    SaveBase base = SaveBase::Underlay;
+    WorkProgress* progress = nullptr;
+    // The original's path, which messages name, and its identity when the
+    // save began: just before the saved file is put in place the file there
+    // must still be that one, or the copy is dropped (SourceChanged).
+    std::string originalName;
+    std::optional<FileIdentity> originalIdentity;
+    TargetWay way = TargetWay::Ask;
+};
+
+struct SaveResult {
+    std::unique_ptr<FileSource> saved; // the saved file, or nothing on failure
+    std::string error;
+    SaveProblem problem = SaveProblem::None;
+};
+
+// Writes original's bytes and runs into target, as the overload below does,
+// with what request says. Of the original exactly the length it had when it
+// was opened is copied (what the buffer showed): one cut short since fails
+// the save, naming the bytes it no longer holds. Its extended attributes and
+// ACLs stay with a replaced target.
+[[nodiscard]] SaveResult saveFile(const std::string& target, const FileSource* original,
+                                  const std::vector<ByteRun>& runs, const SaveRequest& request);
 
 // Writes original's bytes (may be null) and runs into target. On success
 // returns the saved file opened as a source (the very file that now sits at

@@ -182,7 +182,9 @@ TEST_F(Save, WriteThatFailsHalfWayLeavesTheTargetAlone) {
     ASSERT_TRUE(buffer.addPatch(Address{1} << 62, 1, bytesOf({1}).data()));
     const std::string target = folder.writeFile("target.bin", "old contents");
     EXPECT_FALSE(buffer.saveToFile(target));
-    EXPECT_EQ(buffer.lastError(), std::strerror(EFBIG));
+    EXPECT_EQ(buffer.lastError(),
+              "The patch at offset 0x4000000000000000 (1 bytes) lies past the largest file " + target +
+                  " can be: " + std::strerror(EFBIG));
     EXPECT_EQ(folder.readFile("target.bin"),
               bytesOf({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
     EXPECT_EQ(buffer.patches().count(), 4U);
@@ -369,8 +371,8 @@ TEST(SaveAsAnOrdinaryUser, RefusedAsWritingInPlaceWouldBe) {
             GTEST_SKIP() << "the user cannot reach the temporary folder " << folder.path();
         }
         const std::string denied = std::strerror(EACCES);
-        EXPECT_EQ(*answer,
-                  c.folderNamed ? "Cannot create a file in the folder " + work + ": " + denied : denied);
+        EXPECT_EQ(*answer, c.folderNamed ? "Cannot create a file in the folder " + work + ": " + denied
+                                         : target + ": " + denied);
         EXPECT_EQ(folder.readFile(target), c.ontoTheSource ? bytesOf({'s', 'o', 'u', 'r', 'c', 'e'})
                                                            : bytesOf({'t', 'a', 'r', 'g', 'e', 't'}));
         EXPECT_EQ(folder.list("work"), before) << "no temporary file left";

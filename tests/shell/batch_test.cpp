@@ -219,6 +219,39 @@ TEST_F(BatchTest, ErrorLinesWriteControlBytesAsEscapes) {
     }
 }
 
+// A target with a second name: a plain save fails (status 1) and says why;
+// save --in-place writes it so that both names see the patch, save
+// --replace leaves the other name with the old bytes.
+TEST_F(BatchTest, AHardLinkedTargetNeedsInPlaceOrReplace) {
+    struct Case {
+        const char* save;
+        int status;
+        std::vector<std::uint8_t> target;
+        std::vector<std::uint8_t> otherName;
+    };
+    const Case cases[] = {
+        {"save", 1, {1, 2, 3}, {1, 2, 3}},
+        {"save --in-place", 0, {0x99, 2, 3}, {0x99, 2, 3}},
+        {"save --replace", 0, {0x99, 2, 3}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save);
+        const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3});
+        const std::string other = folder.pathOf("other.bin");
+        ::unlink(other.c_str());
+        ASSERT_EQ(::link(source.c_str(), other.c_str()), 0);
+        const BatchRun run = runScript("write 0x99\n" + std::string(c.save) + "\n", {source});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(folder.readFile("in.bin"), c.target);
+        EXPECT_EQ(folder.readFile("other.bin"), c.otherName);
+        if (c.status != 0) {
+            EXPECT_THAT(run.err, HasSubstr("has 2 names (hard links)"));
+            EXPECT_THAT(run.err, HasSubstr("save --in-place"));
+        }
+        EXPECT_FALSE(folder.exists("in.bin.tav-backup"));
+    }
+}
+
 TEST_F(BatchTest, SaveRefusesAFileChangedOnDiskUnlessForced) {
     struct Case {
         OutsideChange change;
@@ -226,13 +259,13 @@ TEST_F(BatchTest, SaveRefusesAFileChangedOnDiskUnlessForced) {
         int status;
         std::vector<std::uint8_t> expectedFile;
     };
-    // A forced save writes the buffer as shown: the patch over the bytes
-    // read from the file it opened.
+    // A forced save writes the buffer as shown, at its shown size: the patch
+    // over the bytes read from the file it opened, not those the file grew by.
     const Case cases[] = {
         {OutsideChange::MovedOver, "save", 1, {7, 7, 7, 7}},
         {OutsideChange::RewrittenInPlace, "save", 1, {7, 7, 7, 7}},
         {OutsideChange::MovedOver, "save --force", 0, {0x99, 2, 3}},
-        {OutsideChange::RewrittenInPlace, "save --force", 0, {0x99, 7, 7, 7}},
+        {OutsideChange::RewrittenInPlace, "save --force", 0, {0x99, 7, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(nameOf(c.change)) + ", " + c.save);

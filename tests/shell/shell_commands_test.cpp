@@ -288,6 +288,27 @@ TEST_F(ShellCommandsTest, SaveProposesTheBuffersOwnNameAndRetriesAfterAFailure) 
     EXPECT_FALSE(state.upperPane.hasPatches());
 }
 
+// Export Patches asks before it replaces another file, as Save does: No
+// goes back to the chooser and leaves the file; Yes replaces it.
+TEST_F(ShellCommandsTest, ExportPatchesAsksBeforeReplacingAFile) {
+    openBytes(state.upperPane, {1, 2, 3});
+    patchFirstByte(state.upperPane);
+    const std::string existing = folder.writeFile("patches.tav", "keep me");
+    ui.fileChooserAnswers = {existing, std::nullopt};
+    ui.messageAnswers = {MessageAnswer::No};
+    run(IDM_EXPORT_PATCHES);
+    ASSERT_THAT(ui.messageTexts(), ElementsAre("The file already exists. Do you want to replace it?"));
+    EXPECT_EQ(ui.messages[0].detail, existing);
+    EXPECT_EQ(ui.chooserPaths.size(), 2U) << "No goes back to the chooser";
+    EXPECT_EQ(folder.readFile("patches.tav"), std::vector<std::uint8_t>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+
+    ui.fileChooserAnswers = {existing};
+    ui.messageAnswers = {MessageAnswer::Yes};
+    run(IDM_EXPORT_PATCHES);
+    const std::vector<std::uint8_t> written = folder.readFile("patches.tav");
+    EXPECT_NE(std::string(written.begin(), written.end()).find("write"), std::string::npos);
+}
+
 TEST_F(ShellCommandsTest, SaveCancelledKeepsThePatches) {
     openBytes(state.upperPane, {1, 2, 3});
     patchFirstByte(state.upperPane);
@@ -301,13 +322,14 @@ TEST_F(ShellCommandsTest, SaveAsksFirstWhenTheFileChangedOnDisk) {
         MessageAnswer answer;
         std::vector<std::uint8_t> expectedFile;
     };
-    // Yes saves the buffer as shown: its patch over the bytes it read (the
-    // file it opened, which a move over its name leaves as it was).
+    // Yes saves the buffer as shown, at its shown size: its patch over the
+    // bytes it read (the file it opened, which a move over its name leaves
+    // as it was), not those the file grew by.
     const Case cases[] = {
         {OutsideChange::MovedOver, MessageAnswer::No, {7, 7, 7, 7}},
         {OutsideChange::RewrittenInPlace, MessageAnswer::No, {7, 7, 7, 7}},
         {OutsideChange::MovedOver, MessageAnswer::Yes, {0xAA, 2, 3}},
-        {OutsideChange::RewrittenInPlace, MessageAnswer::Yes, {0xAA, 7, 7, 7}},
+        {OutsideChange::RewrittenInPlace, MessageAnswer::Yes, {0xAA, 7, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(nameOf(c.change)) + (c.answer == MessageAnswer::Yes ? ", Yes" : ", No"));
