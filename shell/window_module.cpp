@@ -1,6 +1,6 @@
 #include "shell/window_module.h"
 
-#include "shell/terminal_text.h"
+#include "source/terminal_text.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
