@@ -33,7 +33,10 @@ TEST(CommandTableTest, NoTwoCommandsShareAKey) {
 TEST(CommandTableTest, EveryBatchCommandHasItsOwnName) {
     std::map<std::string, int> seen;
     for (const std::string& form : batchCommandForms()) {
-        const std::string name = form.substr(0, form.find(' ', form.starts_with("save --force") ? 8 : 0));
+        // A name of two words (save --force) is a command and its option.
+        const auto space = form.find(' ');
+        const bool option = space != std::string::npos && form.compare(space + 1, 2, "--") == 0;
+        const std::string name = form.substr(0, option ? form.find(' ', space + 1) : space);
         EXPECT_EQ(++seen[name], 1) << name << " is listed twice";
     }
     for (const char* word : {"new", "redo", "next", "previous", "upper", "lower"}) {

@@ -296,7 +296,7 @@ TEST_F(ShellCommandsTest, ExportPatchesAsksBeforeReplacingAFile) {
     const std::string existing = folder.writeFile("patches.tav", "keep me");
     ui.fileChooserAnswers = {existing, std::nullopt};
     ui.messageAnswers = {MessageAnswer::No};
-    run(IDM_EXPORT_PATCHES);
+    run(Command::ExportPatches);
     ASSERT_THAT(ui.messageTexts(), ElementsAre("The file already exists. Do you want to replace it?"));
     EXPECT_EQ(ui.messages[0].detail, existing);
     EXPECT_EQ(ui.chooserPaths.size(), 2U) << "No goes back to the chooser";
@@ -304,7 +304,7 @@ TEST_F(ShellCommandsTest, ExportPatchesAsksBeforeReplacingAFile) {
 
     ui.fileChooserAnswers = {existing};
     ui.messageAnswers = {MessageAnswer::Yes};
-    run(IDM_EXPORT_PATCHES);
+    run(Command::ExportPatches);
     const std::vector<std::uint8_t> written = folder.readFile("patches.tav");
     EXPECT_NE(std::string(written.begin(), written.end()).find("write"), std::string::npos);
 }
