@@ -3,13 +3,11 @@
 #include "core/edit_buffer.h"
 #include "input/search.h"
 #include "patches/patch_script.h"
+#include "source/equal_prefix.h"
 #include "source/source_opening.h"
 #include "source/terminal_text.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -24,25 +22,6 @@ constexpr Size SHORTEST_GAP = 16;
 constexpr Size WINDOW = Size{1} << 20;
 // Differing bytes and script text are handed on in pieces about this large.
 constexpr std::size_t PIECE = std::size_t{1} << 20;
-
-// How many leading bytes of a and b agree, looking at eight at a time.
-[[nodiscard]] Size equalPrefix(const Byte* a, const Byte* b, Size count) {
-    Size at = 0;
-    while (at + 8 <= count) {
-        std::uint64_t wordA = 0;
-        std::uint64_t wordB = 0;
-        std::memcpy(&wordA, a + at, 8);
-        std::memcpy(&wordB, b + at, 8);
-        if (wordA != wordB) {
-            return at + static_cast<Size>(std::countr_zero(wordA ^ wordB) / 8);
-        }
-        at += 8;
-    }
-    while (at < count && a[at] == b[at]) {
-        ++at;
-    }
-    return at;
-}
 
 // One walk over both files: the equal stretches are passed over a window at
 // a time and the differing ones collected byte by byte, so a million
