@@ -55,28 +55,13 @@ cat "$first" "$second" "$copy" "$dense_first" "$dense_second" >/dev/null # into 
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 
-# The best wall time of three runs of a command, in seconds.
-best_of_three() {
-    local best=""
-    for _ in 1 2 3; do
-        local start end took
-        start=$(date +%s.%N)
-        "$@" >"$output" || [[ $? -eq 1 ]]
-        end=$(date +%s.%N)
-        took=$(echo "$end - $start" | bc)
-        if [[ -z $best ]] || (($(echo "$took < $best" | bc))); then
-            best=$took
-        fi
-    done
-    echo "$best"
-}
 
-same_tav=$(best_of_three "$tav" --diff "$first" "$copy")
-same_cmp=$(best_of_three cmp "$first" "$copy")
-differing_tav=$(best_of_three "$tav" --diff "$first" "$second")
-differing_cmp=$(best_of_three cmp -l "$first" "$second")
-dense_tav=$(best_of_three "$tav" --diff "$dense_first" "$dense_second")
-dense_cmp=$(best_of_three cmp -l "$dense_first" "$dense_second")
+same_tav=$(best_of_three "$output" "$tav" --diff "$first" "$copy")
+same_cmp=$(best_of_three "$output" cmp "$first" "$copy")
+differing_tav=$(best_of_three "$output" "$tav" --diff "$first" "$second")
+differing_cmp=$(best_of_three "$output" cmp -l "$first" "$second")
+dense_tav=$(best_of_three "$output" "$tav" --diff "$dense_first" "$dense_second")
+dense_cmp=$(best_of_three "$output" cmp -l "$dense_first" "$dense_second")
 echo "$mebibytes MiB, page-cached, best of three"
 printf 'equal files:     tav --diff %7.3f s   cmp    %7.3f s   ratio %5.2f\n' "$same_tav" "$same_cmp" \
     "$(echo "$same_cmp / $same_tav" | bc -l)"

@@ -1,5 +1,6 @@
 # Shared by the comparison scripts: stops the script with status 2 and a
-# line saying what to do when a program it runs is missing. Sourced, not run.
+# line saying what to do when a program it runs is missing, and times
+# commands. Sourced, not run.
 
 # require_built PATH...: programs this repository builds in a Release tree.
 require_built() {
@@ -15,4 +16,23 @@ require_built() {
 # require_tool COMMAND PACKAGE: a tool from Debian's packages.
 require_tool() {
     command -v "$1" >/dev/null || { echo "$1 is missing (apt-get install $2)" >&2; exit 2; }
+}
+
+# best_of_three OUTPUT COMMAND...: the best wall time of three runs of
+# COMMAND in seconds, its standard output into the file OUTPUT each time.
+# A status of 1 counts as a run (cmp and tav --diff say "differ" so).
+best_of_three() {
+    local output=$1 best=""
+    shift
+    for _ in 1 2 3; do
+        local start end took
+        start=$(date +%s.%N)
+        "$@" >"$output" || [[ $? -eq 1 ]]
+        end=$(date +%s.%N)
+        took=$(echo "$end - $start" | bc)
+        if [[ -z $best ]] || (($(echo "$took < $best" | bc))); then
+            best=$took
+        fi
+    done
+    echo "$best"
 }

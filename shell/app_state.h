@@ -4,6 +4,7 @@
 // arrangement, the chooser's last path and the settings. One exists per
 // run; the Qt main window and the batch mode each own one.
 
+#include "align/alignment.h"
 #include "core/buffer_pane.h"
 #include "dialogs/process_pick.h"
 #include "pane/pane_context.h"
@@ -69,6 +70,10 @@ struct AppState {
     // The long part of a command runs (see long_work.h): nothing may change
     // either buffer, nor start other work, until it has ended.
     bool workRunning = false;
+
+    // The last Align Panes, until Unalign; none while the panes are compared
+    // byte for byte at equal addresses.
+    std::optional<Alignment> alignment;
 
     // The inspector panel shows; it is refreshed with the status row only then.
     bool inspectorShown = false;

@@ -6,6 +6,7 @@
 #include "patches/script_words.h"
 #include "settings/settings.h"
 #include "settings/utf_text.h"
+#include "shell/align_commands.h"
 #include "shell/app_state.h"
 #include "shell/batch_interface.h"
 #include "shell/command_box.h"
@@ -434,6 +435,26 @@ private:
                    : LineResult::Failed;
     }
 
+    LineResult align(std::string_view) {
+        return alignPanes(state_, ui_) ? LineResult::Done : LineResult::Failed;
+    }
+
+    LineResult unalign(std::string_view) {
+        unalignPanes(state_);
+        return LineResult::Done;
+    }
+
+    LineResult differences(std::string_view) {
+        if (!state_.alignment) {
+            return refuse(LineResult::Failed, "the panes are not aligned (align them first)");
+        }
+        for (const AlignedDifference& difference : state_.alignment->differences) {
+            out_ << differenceLine(difference, state_.upperPane.baseAddress, state_.lowerPane.baseAddress)
+                 << '\n';
+        }
+        return LineResult::Done;
+    }
+
     LineResult importPatches(std::string_view path) {
         return importActivePatches(state_, ui_, std::string(path)) ? LineResult::Done : LineResult::Failed;
     }
@@ -471,6 +492,9 @@ const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"explore", Takes::Anything, "[PATH]", &BatchRunner::explore},
     {"export", Takes::Something, "PATH [ips|ips32|script]", &BatchRunner::exportPatches},
     {"import", Takes::Something, "PATH", &BatchRunner::importPatches},
+    {"align", Takes::Nothing, "", &BatchRunner::align},
+    {"differences", Takes::Nothing, "", &BatchRunner::differences},
+    {"unalign", Takes::Nothing, "", &BatchRunner::unalign},
 };
 
 std::vector<std::string> BatchRunner::forms() {

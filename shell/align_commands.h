@@ -1,0 +1,27 @@
+#pragma once
+// Align Panes: pairs the bytes of the two panes where they moved (see
+// align/alignment.h), as long work. The alignment is kept in the state
+// until Unalign or the next alignment; it describes the buffers as they were
+// when it ran.
+
+#include "align/alignment.h"
+
+#include <string>
+
+namespace tav {
+
+struct AppState;
+class UserInterface;
+
+// Aligns the upper pane with the lower one. Refuses a process (its memory
+// cannot grow or shrink, so nothing in it moves) and says why; a cancelled
+// alignment keeps the one before. True when the panes are aligned.
+bool alignPanes(AppState& state, UserInterface& ui);
+void unalignPanes(AppState& state);
+
+// One line of the differences list: KIND, the upper address and length, the
+// lower address and length, tab-separated, numbers in upper-case hex.
+[[nodiscard]] std::string differenceLine(const AlignedDifference& difference, Address upperBase,
+                                         Address lowerBase);
+
+} // namespace tav
