@@ -35,6 +35,22 @@ namespace {
     return static_cast<Byte>(character);
 }
 
+// Control characters (C0, DEL and C1) are keys, never text: Escape,
+// Return, BackSpace and Delete arrive with one of them as their text.
+[[nodiscard]] bool isControlCharacter(char32_t character) {
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+// The high digit of the byte at address was typed and is the newest patch:
+// a one-byte patch there, made while the pane waits for the low digit.
+[[nodiscard]] bool highDigitIsNewest(const BufferPane& pane, Address address) {
+    if (pane.editState != EditState::LowNibble || pane.patches().empty()) {
+        return false;
+    }
+    const Patch& newest = pane.patches().newest();
+    return newest.address == address && newest.length == 1;
+}
+
 [[nodiscard]] bool isHexEntry(EditState state) {
     return state == EditState::HighNibble || state == EditState::LowNibble;
 }
@@ -65,6 +81,9 @@ void focusPane(BufferPane& pane, PaneInputHost& host) {
 
 TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host) {
     const Address address = pane.selection.start();
+    if (isControlCharacter(character)) {
+        return TypeOutcome::PassedOn;
+    }
     if (!isHexEntry(pane.editState)) {
         const std::optional<Byte> byte = enteredByte(character);
         if (!byte) {
@@ -85,19 +104,34 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
     // The byte as shown now, patches included; 0 where there is no data.
     Byte byte = 0;
     static_cast<void>(pane.read(address, 1, &byte));
+    // The low digit joins the high one's patch: one Undo takes the byte back.
+    bool joinsHighDigit = false;
     if (pane.editState == EditState::HighNibble) {
         byte = static_cast<Byte>((digit << 4) | (byte & 0x0F));
         pane.editState = EditState::LowNibble;
     } else {
+        joinsHighDigit = highDigitIsNewest(pane, address);
         byte = static_cast<Byte>((byte & 0xF0) | digit);
         pane.editState = EditState::HighNibble;
     }
-    pane.addPatch(address, 1, &byte);
+    pane.addPatch(address, 1, &byte, joinsHighDigit);
     if (pane.editState == EditState::HighNibble) {
         pane.setSelection(address + 1, 1);
     }
     host.refreshStatus();
     return TypeOutcome::Written;
+}
+
+bool cancelHalfTypedByte(BufferPane& pane, PaneInputHost& host) {
+    if (pane.editState != EditState::LowNibble) {
+        return false;
+    }
+    if (highDigitIsNewest(pane, pane.selection.start())) {
+        pane.undo();
+    }
+    pane.editState = EditState::HighNibble;
+    host.refreshStatus();
+    return true;
 }
 
 bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,

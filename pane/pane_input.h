@@ -42,17 +42,25 @@ enum class TypeOutcome : std::uint8_t {
     Refused,  // a character beyond one byte: the widget beeps
 };
 
-// A typed character (a Unicode code point; the space key is 0x20). In
-// character entry a character up to U+00FF replaces the byte at the
-// selection's start with its byte (its UTF-8 byte up to U+007F, control
-// characters included, its Latin-1 byte above) and the selection moves to the
-// next byte. A character beyond has no byte of its own (its low 8 bits are
-// another character): it is Refused and changes nothing. In hex
-// entry a hex digit replaces the high or the low half of that byte as it is
-// shown now (0 past the data), one patch per digit; after the low half the
-// selection moves to the next byte. Any other character in hex entry is
+// A typed character (a Unicode code point; the space key is 0x20). A
+// control character (below U+0020, U+007F..U+009F: what Escape, Return,
+// BackSpace and Delete send) is never written: it is PassedOn and changes
+// nothing. In character entry a printable character up to U+00FF replaces
+// the byte at the selection's start with its byte (its UTF-8 byte up to
+// U+007E, its Latin-1 byte above) and the selection moves to the next byte.
+// A character beyond has no byte of its own (its low 8 bits are another
+// character): it is Refused and changes nothing. In hex entry a hex digit
+// replaces the high or the low half of that byte as it is shown now (0 past
+// the data), a patch per digit, the low digit's joined to the high one's
+// undo step so that one Undo takes the whole byte back; after the low half
+// the selection moves to the next byte. Any other character in hex entry is
 // PassedOn and changes nothing.
 [[nodiscard]] TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host);
+
+// Escape after the high digit of a byte: the digit is taken back and the
+// next digit starts the byte afresh. False (nothing done) when no byte is
+// half typed.
+bool cancelHalfTypedByte(BufferPane& pane, PaneInputHost& host);
 
 enum class PointerButton : std::uint8_t { Left, Other };
 

@@ -243,6 +243,27 @@ void PaneWidget::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
+    // Control keys never write a byte. Escape gives up a half-typed byte
+    // (else it goes on to the window, which cancels work with it); Return,
+    // BackSpace and Delete do nothing in a pane.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (cancelHalfTypedByte(pane_, host_)) {
+            update();
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        event->accept();
+        return;
+    default:
+        break;
+    }
     const QString text = event->text();
     // Keys with Ctrl, Alt or Meta are commands, never typed bytes; keys
     // without text (cursor keys and the like) do nothing in a pane.

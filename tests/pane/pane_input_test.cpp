@@ -83,8 +83,50 @@ TEST_F(PaneInputTest, TwoHexDigitsMakeOneByteAndMoveTheSelection) {
     EXPECT_EQ(host.refreshes, 2);
 
     EXPECT_TRUE(pane.undo());
-    EXPECT_EQ(byteAt(pane, 100), 0x44) << "one undo takes back one digit";
+    EXPECT_EQ(byteAt(pane, 100), 100) << "one undo takes back the whole byte";
+    EXPECT_FALSE(pane.hasPatches());
     EXPECT_EQ(pane.selection.start(), 101u);
+}
+
+TEST_F(PaneInputTest, EachTypedByteIsItsOwnUndoStep) {
+    // 12 34 typed from 100, then 5 alone at 102; a digit equal to the old
+    // one (the 6 over 0x66 at 102) is still part of its byte's step.
+    pane.setSelection(100, 1);
+    for (const char32_t digit : {U'1', U'2', U'3', U'4', U'6'}) {
+        ASSERT_EQ(typeCharacter(pane, digit, host), TypeOutcome::Written);
+    }
+    ASSERT_EQ(byteAt(pane, 102), 0x66);
+    EXPECT_TRUE(pane.undo());
+    EXPECT_EQ(byteAt(pane, 102), 0x66);
+    EXPECT_EQ(byteAt(pane, 101), 0x34);
+    EXPECT_TRUE(pane.undo());
+    EXPECT_EQ(byteAt(pane, 101), 101);
+    EXPECT_EQ(byteAt(pane, 100), 0x12);
+    EXPECT_TRUE(pane.undo());
+    EXPECT_FALSE(pane.hasPatches());
+
+    // A low digit after some other edit (a paste between the digits) starts
+    // a step of its own.
+    pane.setSelection(200, 1);
+    ASSERT_EQ(typeCharacter(pane, U'A', host), TypeOutcome::Written);
+    const Byte pasted = 0x99;
+    pane.addPatch(300, 1, &pasted);
+    ASSERT_EQ(typeCharacter(pane, U'B', host), TypeOutcome::Written);
+    EXPECT_TRUE(pane.undo());
+    EXPECT_EQ(byteAt(pane, 300), 0x99);
+}
+
+TEST_F(PaneInputTest, EscapeTakesBackAHalfTypedByte) {
+    pane.setSelection(100, 1);
+    ASSERT_EQ(typeCharacter(pane, U'7', host), TypeOutcome::Written);
+    ASSERT_EQ(byteAt(pane, 100), 0x74);
+    EXPECT_TRUE(cancelHalfTypedByte(pane, host));
+    EXPECT_EQ(byteAt(pane, 100), 100);
+    EXPECT_EQ(pane.editState, EditState::HighNibble);
+    EXPECT_FALSE(pane.hasPatches());
+    EXPECT_FALSE(cancelHalfTypedByte(pane, host)) << "nothing half typed any more";
+    ASSERT_EQ(typeCharacter(pane, U'1', host), TypeOutcome::Written);
+    EXPECT_EQ(byteAt(pane, 100), 0x14) << "the next digit is the high one";
 }
 
 TEST_F(PaneInputTest, HexDigitsOfEveryKind) {
@@ -136,10 +178,6 @@ TEST_F(PaneInputTest, CharacterEntryWritesOneByteAndMovesOn) {
         {"the first shown after the space", U'!', 0x21},
         {"the last shown", U'~', 0x7E},
         {"the dot shown for unshown bytes, as itself", U'.', 0x2E},
-        {"carriage return", U'\r', 0x0D},
-        {"backspace", U'\b', 0x08},
-        {"escape", U'\x1B', 0x1B},
-        {"delete", U'\x7F', 0x7F},
         {"Latin-1: its byte", U'\u00E9', 0xE9},
         {"the last Latin-1 letter", U'\u00FF', 0xFF},
     };
@@ -156,6 +194,22 @@ TEST_F(PaneInputTest, CharacterEntryWritesOneByteAndMovesOn) {
         ++address;
     }
     EXPECT_EQ(pane.patches().count(), std::size(cases));
+}
+
+TEST_F(PaneInputTest, ControlCharactersWriteNothingInEitherColumn) {
+    // What Escape, Return, BackSpace, Delete and Tab send as their text.
+    const char32_t controls[] = {U'\x1B', U'\r', U'\n', U'\b', U'\x7F', U'\t', U'\0', U'\x85', U'\x9F'};
+    for (const EditState state : {EditState::Character, EditState::HighNibble, EditState::LowNibble}) {
+        for (const char32_t control : controls) {
+            SCOPED_TRACE(static_cast<int>(control));
+            pane.setSelection(10, 1);
+            pane.editState = state;
+            EXPECT_EQ(typeCharacter(pane, control, host), TypeOutcome::PassedOn);
+            EXPECT_EQ(pane.selection.start(), 10u);
+        }
+    }
+    EXPECT_FALSE(pane.hasPatches());
+    EXPECT_EQ(host.refreshes, 0);
 }
 
 TEST_F(PaneInputTest, CharacterEntryRefusesCharactersBeyondOneByte) {

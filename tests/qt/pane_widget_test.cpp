@@ -152,9 +152,9 @@ TEST_F(PaneWidgetTest, TypedCharactersReplaceBytesInTheCharacterColumn) {
     typeKey(upper(), Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(byteAt(state().upperPane, 0x20), 0x41);
     EXPECT_EQ(byteAt(state().upperPane, 0x21), 0x20);
-    EXPECT_EQ(byteAt(state().upperPane, 0x22), 0x0D);
-    EXPECT_EQ(state().upperPane.selection.start(), 0x23U);
-    EXPECT_EQ(state().upperPane.selection.end(), 0x23U);
+    EXPECT_EQ(byteAt(state().upperPane, 0x22), 0x22) << "Return writes nothing";
+    EXPECT_EQ(state().upperPane.selection.start(), 0x22U);
+    EXPECT_EQ(state().upperPane.selection.end(), 0x22U);
 }
 
 TEST_F(PaneWidgetTest, CharactersBeyondOneByteWriteNothingInTheCharacterColumn) {
