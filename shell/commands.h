@@ -41,6 +41,8 @@ enum class Command : int {
     Find,
     FindNext,
     FindPrevious,
+    FindNextDifference,
+    FindPreviousDifference,
     BackToStart,
     ShowInput,
     ZoomIn,

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tav {
@@ -43,19 +44,31 @@ bool fitsOrSays(UserInterface& ui, const char* text, Address start, Size length)
     return false;
 }
 
-// The difference search is asked for by a pattern starting with "DIFF".
-bool asksForDifference(const InputPattern& pattern) {
-    return pattern.bytes[0] == 0x44 && pattern.bytes[1] == 0x49 && pattern.bytes[2] == 0x46 &&
-           pattern.bytes[3] == 0x46;
+// The input box asks for the difference search with the one unquoted word
+// DIFFERENCE (white space around it aside); any other input, "DIFFERENCE"
+// in quotes among them, is a pattern.
+bool asksForDifference(const std::u16string& typed) {
+    const std::u16string_view blanks = u" \t";
+    const auto first = typed.find_first_not_of(blanks);
+    if (first == std::u16string::npos) {
+        return false;
+    }
+    const auto last = typed.find_last_not_of(blanks);
+    return std::u16string_view(typed).substr(first, last - first + 1) == u"DIFFERENCE";
 }
 
 enum class Direction { Next, Previous };
+// What a search looks for: the input box's pattern (or the difference its
+// DIFFERENCE asks for), or the next difference whatever the box holds.
+enum class Sought { Typed, Difference };
 
 // Find next and Find previous: the nearest match (or difference) after the
 // selection start, or before it, selected and scrolled to the top row.
-int findNearest(AppState& state, UserInterface& ui, Direction direction) {
-    const auto pattern = typedPattern(ui);
-    if (!pattern) {
+int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought sought = Sought::Typed) {
+    const bool difference =
+        sought == Sought::Difference || asksForDifference(clippedInputText(ui.inputEditText()));
+    const auto pattern = difference ? std::optional<InputPattern>() : typedPattern(ui);
+    if (!difference && !pattern) {
         return refreshStatus(state, ui);
     }
     state.searchRan = true;
@@ -68,7 +81,6 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction) {
     // moves on from the current match (and finds overlapping matches one by
     // one); Previous finds a match that begins before the selection start.
     const Address start = next ? pane.selection.start() + 1 : pane.selection.start();
-    const bool difference = asksForDifference(*pattern);
     const Size matchLength = difference ? 1 : pattern->count;
     Address result = NOT_FOUND;
     LongWork search{"Searching", 0, nullptr};
@@ -340,6 +352,14 @@ int findNextCommand(AppState& state, UserInterface& ui) {
 
 int findPreviousCommand(AppState& state, UserInterface& ui) {
     return findNearest(state, ui, Direction::Previous);
+}
+
+int findNextDifferenceCommand(AppState& state, UserInterface& ui) {
+    return findNearest(state, ui, Direction::Next, Sought::Difference);
+}
+
+int findPreviousDifferenceCommand(AppState& state, UserInterface& ui) {
+    return findNearest(state, ui, Direction::Previous, Sought::Difference);
 }
 
 int backToStartCommand(AppState& state, UserInterface& ui) {

@@ -24,6 +24,10 @@ int selectAllCommand(AppState& state, UserInterface& ui);
 int findCommand(AppState& state, UserInterface& ui);
 int findNextCommand(AppState& state, UserInterface& ui);
 int findPreviousCommand(AppState& state, UserInterface& ui);
+// The nearest byte after (before) the selection start at which the two
+// panes differ, whatever the input box holds.
+int findNextDifferenceCommand(AppState& state, UserInterface& ui);
+int findPreviousDifferenceCommand(AppState& state, UserInterface& ui);
 // Back to start: selection and top to the active buffer's base address.
 int backToStartCommand(AppState& state, UserInterface& ui);
 // The input box's commands, on its text.

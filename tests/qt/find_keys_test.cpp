@@ -54,6 +54,27 @@ TEST_F(FindKeysTest, EnterFindsWhenTheKeyGoesWhereTheFocusIs) {
     EXPECT_EQ(window->inputBox()->count(), items + 1) << "one history entry, no item added";
 }
 
+// Text that starts with "DIFF" is found as text, typed with or without
+// quotes; Ctrl+D finds the next difference whatever the box holds.
+TEST_F(FindKeysTest, DiffTextIsFoundAndCtrlDFindsTheNextDifference) {
+    const std::string word = "DIFFUSE";
+    ASSERT_TRUE(state().upperPane.addPatch(0x200, word.size(), reinterpret_cast<const Byte*>(word.data())));
+    QLineEdit* edit = window->inputBox()->lineEdit();
+    for (const QString typed : {QStringLiteral("DIFFUSE"), QStringLiteral("\"DIFFUSE\"")}) {
+        SCOPED_TRACE(typed.toStdString());
+        state().upperPane.setSelection(0x10, 1);
+        pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(processEventsUntil([edit] { return edit->hasFocus(); }));
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(state().upperPane.selection, Selection::of(0x200, word.size()));
+    }
+    window->paneWidget(PaneSlot::Upper)->setFocus();
+    state().upperPane.setSelection(0x10, 1);
+    pressKeys(upper(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(DIFFERING_ADDRESS, 1));
+}
+
 TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {
     std::vector<std::string> messages;
     window->setMessageResponder([&messages](const MessageRequest& request) {

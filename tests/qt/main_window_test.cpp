@@ -251,7 +251,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
                                            "Import Patches...", "-", "Exit"}));
     EXPECT_EQ(textsOf(*edit),
               (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special", "-", "Find...",
-                           "Find Previous", "Back to Start", "-", "Input", "Zoom In", "Differences"}));
+                           "Find Previous", "Find Next Difference", "Find Previous Difference",
+                           "Back to Start", "-", "Input", "Zoom In", "Differences"}));
 
     QMenu* other = qobject_cast<QMenu*>(actionFor(*file, Command::ExitOnClose)->parent());
     ASSERT_NE(other, nullptr);

@@ -293,7 +293,7 @@ TEST_F(TavProgramTest, BatchScriptFromAFile) {
 TEST_F(TavProgramTest, BatchScriptFromTheStandardInputWithTwoFiles) {
     const std::string first = folder.writeFile("first.bin", std::vector<std::uint8_t>{1, 2, 3});
     const std::string second = folder.writeFile("second.bin", std::vector<std::uint8_t>{1, 9, 3});
-    const Result result = run({"--batch", "-", first, second}, "find DIFF\nstatus\nlower\nstatus\n");
+    const Result result = run({"--batch", "-", first, second}, "find DIFFERENCE\nstatus\nlower\nstatus\n");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(out, "0001\t3 B\t2h\n0000\t3 B\t1h\n");
 }

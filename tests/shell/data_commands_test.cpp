@@ -11,6 +11,7 @@ namespace tav::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 using DataCommandsTest = ShellTest;
 
@@ -58,7 +59,7 @@ TEST_F(DataCommandsTest, FindNextWithEmptyOrNothingParsingDoesNotSearch) {
 }
 
 TEST_F(DataCommandsTest, DiffInputsRunTheDifferenceSearchOnBothPanes) {
-    for (const std::u16string text : {u"0x46464944", u"DIFFERENCE", u"\"DIFF\""}) {
+    for (const std::u16string text : {u"DIFFERENCE", u"  DIFFERENCE\t"}) {
         SCOPED_TRACE(std::string(text.begin(), text.end()));
         openBytes(state.upperPane, {1, 2, 3, 4, 5, 6}, "upper.bin");
         openBytes(state.lowerPane, {1, 2, 3, 4, 9, 6}, "lower.bin");
@@ -73,10 +74,49 @@ TEST_F(DataCommandsTest, DiffInputsRunTheDifferenceSearchOnBothPanes) {
     }
 }
 
+// Only the one unquoted word asks for differences: a pattern that starts
+// with the bytes "DIFF" is text to find, quoted or not.
+TEST_F(DataCommandsTest, TextStartingWithDiffIsSearchedFor) {
+    // Both panes differ at 0; "DIFFUSE" stands at 2 in the upper one.
+    const std::vector<Byte> upper{0, 0, 'D', 'I', 'F', 'F', 'U', 'S', 'E', 0};
+    for (const std::u16string text :
+         {u"\"DIFFUSE\"", u"DIFFUSE", u"\"DIFFERENCE\"", u"0x44 0x49 0x46 0x46"}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        std::vector<Byte> shown = upper;
+        if (text == u"\"DIFFERENCE\"") {
+            const std::string word = "DIFFERENCE";
+            shown.insert(shown.begin() + 2, word.begin(), word.end());
+        }
+        openBytes(state.upperPane, shown, "upper.bin");
+        openBytes(state.lowerPane, {1, 2, 3}, "lower.bin");
+        state.activePane = &state.upperPane;
+        ui.editText = text;
+        run(Command::FindNext);
+        EXPECT_EQ(state.upperPane.selection.start(), 2u);
+        EXPECT_THAT(ui.messageTexts(), IsEmpty());
+    }
+}
+
+// Edit > Find Next Difference (Ctrl+D) compares the panes whatever the box holds.
+TEST_F(DataCommandsTest, FindNextDifferenceIgnoresTheInputBox) {
+    openBytes(state.upperPane, {1, 2, 3, 4, 5, 6}, "upper.bin");
+    openBytes(state.lowerPane, {1, 2, 9, 4, 9, 6}, "lower.bin");
+    for (const std::u16string text : {u"", u"0x05", u"\"DIFFERENCE\""}) {
+        state.upperPane.setSelection(0, 1);
+        ui.editText = text;
+        run(Command::FindNextDifference);
+        EXPECT_EQ(state.upperPane.selection.start(), 2u);
+    }
+    run(Command::FindNextDifference);
+    EXPECT_EQ(state.upperPane.selection.start(), 4u);
+    run(Command::FindPreviousDifference);
+    EXPECT_EQ(state.upperPane.selection.start(), 2u);
+}
+
 TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
     openBytes(state.upperPane, {1, 2, 3}, "upper.bin");
     openBytes(state.lowerPane, {1, 2, 3, 4, 5}, "lower.bin");
-    ui.editText = u"DIFF";
+    ui.editText = u"DIFFERENCE";
     run(Command::FindNext);
     EXPECT_EQ(state.upperPane.selection.start(), 3u);
     run(Command::FindNext);
