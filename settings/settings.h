@@ -128,8 +128,10 @@ bool readSettings(const std::string& path, Settings& settings, SettingsTexts& te
 
 // Writes the whole file (totalRuns written plus one) through a temporary
 // file in the same folder, fsync and rename. False when any step fails; the
-// old file then stays as it was.
-bool writeSettings(const std::string& path, const Settings& settings, const SettingsTexts& texts);
+// old file then stays as it was, and error (when given) says why, naming
+// the file or its folder.
+bool writeSettings(const std::string& path, const Settings& settings, const SettingsTexts& texts,
+                   std::string* error = nullptr);
 
 // The two places of the settings file. An empty string is a place that does not exist.
 struct SettingsPlaces {
@@ -150,9 +152,9 @@ struct SettingsPlaces {
 
 // Writes to the first place when settingsFromConfigFolder is set; otherwise
 // beside the program, and to the first place only when that fails. True when
-// one write succeeded.
+// one write succeeded; otherwise error (when given) says why the last failed.
 bool saveSettings(const Settings& settings, const SettingsTexts& texts, bool settingsFromConfigFolder,
-                  const SettingsPlaces& places = defaultSettingsPlaces());
+                  const SettingsPlaces& places = defaultSettingsPlaces(), std::string* error = nullptr);
 
 // The path of name in the running program's folder (/proc/self/exe), or none
 // when the program's path cannot be read or the result would pass PATH_CAPACITY.

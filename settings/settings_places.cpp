@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <string_view>
 #include <vector>
 
@@ -19,9 +22,16 @@ std::string configFolder() {
     return baseFolder("XDG_CONFIG_HOME", "/.config");
 }
 
-bool writeConfigFolderFile(const Settings& settings, const SettingsTexts& texts, const std::string& path) {
+bool writeConfigFolderFile(const Settings& settings, const SettingsTexts& texts, const std::string& path,
+                           std::string* error) {
     // A new configuration folder is private to its owner, as the base-directory rules ask.
-    return !path.empty() && createPrivateFolder(folderOf(path)) && writeSettings(path, settings, texts);
+    if (!path.empty() && !createPrivateFolder(folderOf(path))) {
+        if (error != nullptr) {
+            *error = "Cannot create the folder " + folderOf(path) + ": " + std::strerror(errno);
+        }
+        return false;
+    }
+    return writeSettings(path, settings, texts, error);
 }
 
 } // namespace
@@ -81,14 +91,14 @@ bool loadSettings(Settings& settings, SettingsTexts& texts, const SettingsPlaces
 }
 
 bool saveSettings(const Settings& settings, const SettingsTexts& texts, bool settingsFromConfigFolder,
-                  const SettingsPlaces& places) {
+                  const SettingsPlaces& places, std::string* error) {
     if (settingsFromConfigFolder) {
-        return writeConfigFolderFile(settings, texts, places.configFolderFile);
+        return writeConfigFolderFile(settings, texts, places.configFolderFile, error);
     }
     if (!places.besideProgramFile.empty() && writeSettings(places.besideProgramFile, settings, texts)) {
         return true;
     }
-    return writeConfigFolderFile(settings, texts, places.configFolderFile);
+    return writeConfigFolderFile(settings, texts, places.configFolderFile, error);
 }
 
 } // namespace tav

@@ -89,11 +89,16 @@ std::string settingsFileText(const Settings& settings, const SettingsTexts& text
 
 } // namespace
 
-bool writeSettings(const std::string& path, const Settings& settings, const SettingsTexts& texts) {
+bool writeSettings(const std::string& path, const Settings& settings, const SettingsTexts& texts,
+                   std::string* error) {
     if (path.empty() || path.size() > PATH_CAPACITY) {
+        if (error != nullptr) {
+            *error =
+                path.empty() ? "There is no place for the settings file" : path + ": the path is too long";
+        }
         return false;
     }
-    return replaceFileText(path, settingsFileText(settings, texts));
+    return replaceFileText(path, settingsFileText(settings, texts), error);
 }
 
 } // namespace tav

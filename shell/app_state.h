@@ -49,6 +49,9 @@ struct AppState {
     PaneSlot primaryPane = PaneSlot::Upper;
     PaneSlot secondaryPane = PaneSlot::Lower;
 
+    // Exit was asked for (the menu, the window closed): the end is the
+    // user's, who can be told what went wrong with it.
+    bool exitRequested = false;
     // What a save does with a target that has other names or an owner it
     // cannot keep: nothing set asks the user where askHowToSave holds (the
     // window), and fails the save where it does not (the batch mode, whose

@@ -5,6 +5,9 @@
 #include "shell/pane_operations.h"
 #include "shell/recovery.h"
 #include "shell/status.h"
+#include "source/terminal_text.h"
+
+#include <iostream>
 
 namespace tav {
 
@@ -59,8 +62,18 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
 }
 
 void shutdownApp(AppState& state, UserInterface& ui, const SettingsPlaces& places) {
-    saveSettings(state.settings, {clippedInputText(ui.inputEditText()), state.lastFilePath},
-                 state.settingsFromConfigFolder, places);
+    std::string error;
+    if (!saveSettings(state.settings, {clippedInputText(ui.inputEditText()), state.lastFilePath},
+                      state.settingsFromConfigFolder, places, &error)) {
+        // The user hears of it where they can answer: after Exit, a message;
+        // at an end they did not ask for (a signal, the session ending),
+        // which a message box would hold up, the error stream.
+        if (state.exitRequested) {
+            ui.showMessage({"Cannot save the settings!", error, MessageButtons::Ok, MessageIcon::Error});
+        } else {
+            std::cerr << "tav: Cannot save the settings! (" << escapedForTerminal(error) << ")\n";
+        }
+    }
     state.clipboardBytes.reset();
     // An end the user did not ask for (a signal, the session ending) keeps
     // the journals of unsaved edits.

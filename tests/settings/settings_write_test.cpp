@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,58 @@ TEST(WriteSettings, ALinkedFileIsWrittenThroughAndTheLinkStays) {
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link is not replaced by a plain file";
     EXPECT_EQ(fileText(folder, "dotfiles/tav").rfind("Program", 0), 0U);
     EXPECT_EQ(folder.list("dotfiles"), std::vector<std::string>{"tav"});
+}
+
+// Root running with a user's folders (sudo -E): a folder that is not the
+// running user's own, or that others may write, is refused, and a link
+// planted there never makes root overwrite the file it names.
+TEST(WriteSettings, AFolderThatIsNotTheUsersOwnIsRefusedAndNothingPlantedIsFollowed) {
+    struct Case {
+        const char* name;
+        bool needsAnotherUser;
+        mode_t mode;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another user's folder", true, 0755, "belongs to the user tav-test-owner"},
+        {"a folder everyone may write", false, 0777, "can be written by other users"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder folder;
+        const std::string victim = folder.writeFile("victim", "root's own file");
+        const std::string config = folder.makeFolder("config");
+        const std::string planted = config + "/tav";
+        ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+        if (c.needsAnotherUser) {
+            std::string why;
+            const auto owner = test::otherUser("tav-test-owner", why);
+            if (!owner) {
+                continue;
+            }
+            ASSERT_EQ(::lchown(planted.c_str(), owner->user, owner->group), 0);
+            ASSERT_EQ(::chown(config.c_str(), owner->user, owner->group), 0);
+        }
+        ASSERT_EQ(::chmod(config.c_str(), c.mode), 0);
+        std::string error;
+        EXPECT_FALSE(writeSettings(planted, defaultSettings(), {}, &error));
+        EXPECT_NE(error.find(config), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(fileText(folder, "victim"), "root's own file");
+        EXPECT_EQ(folder.list("config"), std::vector<std::string>{"tav"});
+    }
+    // A link in the user's own folder to a file in a folder that is not is
+    // refused too.
+    test::TemporaryFolder folder;
+    const std::string open = folder.makeFolder("open");
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    folder.writeFile("open/tav", "Zoom In = 1\n");
+    const std::string link = folder.pathOf("tav");
+    ASSERT_EQ(::symlink("open/tav", link.c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(writeSettings(link, defaultSettings(), {}, &error));
+    EXPECT_NE(error.find("can be written by other users"), std::string::npos) << error;
+    EXPECT_EQ(fileText(folder, "open/tav"), "Zoom In = 1\n");
 }
 
 TEST(WriteSettings, AFailedWriteReportsFalseAndKeepsTheOldFile) {

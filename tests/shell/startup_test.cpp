@@ -11,6 +11,7 @@
 namespace tav::test {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -75,6 +76,20 @@ TEST_F(StartupTest, FilesThatDoNotOpenAreReportedNotShown) {
     EXPECT_FALSE(failures[0].reason.empty());
     EXPECT_THAT(ui.messages, IsEmpty());
     EXPECT_EQ(ui.upperTitle, "noname");
+}
+
+// Settings that cannot be written at the end are said: after Exit as a
+// message the user sees (an end by a signal goes to the error stream).
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAtExitAreSaid) {
+    const std::string blocker = folder.writeFile("blocker", "a file, not a folder");
+    SettingsPlaces unwritable;
+    unwritable.configFolderFile = blocker + "/tav/tav";
+    initialiseApp(state, ui, {}, places());
+    state.exitRequested = true;
+    shutdownApp(state, ui, unwritable);
+    ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot save the settings!"));
+    EXPECT_THAT(ui.messages[0].detail, HasSubstr(blocker + "/tav"));
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
 }
 
 TEST_F(StartupTest, SettingsTravelFromOneRunToTheNext) {
