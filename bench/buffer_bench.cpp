@@ -147,6 +147,28 @@ void scatteredPatchesUnread(benchmark::State& state) {
 }
 BENCHMARK(scatteredPatchesUnread)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
+// Undo All of N scattered one-byte patches, then Redo: the step that puts
+// a million patches back must not lay them again one by one.
+void undoAllAndRedo(benchmark::State& state) {
+    const auto count = static_cast<Size>(state.range(0));
+    tav::EditBuffer buffer;
+    if (!buffer.open(tav::openFileSource(largeFile()), largeFile())) {
+        std::abort();
+    }
+    std::mt19937_64 random(5);
+    for (Size index = 0; index < count; ++index) {
+        const auto value = static_cast<Byte>(index);
+        buffer.addPatch(random() % FILE_LENGTH, 1, &value);
+    }
+    for (auto _ : state) {
+        if (!buffer.undoAll() || !buffer.redo()) {
+            std::abort();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(undoAllAndRedo)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
+
 void processRead(benchmark::State& state) {
     tav::EditBuffer buffer;
     if (!buffer.open(tav::openProcessSource(::getpid()), "self")) {

@@ -236,7 +236,7 @@ bool EditBuffer::undo() {
     std::reverse(step.begin(), step.end());
     try {
         if (redoKept) {
-            redoSteps_.push_back(std::move(step));
+            redoSteps_.push_back(RedoStep{std::move(step), nullptr, 0});
         }
     } catch (const std::bad_alloc&) {
         redoKept = false;
@@ -254,11 +254,21 @@ bool EditBuffer::undoAll() {
     if (patches_.empty()) {
         return false;
     }
+    const Size sizeAfter = size;
     size = patches_[0].sizeBefore;
-    std::vector<Patch> step = patches_.takeAll();
+    // The whole list is set aside as it is, so that Undo All and its Redo
+    // cost nothing for a million patches. Without the memory for that the
+    // undo still happens; only its redo is lost.
     try {
-        redoSteps_.push_back(std::move(step));
+        auto whole = std::make_unique<PatchList>();
+        whole->swap(patches_);
+        try {
+            redoSteps_.push_back(RedoStep{{}, std::move(whole), sizeAfter});
+        } catch (const std::bad_alloc&) {
+            redoSteps_.clear();
+        }
     } catch (const std::bad_alloc&) {
+        patches_.clear();
         redoSteps_.clear();
     }
     patchesReplaced();
@@ -269,7 +279,19 @@ bool EditBuffer::redo() {
     if (redoSteps_.empty()) {
         return false;
     }
-    std::vector<Patch>& step = redoSteps_.back();
+    if (RedoStep& whole = redoSteps_.back(); whole.whole != nullptr) {
+        // Right after the Undo All: no edit came since, or the step would be gone.
+        patches_.swap(*whole.whole);
+        size = whole.sizeAfter;
+        redoSteps_.pop_back();
+        if (observer_ != nullptr) {
+            for (const Patch& patch : patches_) {
+                observer_->patchAdded(*this, patch);
+            }
+        }
+        return true;
+    }
+    std::vector<Patch>& step = redoSteps_.back().patches;
     const Size sizeBeforeStep = size;
     std::size_t appended = 0;
     try {

@@ -200,9 +200,17 @@ public:
 
 protected:
     PatchList patches_;
-    // The steps Undo and Undo All took, newest last; each holds its patches
-    // oldest first. Any new patch, a commit and a new source clear it.
-    std::vector<std::vector<Patch>> redoSteps_;
+    // What one Undo or Undo All took: an undo's patches, oldest first, or the
+    // whole list an Undo All set aside (with its maps, so that its redo
+    // costs nothing) and the size the buffer had then.
+    struct RedoStep {
+        std::vector<Patch> patches;
+        std::unique_ptr<PatchList> whole;
+        Size sizeAfter = 0;
+    };
+    // The steps Undo and Undo All took, newest last. Any new patch, a commit
+    // and a new source clear it.
+    std::vector<RedoStep> redoSteps_;
     std::unique_ptr<DataSource> source_;
     std::string lastError_;
 

@@ -275,6 +275,15 @@ Patch PatchList::takeNewest() {
     return taken;
 }
 
+void PatchList::swap(PatchList& other) noexcept {
+    patches_.swap(other.patches_);
+    marks_.swap(other.marks_);
+    visible_.swap(other.visible_);
+    hidden_.swap(other.hidden_);
+    oldest_.swap(other.oldest_);
+    oddPatches_.swap(other.oddPatches_);
+}
+
 void PatchList::clear() {
     patches_.clear();
     marks_.clear();

@@ -90,6 +90,9 @@ public:
     // Removes every patch and hands them back, oldest first.
     [[nodiscard]] std::vector<Patch> takeAll();
     void clear();
+    // Trades every patch and map with other's; costs nothing however many
+    // patches either holds, and no iterator or node moves.
+    void swap(PatchList& other) noexcept;
 
     // Calls visit(position, patch, skip, count) for every stretch of the
     // length bytes at address where a patch shows: count bytes of patch, from

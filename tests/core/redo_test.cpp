@@ -66,6 +66,26 @@ TEST_F(RedoTest, UndoAllIsRedoneAsOneStep) {
     EXPECT_FALSE(buffer.undoAll() && buffer.undoAll()) << "nothing left for a second Undo All";
 }
 
+// The list an Undo All set aside comes back whole: later undos still take
+// its patches back one by one, each showing what lay beneath it.
+TEST_F(RedoTest, AfterARedoneUndoAllUndoGoesPatchByPatch) {
+    ASSERT_TRUE(buffer.undoAll());
+    ASSERT_TRUE(buffer.redo());
+    EXPECT_EQ(buffer.size, 14U);
+    EXPECT_EQ(all(), bytesOf({0, 0xB1, 0xB2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0xCC, 0xCD}));
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(all(), bytesOf({0, 0xB1, 0xB2, 3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(all(), bytesOf({0, 0xA1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(all(), countingBytes(10));
+    EXPECT_FALSE(buffer.undo());
+    // And forward again, newest undo first.
+    ASSERT_TRUE(buffer.redo());
+    ASSERT_TRUE(buffer.redo());
+    EXPECT_EQ(all(), bytesOf({0, 0xB1, 0xB2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 TEST_F(RedoTest, ANewEditOrANewSourceDropsWhatCouldBeRedone) {
     struct Case {
         const char* name;
