@@ -44,6 +44,10 @@ std::optional<std::uint64_t> integerBits(std::string_view text, std::size_t widt
     }
     if (text.starts_with('-')) {
         const auto value = wholeNumber<std::int64_t>(text);
+        // -0 is 0, which every row holds; any other negative needs a sign.
+        if (value == 0) {
+            return 0;
+        }
         if (!value || !isSigned || (bits < 64 && *value < -(std::int64_t{1} << (bits - 1)))) {
             return std::nullopt;
         }
@@ -92,6 +96,11 @@ std::optional<std::uint64_t> timeBits(std::string_view text, std::size_t width) 
     }
     if (width == 4 && (*seconds < std::numeric_limits<std::int32_t>::min() ||
                        *seconds > std::numeric_limits<std::int32_t>::max())) {
+        return std::nullopt;
+    }
+    // The row shows a date for every value it takes: seconds outside years
+    // 1 to 9999 would be written and then shown as "out of range".
+    if (*seconds < FIRST_UTC_SECOND || *seconds > LAST_UTC_SECOND) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(*seconds);
@@ -167,7 +176,8 @@ std::string hint(const InspectType& type) {
                    ", or whole seconds since 1970 from -2147483648 to 2147483647";
         }
         return "a date and time in UTC from " + utcText(FIRST_UTC_SECOND).value() + " to " +
-               utcText(LAST_UTC_SECOND).value() + ", or whole seconds since 1970";
+               utcText(LAST_UTC_SECOND).value() + ", or whole seconds since 1970 from " +
+               std::to_string(FIRST_UTC_SECOND) + " to " + std::to_string(LAST_UTC_SECOND);
     case InspectKind::Binary:
         return "one to eight binary digits, highest first (0100 0001)";
     }

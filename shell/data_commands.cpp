@@ -226,7 +226,8 @@ int copyCommand(AppState& state, UserInterface& ui) {
     }
     state.clipboardBytes.reset();
     if (!bytes) {
-        ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
+        // The selection's copy is the only thing that can fail: its memory.
+        showEditFailure(ui, "Cannot copy the data!");
         return 1;
     }
     state.clipboardBytes = std::move(bytes);
@@ -235,7 +236,10 @@ int copyCommand(AppState& state, UserInterface& ui) {
     try {
         ui.putOnDesktopClipboard(*state.clipboardBytes, hexPairsText(*state.clipboardBytes));
     } catch (const std::bad_alloc&) {
-        ui.showMessage({"Cannot copy the data!", "", MessageButtons::Ok, MessageIcon::Error});
+        ui.showMessage({"Cannot copy the data!",
+                        "There is not enough memory to give the bytes to the desktop's clipboard as text; "
+                        "Paste in Tav has them.",
+                        MessageButtons::Ok, MessageIcon::Error});
     }
     return 1;
 }

@@ -4,6 +4,9 @@
 #include "settings/state_file.h"
 #include "shell/status.h"
 
+#include <array>
+#include <string>
+
 namespace tav {
 
 InspectorRows inspectorRows(const EditBuffer& buffer) {
@@ -38,8 +41,19 @@ bool editInspectorRow(AppState& state, UserInterface& ui, const InspectorTarget&
         refreshStatus(state, ui);
         return false;
     }
-    // Like every edit the value is laid over the data, past its end too
-    // (a row that shows nothing there can still be typed into).
+    // A row shows nothing where the data ends before its bytes do, so it
+    // takes nothing there either: a value typed into it would grow the
+    // buffer by bytes the user never saw.
+    std::array<Byte, INSPECT_MAX_WIDTH> shown{};
+    const Size held = target.pane->read(target.address, encoded.bytes.count, shown.data());
+    if (held < encoded.bytes.count) {
+        ui.showMessage({"The data ends " + std::to_string(held) + (held == 1 ? " byte" : " bytes") +
+                            " after the selection start: " + std::string(INSPECT_TYPES[row].name) +
+                            " needs " + std::to_string(encoded.bytes.count) + ", so nothing was written.",
+                        "", MessageButtons::Ok, MessageIcon::Error});
+        refreshStatus(state, ui);
+        return false;
+    }
     const bool added = target.pane->addPatch(target.address, encoded.bytes.count, encoded.bytes.bytes.data());
     refreshStatus(state, ui);
     return added;

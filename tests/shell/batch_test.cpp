@@ -615,5 +615,27 @@ TEST_F(BatchTest, InspectWithATypeAndValueWritesThatRowsBytes) {
     }
 }
 
+// A row that shows nothing because the data ends too soon takes nothing
+// either: the value would grow the file by bytes the row never showed.
+TEST_F(BatchTest, InspectRefusesAValuePastTheEndOfTheData) {
+    const std::string source = folder.writeFile("in.bin", countingBytes(4));
+    const BatchRun rows = runScript("select 2\ninspect\n", {source});
+    EXPECT_THAT(rows.out, HasSubstr("u32le\t\n")) << "the row shows nothing there";
+    const BatchRun refused = runScript("select 2\ninspect u32le 5\nsave\n", {source});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tav: line 2: The data ends 2 bytes after the selection start: u32le needs 4, so "
+                           "nothing was written.\n");
+    const BatchRun fits = runScript("select 2\ninspect u16le 0x0102\nsave\n", {source});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(0x00, 0x01, 0x02, 0x01));
+}
+
+TEST_F(BatchTest, ACopyWithoutItsMemorySaysWhy) {
+    const std::string source = folder.writeFile("in.bin", countingBytes(4));
+    const BatchRun run = runScript("select 2 0xFFFFFFFFFFFFFFFC\ncopy\n", {source});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("tav: line 2: Cannot copy the data! (") + std::strerror(ENOMEM) + ")\n");
+}
+
 } // namespace
 } // namespace tav::test

@@ -59,13 +59,14 @@ TEST_F(InspectorCommandsTest, AnEditedRowIsOnePatchThatUndoTakesBack) {
     EXPECT_EQ(state.upperPane.patches().count(), 1u);
     EXPECT_EQ(state.upperPane.selection.start(), 1u) << "the selection stays where it was";
 
-    EXPECT_TRUE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("f64be"), "1"));
-    EXPECT_EQ(shown(state.upperPane, 0, 9),
-              (std::vector<std::uint8_t>{0x10, 0x3F, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}))
-        << "past the end the value lays its bytes as typing does";
-    EXPECT_EQ(state.upperPane.patches().count(), 2u);
+    // The f64be row shows nothing with four bytes left, and takes nothing.
+    EXPECT_FALSE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("f64be"), "1"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "The data ends 4 bytes after the selection start: f64be needs 8, so nothing was written.");
+    EXPECT_EQ(state.upperPane.size, 5u) << "the buffer does not grow";
+    EXPECT_EQ(state.upperPane.patches().count(), 1u);
 
-    run(Command::Undo);
     run(Command::Undo);
     EXPECT_EQ(shown(state.upperPane, 0, 9), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x13, 0x14}));
 }
