@@ -540,6 +540,11 @@ bool EditBuffer::sourceChangedOnDisk() const {
     return file != nullptr && file->changedOnDisk(name);
 }
 
+bool EditBuffer::processEnded() const {
+    const auto* process = dynamic_cast<const ProcessSource*>(source_.get());
+    return process != nullptr && process->hasExited();
+}
+
 std::int64_t EditBuffer::processId() const {
     const auto* process = dynamic_cast<const ProcessSource*>(source_.get());
     return process != nullptr ? process->processId() : -1;

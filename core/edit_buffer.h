@@ -175,6 +175,9 @@ public:
     // A file buffer's file as it was when it was opened; nothing for any
     // other buffer.
     [[nodiscard]] std::optional<FileIdentity> fileIdentity() const;
+    // True when the buffer reads a process that has ended since it was
+    // opened: its reads give nothing from then on.
+    [[nodiscard]] bool processEnded() const;
     // The process id of a process buffer, else -1.
     [[nodiscard]] std::int64_t processId() const;
     // Why the last failed open, save or commit failed (the system's words).

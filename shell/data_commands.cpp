@@ -108,7 +108,18 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
     if (runLongWork(state, ui, search) == WorkOutcome::Cancelled) {
         return refreshStatus(state, ui);
     }
-    if (result == NOT_FOUND) {
+    // A process that ended meanwhile gives no more bytes: the search did not
+    // reach the end of its memory, whatever it found before.
+    const BufferPane* ended = pane.processEnded()                            ? &pane
+                              : difference && state.upperPane.processEnded() ? &state.upperPane
+                              : difference && state.lowerPane.processEnded() ? &state.lowerPane
+                                                                             : nullptr;
+    if (result == NOT_FOUND && ended != nullptr) {
+        ui.showMessage({"Cannot search on: the process has ended.",
+                        "Process " + std::to_string(ended->processId()) + " (" + ended->displayName(false) +
+                            ") has ended; its memory can no longer be read.",
+                        MessageButtons::Ok, MessageIcon::Error});
+    } else if (result == NOT_FOUND) {
         ui.showMessage(
             {next ? "End of file/block has been reached." : "Start of file/block has been reached.", "",
              MessageButtons::Ok, MessageIcon::Information});

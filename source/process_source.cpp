@@ -45,7 +45,10 @@ std::unique_ptr<ProcessSource> ProcessSource::open(std::int64_t processId, std::
         memory = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     }
     if (!memory.valid()) {
-        error = std::strerror(errno);
+        // No /proc entry: nothing runs under that id any more.
+        error = errno == ENOENT || errno == ESRCH
+                    ? "Process " + std::to_string(processId) + " has exited (no process runs with that id)"
+                    : std::strerror(errno);
         return nullptr;
     }
     return std::unique_ptr<ProcessSource>(

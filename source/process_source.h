@@ -35,13 +35,14 @@ public:
 
     [[nodiscard]] std::int64_t processId() const { return processId_; }
     [[nodiscard]] bool writable() const { return writable_; }
+    // True once the process has ended (known through its pidfd; where the
+    // kernel has none, never).
+    [[nodiscard]] bool hasExited() const;
 
 private:
     ProcessSource(std::int64_t processId, Descriptor memory, Descriptor processHandle, bool writable)
         : processId_(processId), memory_(std::move(memory)), processHandle_(std::move(processHandle)),
           writable_(writable) {}
-
-    [[nodiscard]] bool hasExited() const;
 
     std::int64_t processId_;
     Descriptor memory_;        // /proc/PID/mem

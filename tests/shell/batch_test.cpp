@@ -27,6 +27,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 
 // A script read in two parts with a step between them: the step runs once
 // the batch has run every line of the first part and asks for the next.
@@ -635,6 +636,26 @@ TEST_F(BatchTest, ACopyWithoutItsMemorySaysWhy) {
     const BatchRun run = runScript("select 2 0xFFFFFFFFFFFFFFFC\ncopy\n", {source});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, std::string("tav: line 2: Cannot copy the data! (") + std::strerror(ENOMEM) + ")\n");
+}
+
+// A process that ends after it was opened: a search says so instead of
+// passing for one that reached the end, and opening it again says it has
+// exited rather than "No such file or directory".
+TEST_F(BatchTest, AProcessThatEndedSaysSo) {
+    LayoutChild child = startLayoutChild();
+    ASSERT_TRUE(child.process->started());
+    const std::string pid = std::to_string(child.process->pid());
+    const BatchRun search = runPausedScript("process " + pid + "\n", [&] { child.process->stop(); },
+                                            "find 0x12 0x34 0x56 0x78\n", {});
+    EXPECT_EQ(search.status, 1);
+    EXPECT_THAT(search.out, Not(HasSubstr("End of file/block")));
+    EXPECT_THAT(search.err, HasSubstr("line 2: Cannot search on: the process has ended. (Process " + pid));
+    EXPECT_THAT(search.err, HasSubstr("has ended; its memory can no longer be read.)"));
+
+    const BatchRun reopened = runScript("process " + pid + "\n");
+    EXPECT_EQ(reopened.status, 1);
+    EXPECT_THAT(reopened.err, HasSubstr("Cannot open the process! (Process " + pid +
+                                        " has exited (no process runs with that id))"));
 }
 
 } // namespace

@@ -129,19 +129,20 @@ TEST(ProcessSource, RefusesProcessesThatCannotBeOpened) {
     struct Case {
         const char* name;
         std::int64_t processId;
-        int expectedError;
+        std::string expectedError;
     };
     const Case cases[] = {
-        {"zero", 0, ESRCH},
-        {"negative", -5, ESRCH},
-        {"beyond the largest process id", std::int64_t{1} << 40, ESRCH},
-        {"process id nobody has", 0x3FFFFFFF, ENOENT},
+        {"zero", 0, std::strerror(ESRCH)},
+        {"negative", -5, std::strerror(ESRCH)},
+        {"beyond the largest process id", std::int64_t{1} << 40, std::strerror(ESRCH)},
+        // No /proc entry: the reason says the process is gone, not which file is missing.
+        {"process id nobody has", 0x3FFFFFFF, "Process 1073741823 has exited (no process runs with that id)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         EXPECT_EQ(ProcessSource::open(c.processId, error), nullptr);
-        EXPECT_EQ(error, std::strerror(c.expectedError));
+        EXPECT_EQ(error, c.expectedError);
     }
 }
 
