@@ -9,6 +9,10 @@ if(TAV_GUI)
   install(TARGETS tav_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tav)
 endif()
 
+# The format definitions Tav ships, found by the structure view in
+# share/tav/formats beside the user's own.
+install(DIRECTORY resources/formats/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tav/formats FILES_MATCHING PATTERN "*.ksy")
+
 # Installed compressed, as man expects it on Debian; gzip -n leaves the time
 # out, so the same page gives the same bytes.
 set(TAV_MANUAL_PAGE ${CMAKE_CURRENT_BINARY_DIR}/tav.1.gz)

@@ -19,8 +19,12 @@
 #include "shell/recovery.h"
 #include "shell/script_stream.h"
 #include "shell/status.h"
+#include "shell/buffer_bytes.h"
 #include "source/terminal_text.h"
 #include "source/proc_tool_help.h"
+#include "structure/format_folders.h"
+#include "structure/ksy_loader.h"
+#include "structure/structure_listing.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -459,6 +463,24 @@ private:
         return importActivePatches(state_, ui_, std::string(path)) ? LineResult::Done : LineResult::Failed;
     }
 
+    // The active buffer read as the definition at path says, every field
+    // printed; a definition that does not load, or data that does not fit
+    // it (after the fields read up to there), fails the line.
+    LineResult structure(std::string_view path) {
+        const DefinitionLoad load = loadFormatDefinition(std::string(path), formatFolders());
+        if (!load.loaded()) {
+            return refuse(LineResult::Failed, load.error);
+        }
+        const BufferBytes bytes(*state_.activePane);
+        StructureTree tree(load.definition, bytes);
+        const std::string failure = listStructure(tree, state_.activePane->baseAddress, out_);
+        if (!failure.empty()) {
+            out_.flush();
+            return refuse(LineResult::Failed, failure);
+        }
+        return LineResult::Done;
+    }
+
     std::ostream& out_;
     std::ostream& err_;
     AppState state_;
@@ -495,6 +517,7 @@ const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"align", Takes::Nothing, "", &BatchRunner::align},
     {"differences", Takes::Nothing, "", &BatchRunner::differences},
     {"unalign", Takes::Nothing, "", &BatchRunner::unalign},
+    {"structure", Takes::Something, "PATH.ksy", &BatchRunner::structure},
 };
 
 std::vector<std::string> BatchRunner::forms() {

@@ -41,6 +41,9 @@
 //                              it (.ips, .ips32, else a script)
 //   import PATH                an IPS, IPS32 or script file as patches, one
 //                              undo step
+//   structure PATH.ksy         the active buffer read as the format
+//                              definition says, every field one a line:
+//                              ADDRESS, SIZE (hex), PATH, VALUE tab-separated
 //
 // Exit status: 0 when every line ran; 1 at the first error (a failed open,
 // save or commit, an edit without the memory it needs, a file changed on

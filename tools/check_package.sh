@@ -48,7 +48,7 @@ if [ "${package_version%-*}" != "$version" ]; then
 fi
 
 depends="$(dpkg-deb -f "$package" Depends)"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libyaml-cpp0.7; do
   if ! grep -Eq "(^|, )$library( |,|$)" <<<"$depends"; then
     fail "the package does not depend on $library (Depends: $depends)"
   fi
@@ -79,6 +79,18 @@ window_errors="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$installe
 if ! grep -q "no display found" <<<"$window_errors"; then
   fail "the installed tav did not load its window module: $window_errors"
 fi
+
+# The shipped ELF definition reads the installed program's own header.
+printf 'structure %s\n' "$installed/share/tav/formats/elf.ksy" >"$scratch/structure.tav"
+output="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
+          "$installed/bin/tav" --batch "$scratch/structure.tav" "$installed/bin/tav" 2>"$scratch/errors")" ||
+  fail "the installed tav --batch structure failed: $(cat "$scratch/errors")"
+if ! grep -q $'^0\t4\tmagic\t7F 45 4C 46$' <<<"$output"; then
+  fail "the installed elf.ksy did not read the program's magic"
+fi
+for format in elf pe png gif bmp zip gzip wav; do
+  [ -f "$installed/share/tav/formats/$format.ksy" ] || fail "the package installs no share/tav/formats/$format.ksy"
+done
 
 desktop_entries=("$installed"/share/applications/*.desktop)
 metainfo_files=("$installed"/share/metainfo/*.metainfo.xml)
