@@ -1,7 +1,7 @@
 #include "settings/settings.h"
 #include "settings/replace_file.h"
 #include "settings/utf_text.h"
-#include "core/version.h"
+#include "source/version.h"
 
 #include <cstdio>
 #include <string_view>

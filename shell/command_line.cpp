@@ -1,7 +1,7 @@
 #include "shell/command_line.h"
 
 #include "shell/batch.h"
-#include "core/version.h"
+#include "source/version.h"
 #include "patches/file_difference.h"
 #include "patches/journal_files.h"
 #include "source/terminal_text.h"

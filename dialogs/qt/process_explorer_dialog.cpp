@@ -1,7 +1,7 @@
 #include "dialogs/qt/process_explorer_dialog.h"
 
 #include "dialogs/qt/explorer_list.h"
-#include "pane/qt/beside_event_loop.h"
+#include "source/qt/beside_event_loop.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "shell/qt/about_box.h"
 
 #include "shell/qt/gradient.h"
-#include "core/version.h"
+#include "source/version.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "shell/qt/gui_main.h"
 
-#include "core/version.h"
 #include "shell/dispatch.h"
+#include "source/version.h"
 #include "shell/qt/display_resources.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/single_instance.h"

@@ -1,6 +1,6 @@
 #include "shell/qt/work_runner.h"
 
-#include "pane/qt/beside_event_loop.h"
+#include "source/qt/beside_event_loop.h"
 #include "shell/qt/progress_row.h"
 
 #include <QApplication>

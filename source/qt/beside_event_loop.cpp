@@ -1,4 +1,4 @@
-#include "pane/qt/beside_event_loop.h"
+#include "source/qt/beside_event_loop.h"
 
 #include <QEventLoop>
 
