@@ -64,16 +64,37 @@ bool EditBuffer::refreshMemoryMap() {
     if (source_ == nullptr || !source_->readMemoryMap(map)) {
         return false;
     }
-    memoryMap_ = std::move(map);
-    if (!memoryMap_.empty()) {
-        baseAddress = memoryMap_.lowest();
-        size = memoryMap_.highestEnd() - memoryMap_.lowest();
+    if (!map.empty()) {
+        baseAddress = map.lowest();
+        size = map.highestEnd() - map.lowest();
     }
+    memoryMap_ = std::make_shared<const MemoryMap>(std::move(map));
     return true;
 }
 
 const MemoryMap* EditBuffer::memoryMap() const {
-    return isProcess() && !memoryMap_.empty() ? &memoryMap_ : nullptr;
+    return isProcess() && memoryMap_ != nullptr && !memoryMap_->empty() ? memoryMap_.get() : nullptr;
+}
+
+std::optional<ReadFailure> EditBuffer::readFailure() const {
+    if (source_ == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<ReadFailure> failure = source_->readFailure();
+    if (failure) {
+        failure->address += placement_;
+    }
+    return failure;
+}
+
+void EditBuffer::forgetReadFailure() const {
+    if (source_ != nullptr) {
+        source_->forgetReadFailure();
+    }
+}
+
+std::shared_ptr<const MemoryMap> EditBuffer::sharedMemoryMap() const {
+    return memoryMap() != nullptr ? memoryMap_ : nullptr;
 }
 
 void EditBuffer::replaceSource(std::unique_ptr<DataSource> source, Size sourceSize, std::string sourceName) {
@@ -93,7 +114,7 @@ bool EditBuffer::close() {
     name.clear();
     size = 0;
     baseAddress = 0;
-    memoryMap_ = {};
+    memoryMap_ = nullptr;
     placement_ = 0;
     patchesReplaced();
     return true;

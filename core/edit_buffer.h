@@ -147,11 +147,13 @@ public:
     bool settleProcessCommit(const ProcessCommit& commit);
 
     // Reads the process's mappings afresh and sets the range to them; false
-    // (and nothing changes) for a buffer without mappings. Not while a
-    // search reads the buffer on another thread.
+    // (and nothing changes) for a buffer without mappings. The old mappings
+    // are not changed: work that holds them (BufferSnapshot) reads on.
     bool refreshMemoryMap();
     // The mappings as last read, or null for a buffer without them (a file).
     [[nodiscard]] const MemoryMap* memoryMap() const;
+    // The same, shared: they stay as they are for whoever holds them.
+    [[nodiscard]] std::shared_ptr<const MemoryMap> sharedMemoryMap() const;
     // Where byte 0 of the source is shown: the placement of a placed file, else 0.
     [[nodiscard]] Address placement() const { return placement_; }
 
@@ -180,6 +182,12 @@ public:
     [[nodiscard]] bool processEnded() const;
     // The process id of a process buffer, else -1.
     [[nodiscard]] std::int64_t processId() const;
+    // The lowest address at which a read of the source stopped at an error
+    // (a disk's, not the data's end) since forgetReadFailure, as an address of
+    // this buffer; nothing when none has. A search that ends there ended for
+    // that reason, not at the end of the data.
+    [[nodiscard]] std::optional<ReadFailure> readFailure() const;
+    void forgetReadFailure() const;
     // Why the last failed open, save or commit failed (the system's words).
     [[nodiscard]] const std::string& lastError() const { return lastError_; }
 
@@ -234,7 +242,8 @@ private:
     // Appends patch (its bytes already in place) and grows the size.
     bool appendPatch(Patch patch);
 
-    MemoryMap memoryMap_;
+    // Never changed once read; a refresh puts new ones in their place.
+    std::shared_ptr<const MemoryMap> memoryMap_;
     Address placement_ = 0;
 };
 

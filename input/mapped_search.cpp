@@ -1,5 +1,6 @@
 #include "input/mapped_search.h"
 
+#include "core/buffer_snapshot.h"
 #include "core/edit_buffer.h"
 #include "input/backward_search.h"
 #include "input/search.h"
@@ -13,21 +14,21 @@ namespace {
 
 // The stretches of buffer that end after address: its searched mappings, or
 // its one range when it has none.
-std::vector<SearchStretch> stretchesFrom(const EditBuffer& buffer, Address address) {
+std::vector<SearchStretch> stretchesFrom(const BufferSnapshot& buffer, Address address) {
     if (const MemoryMap* map = buffer.memoryMap()) {
         return map->searchStretchesFrom(address);
     }
-    const Address end = buffer.baseAddress + buffer.size;
-    if (buffer.size == 0 || end <= address || end < buffer.baseAddress) {
+    const Address end = buffer.baseAddress() + buffer.size();
+    if (buffer.size() == 0 || end <= address || end < buffer.baseAddress()) {
         return {};
     }
-    return {SearchStretch{buffer.baseAddress, end}};
+    return {SearchStretch{buffer.baseAddress(), end}};
 }
 
 // Where the data of buffer changes next after address: the end of the
 // stretch holding address, else the start of the next one (NOT_FOUND when
 // none follows). inData tells whether a stretch holds address.
-Address nextEdge(const EditBuffer& buffer, Address address, bool& inData) {
+Address nextEdge(const BufferSnapshot& buffer, Address address, bool& inData) {
     const std::vector<SearchStretch> stretches = stretchesFrom(buffer, address);
     if (stretches.empty()) {
         inData = false;
@@ -41,7 +42,7 @@ Address nextEdge(const EditBuffer& buffer, Address address, bool& inData) {
 // stretch holding before - 1, else the end of the nearest one below (0 when
 // none lies below). inData tells whether a stretch holds before - 1; any
 // tells whether a stretch lies below before at all.
-Address previousEdge(const EditBuffer& buffer, Address before, bool& inData, bool& any) {
+Address previousEdge(const BufferSnapshot& buffer, Address before, bool& inData, bool& any) {
     inData = false;
     any = false;
     Address edge = 0;
@@ -58,14 +59,14 @@ Address previousEdge(const EditBuffer& buffer, Address before, bool& inData, boo
 
 } // namespace
 
-Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
+Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const Byte* pattern, Size length,
                               WorkProgress* progress) {
     if (buffer.memoryMap() == nullptr) {
-        return findPattern(buffer, start, pattern, length, progress);
+        return findPattern(buffer.buffer(), start, pattern, length, progress);
     }
     for (const SearchStretch& stretch : stretchesFrom(buffer, start)) {
-        const Address found =
-            findPatternUpTo(buffer, std::max(start, stretch.start), stretch.end, pattern, length, progress);
+        const Address found = findPatternUpTo(buffer.buffer(), std::max(start, stretch.start), stretch.end,
+                                              pattern, length, progress);
         if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
             return found;
         }
@@ -73,10 +74,10 @@ Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byt
     return NOT_FOUND;
 }
 
-Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lower, Address start,
+Address findDifferenceInMappings(const BufferSnapshot& upper, const BufferSnapshot& lower, Address start,
                                  WorkProgress* progress) {
     if (upper.memoryMap() == nullptr && lower.memoryMap() == nullptr) {
-        return findDifference(upper, lower, start, progress);
+        return findDifference(upper.buffer(), lower.buffer(), start, progress);
     }
     // From edge to edge of either buffer's stretches: in between, each one
     // has data throughout or nowhere.
@@ -87,7 +88,7 @@ Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lowe
         const Address edge =
             std::min(nextEdge(upper, address, upperHasData), nextEdge(lower, address, lowerHasData));
         if (upperHasData || lowerHasData) {
-            const Address found = findDifferenceUpTo(upper, lower, address, edge, progress);
+            const Address found = findDifferenceUpTo(upper.buffer(), lower.buffer(), address, edge, progress);
             if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
                 return found;
             }
@@ -97,18 +98,19 @@ Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lowe
     return NOT_FOUND;
 }
 
-Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before, const Byte* pattern,
+Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before, const Byte* pattern,
                                     Size length, WorkProgress* progress) {
     if (buffer.memoryMap() == nullptr) {
-        return findPatternBefore(buffer, before, pattern, length, progress);
+        return findPatternBeforeDownTo(buffer.buffer(), before, buffer.baseAddress(), pattern, length,
+                                       progress);
     }
     const std::vector<SearchStretch> stretches = stretchesFrom(buffer, 0);
     for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch) {
         if (stretch->start >= before) {
             continue;
         }
-        const Address found = findPatternBeforeDownTo(buffer, std::min(before, stretch->end), stretch->start,
-                                                      pattern, length, progress);
+        const Address found = findPatternBeforeDownTo(buffer.buffer(), std::min(before, stretch->end),
+                                                      stretch->start, pattern, length, progress);
         if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
             return found;
         }
@@ -116,10 +118,11 @@ Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before, co
     return NOT_FOUND;
 }
 
-Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer& lower, Address before,
-                                       WorkProgress* progress) {
+Address findDifferenceBeforeInMappings(const BufferSnapshot& upper, const BufferSnapshot& lower,
+                                       Address before, WorkProgress* progress) {
     if (upper.memoryMap() == nullptr && lower.memoryMap() == nullptr) {
-        return findDifferenceBefore(upper, lower, before, progress);
+        return findDifferenceBeforeDownTo(upper.buffer(), lower.buffer(), before,
+                                          std::min(upper.baseAddress(), lower.baseAddress()), progress);
     }
     Address address = before;
     for (;;) {
@@ -133,7 +136,8 @@ Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer
             return NOT_FOUND;
         }
         if (upperHasData || lowerHasData) {
-            const Address found = findDifferenceBeforeDownTo(upper, lower, address, edge, progress);
+            const Address found =
+                findDifferenceBeforeDownTo(upper.buffer(), lower.buffer(), address, edge, progress);
             if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
                 return found;
             }
@@ -142,9 +146,29 @@ Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer
     }
 }
 
+Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
+                              WorkProgress* progress) {
+    return findPatternInMappings(BufferSnapshot(buffer), start, pattern, length, progress);
+}
+
+Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lower, Address start,
+                                 WorkProgress* progress) {
+    return findDifferenceInMappings(BufferSnapshot(upper), BufferSnapshot(lower), start, progress);
+}
+
+Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before, const Byte* pattern,
+                                    Size length, WorkProgress* progress) {
+    return findPatternBeforeInMappings(BufferSnapshot(buffer), before, pattern, length, progress);
+}
+
+Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer& lower, Address before,
+                                       WorkProgress* progress) {
+    return findDifferenceBeforeInMappings(BufferSnapshot(upper), BufferSnapshot(lower), before, progress);
+}
+
 Size searchedBytesBefore(const EditBuffer& buffer, Address before) {
     Size total = 0;
-    for (const SearchStretch& stretch : stretchesFrom(buffer, 0)) {
+    for (const SearchStretch& stretch : stretchesFrom(BufferSnapshot(buffer), 0)) {
         if (stretch.start < before) {
             total += std::min(before, stretch.end) - stretch.start;
         }
@@ -154,7 +178,7 @@ Size searchedBytesBefore(const EditBuffer& buffer, Address before) {
 
 Size searchedBytesFrom(const EditBuffer& buffer, Address start) {
     Size total = 0;
-    for (const SearchStretch& stretch : stretchesFrom(buffer, start)) {
+    for (const SearchStretch& stretch : stretchesFrom(BufferSnapshot(buffer), start)) {
         total += stretch.end - std::max(start, stretch.start);
     }
     return total;

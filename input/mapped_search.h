@@ -3,8 +3,11 @@
 // mappings with unmapped gaps between them; these run the plain searches
 // stretch by stretch (a stretch: adjacent mappings that may be read), so Find
 // reaches every mapping. A buffer without mappings (a file) is searched as
-// the plain searches do it. The stretches are the mappings as last read:
-// refresh them before a search.
+// the plain searches do it. The stretches are the mappings of the snapshot:
+// refresh them before taking it. A search on another thread reads the
+// snapshot's mappings and range only, never the buffer's own, which the
+// window may refresh meanwhile. Given buffers in place of snapshots, each
+// takes its snapshots as it starts.
 //
 // Mappings that may not be read (PROT_NONE reservations, which can span
 // terabytes) and ones this process cannot read are stepped over like gaps.
@@ -14,10 +17,13 @@
 
 namespace tav {
 
+class BufferSnapshot;
 class EditBuffer;
 
 // findPattern from start on, continued at each stretch after a gap. An
 // occurrence lies wholly in one stretch.
+[[nodiscard]] Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const Byte* pattern,
+                                            Size length, WorkProgress* progress = nullptr);
 [[nodiscard]] Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byte* pattern,
                                             Size length, WorkProgress* progress = nullptr);
 
@@ -25,11 +31,18 @@ class EditBuffer;
 // buffer has data. Where one has data and the other none, that is a
 // difference, as it is for the plain search. A buffer without mappings has
 // its data in [baseAddress, baseAddress + size).
+[[nodiscard]] Address findDifferenceInMappings(const BufferSnapshot& upper, const BufferSnapshot& lower,
+                                               Address start, WorkProgress* progress = nullptr);
 [[nodiscard]] Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lower,
                                                Address start, WorkProgress* progress = nullptr);
 
 // Find previous over the mappings: findPatternBefore and
 // findDifferenceBefore below before, stretch by stretch downward.
+[[nodiscard]] Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before,
+                                                  const Byte* pattern, Size length,
+                                                  WorkProgress* progress = nullptr);
+[[nodiscard]] Address findDifferenceBeforeInMappings(const BufferSnapshot& upper, const BufferSnapshot& lower,
+                                                     Address before, WorkProgress* progress = nullptr);
 [[nodiscard]] Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before,
                                                   const Byte* pattern, Size length,
                                                   WorkProgress* progress = nullptr);

@@ -1,5 +1,6 @@
 #include "shell/data_commands.h"
 
+#include "core/buffer_snapshot.h"
 #include "input/clipboard_text.h"
 #include "input/input_parser.h"
 #include "input/mapped_search.h"
@@ -11,9 +12,11 @@
 #include "shell/selection_work.h"
 #include "shell/status.h"
 #include "source/address_text.h"
+#include "source/result.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -62,6 +65,34 @@ enum class Direction { Next, Previous };
 // DIFFERENCE asks for), or the next difference whatever the box holds.
 enum class Sought { Typed, Difference };
 
+// The read failure that cut a search short: the nearest one to start of the
+// searched panes on the searched side of the result (past a result found
+// going up, above one found going down; any when nothing was found, which a
+// failed read ends as the data's end would), as "Cannot read NAME at
+// ADDRESS: REASON".
+std::optional<Failure> searchReadFailure(const std::vector<const BufferPane*>& panes, Direction direction,
+                                         Address result) {
+    const bool next = direction == Direction::Next;
+    const BufferPane* failed = nullptr;
+    std::optional<ReadFailure> nearest;
+    for (const BufferPane* pane : panes) {
+        const std::optional<ReadFailure> failure = pane->readFailure();
+        if (!failure ||
+            (result != NOT_FOUND && (next ? failure->address > result : failure->address < result))) {
+            continue;
+        }
+        if (!nearest || (next ? failure->address < nearest->address : failure->address > nearest->address)) {
+            nearest = failure;
+            failed = pane;
+        }
+    }
+    if (!nearest) {
+        return std::nullopt;
+    }
+    return Failure{nearest->error,
+                   "Cannot read " + failed->displayName(true) + " at " + hexAddress(nearest->address)};
+}
+
 // Find next and Find previous: the nearest match (or difference) after the
 // selection start, or before it, selected and scrolled to the top row.
 int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought sought = Sought::Typed) {
@@ -83,6 +114,11 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
     const Address start = next ? pane.selection.start() + 1 : pane.selection.start();
     const Size matchLength = difference ? 1 : pattern->count;
     Address result = NOT_FOUND;
+    // The search thread reads these, not the panes' own ranges and mappings,
+    // which Go to may refresh while it runs.
+    const BufferSnapshot upper(state.upperPane);
+    const BufferSnapshot lower(state.lowerPane);
+    const BufferSnapshot& searched = &pane == &state.upperPane ? upper : lower;
     LongWork search{"Searching", 0, nullptr};
     if (difference) {
         search.total = next ? std::max(searchedBytesFrom(state.upperPane, start),
@@ -90,21 +126,23 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
                             : std::max(searchedBytesBefore(state.upperPane, start),
                                        searchedBytesBefore(state.lowerPane, start));
         search.body = [&](WorkProgress& progress) {
-            result = next
-                         ? findDifferenceInMappings(state.upperPane, state.lowerPane, start, &progress)
-                         : findDifferenceBeforeInMappings(state.upperPane, state.lowerPane, start, &progress);
+            result = next ? findDifferenceInMappings(upper, lower, start, &progress)
+                          : findDifferenceBeforeInMappings(upper, lower, start, &progress);
             return result != NOT_FOUND || !progress.cancelled();
         };
     } else {
         search.total = next ? searchedBytesFrom(pane, start) : searchedBytesBefore(pane, start);
         search.body = [&](WorkProgress& progress) {
-            result =
-                next ? findPatternInMappings(pane, start, pattern->bytes.data(), pattern->count, &progress)
-                     : findPatternBeforeInMappings(pane, start, pattern->bytes.data(), pattern->count,
-                                                   &progress);
+            result = next ? findPatternInMappings(searched, start, pattern->bytes.data(), pattern->count,
+                                                  &progress)
+                          : findPatternBeforeInMappings(searched, start, pattern->bytes.data(),
+                                                        pattern->count, &progress);
             return result != NOT_FOUND || !progress.cancelled();
         };
     }
+    // A read failure noted from here on stopped this search.
+    state.upperPane.forgetReadFailure();
+    state.lowerPane.forgetReadFailure();
     if (runLongWork(state, ui, search) == WorkOutcome::Cancelled) {
         return refreshStatus(state, ui);
     }
@@ -119,6 +157,10 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
                         "Process " + std::to_string(ended->processId()) + " (" + ended->displayName(false) +
                             ") has ended; its memory can no longer be read.",
                         MessageButtons::Ok, MessageIcon::Error});
+    } else if (const std::optional<Failure> failure =
+                   difference ? searchReadFailure({&state.upperPane, &state.lowerPane}, direction, result)
+                              : searchReadFailure({&pane}, direction, result)) {
+        ui.showMessage({failure->text(), "", MessageButtons::Ok, MessageIcon::Error});
     } else if (result == NOT_FOUND) {
         ui.showMessage(
             {next ? "End of file/block has been reached." : "Start of file/block has been reached.", "",

@@ -3,9 +3,11 @@
 // reads through this interface only, so a test can stand a fake in for both.
 
 #include "source/memory_map.h"
+#include "source/read_failure.h"
 #include "source/types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tav {
@@ -23,6 +25,13 @@ public:
     // read (the end of a file, an unmapped page); past that point destination
     // is not written. Never fails otherwise: an unreadable source gives 0.
     [[nodiscard]] virtual Size read(Address address, Size length, Byte* destination) const = 0;
+
+    // The lowest address at which a read stopped at an error (a disk's, not
+    // the end of a file) since the last forgetReadFailure, with the error;
+    // nothing when none has. A process's gaps are no failures: the default
+    // notes none.
+    [[nodiscard]] virtual std::optional<ReadFailure> readFailure() const { return std::nullopt; }
+    virtual void forgetReadFailure() const {}
 
     // Writes length bytes at address into the source. False when any byte
     // could not be written, with the system's reason in error. The default

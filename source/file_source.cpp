@@ -77,7 +77,12 @@ bool FileSource::changedOnDisk(const std::string& path) const {
 }
 
 Size FileSource::read(Address address, Size length, Byte* destination) const {
-    return readAt(descriptor_.get(), address, length, destination);
+    int error = 0;
+    const Size count = readAt(descriptor_.get(), address, length, destination, &error);
+    if (error != 0) {
+        failures_.note(address + count, error);
+    }
+    return count;
 }
 
 } // namespace tav

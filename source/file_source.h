@@ -41,6 +41,8 @@ public:
 
     [[nodiscard]] SourceKind kind() const override { return SourceKind::File; }
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const override;
+    [[nodiscard]] std::optional<ReadFailure> readFailure() const override { return failures_.first(); }
+    void forgetReadFailure() const override { failures_.forget(); }
     // The length found at opening: a regular file's size, a block device's
     // capacity.
     [[nodiscard]] Size length() const override { return length_; }
@@ -67,6 +69,7 @@ private:
     Size length_;
     bool blockDevice_;
     FileIdentity identity_;
+    ReadFailureLog failures_;
 };
 
 } // namespace tav

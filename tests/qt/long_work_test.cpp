@@ -9,9 +9,11 @@
 #include "shell/long_work.h"
 #include "shell/menu_state.h"
 #include "shell/pane_operations.h"
+#include "shell/shell_commands.h"
 #include "shell/qt/progress_row.h"
 #include "shell/qt/static_controls.h"
 #include "shell/qt/work_runner.h"
+#include "tests/support/child_process.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +23,8 @@
 #include <QToolButton>
 
 #include <gmock/gmock.h>
+
+#include <sys/mman.h>
 
 #include <atomic>
 #include <thread>
@@ -241,6 +245,71 @@ TEST_F(LongWorkWindowTest, EditsCannotInterleaveWithRunningWork) {
     EXPECT_TRUE(window->downButton()->isEnabled());
     typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
     EXPECT_EQ(pane.patches().count(), 2u);
+}
+
+// Go to re-reads a process's mappings while a difference search walks the
+// same process's mappings on its own thread: the search reads the mappings
+// it started with, the view moves at once, and Escape ends the search with
+// the selection where Go to put it.
+TEST_F(LongWorkWindowTest, GoToDuringADifferenceSearchThroughAProcessMovesTheView) {
+    constexpr Size MAPPED = Size{16} << 30;
+    // 16 GiB of read-only zeros that take no memory: the child's memory, in
+    // both panes, agrees everywhere, so the search outlasts the test.
+    ChildProcess child([] {
+        void* mapped = ::mmap(nullptr, MAPPED, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return std::vector<std::uint64_t>{mapped == MAP_FAILED ? 0 : reinterpret_cast<std::uint64_t>(mapped)};
+    });
+    ASSERT_TRUE(child.started());
+    const Address mapped = child.report(0);
+    ASSERT_NE(mapped, 0u);
+    for (BufferPane* pane : {&state().lowerPane, &state().upperPane}) {
+        state().activePane = pane;
+        ASSERT_TRUE(openProcessInActivePane(state(), *window, "child", child.pid(), 0, mapped));
+    }
+    std::vector<MessageRequest> messages;
+    window->setMessageResponder([&](const MessageRequest& request) {
+        messages.push_back(request);
+        return MessageAnswer::Ok;
+    });
+    window->setInputEditText(u"DIFFERENCE");
+    const std::vector<Address> places{mapped + 0x1000, mapped + (Size{8} << 30), mapped + 0x20};
+    std::vector<Address> tops;
+    runWhileWorking(Command::FindNext, [&] {
+        for (const Address place : places) {
+            window->setInputEditText(QStringLiteral("0x%1").arg(place, 0, 16).toStdU16String());
+            window->runCommand(Command::GoTo);
+            EXPECT_TRUE(state().workRunning);
+            tops.push_back(state().upperPane.topAddress);
+        }
+    });
+    EXPECT_EQ(tops, places);
+    const BufferPane& pane = state().upperPane;
+    EXPECT_EQ(pane.selection.start(), places.back());
+    EXPECT_EQ(pane.selection.length(), 1u);
+    EXPECT_EQ(pane.topAddress, places.back());
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+}
+
+// Writing the patches into a process runs beside the window as a save does;
+// the child sees them afterwards and the list is empty.
+TEST_F(LongWorkWindowTest, ACommitIntoAProcessRunsBesideTheWindow) {
+    ChildProcess child([] {
+        void* mapped = ::mmap(nullptr, 0x1000, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return std::vector<std::uint64_t>{mapped == MAP_FAILED ? 0 : reinterpret_cast<std::uint64_t>(mapped)};
+    });
+    ASSERT_TRUE(child.started());
+    const Address mapped = child.report(0);
+    ASSERT_NE(mapped, 0u);
+    state().activePane = &state().upperPane;
+    ASSERT_TRUE(openProcessInActivePane(state(), *window, "child", child.pid(), 0, mapped));
+    const std::vector<Byte> patch{0xDE, 0xAD, 0xBE, 0xEF};
+    ASSERT_TRUE(state().upperPane.addPatch(mapped + 0x10, patch.size(), patch.data()));
+    window->workRunner().setProgressDelay(0);
+
+    EXPECT_EQ(saveActiveBuffer(state(), *window), SaveOutcome::Saved);
+    EXPECT_EQ(child.memoryInChild(mapped + 0x10, patch.size()), patch);
+    EXPECT_FALSE(state().upperPane.hasPatches());
+    EXPECT_FALSE(state().workRunning);
 }
 
 TEST_F(LongWorkWindowTest, TheWorkRunsOnAnotherThreadWhileTheWindowsThreadGoesOn) {

@@ -4,8 +4,12 @@
 #include "shell/commands.h"
 #include "shell/data_commands.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/failing_source.h"
 
 #include <gmock/gmock.h>
+
+#include <cerrno>
+#include <memory>
 
 namespace tav::test {
 namespace {
@@ -111,6 +115,39 @@ TEST_F(DataCommandsTest, FindNextDifferenceIgnoresTheInputBox) {
     EXPECT_EQ(state.upperPane.selection.start(), 4u);
     run(Command::FindPreviousDifference);
     EXPECT_EQ(state.upperPane.selection.start(), 2u);
+}
+
+// A disk that fails part way ends a search with the reason, not with the
+// end (or the start) of the file, and the selection stays where it was: for
+// Find next, Find previous and the difference search alike.
+TEST_F(DataCommandsTest, ASearchStoppedByADiskErrorSaysWhereAndWhy) {
+    const auto openFailing = [](BufferPane& pane, const std::string& name) {
+        // 64 KiB of zeros whose bytes from 0x9000 on cannot be read.
+        ASSERT_TRUE(
+            pane.open({std::make_unique<FailingSource>(std::vector<Byte>(0x10000), 0x9000, EIO), ""}, name));
+        pane.setRange(true, 0, 0);
+    };
+    openFailing(state.upperPane, "/media/disk/failing.bin");
+    openBytes(state.lowerPane, std::vector<std::uint8_t>(0x10000));
+    const char* const message = "Cannot read /media/disk/failing.bin at 0x9000: Input/output error";
+    struct Case {
+        const char16_t* pattern;
+        Command command;
+        Address selection;
+    };
+    for (const Case& search :
+         {Case{u"0x41", Command::FindNext, 0x20}, Case{u"DIFFERENCE", Command::FindNext, 0x20},
+          Case{u"0x41", Command::FindPrevious, 0xA000}}) {
+        SCOPED_TRACE(static_cast<int>(search.command));
+        state.activePane = &state.upperPane;
+        state.upperPane.setSelection(search.selection, 2);
+        ui.messages.clear();
+        ui.editText = search.pattern;
+        run(search.command);
+        EXPECT_THAT(ui.messageTexts(), ElementsAre(message));
+        EXPECT_EQ(state.upperPane.selection.start(), search.selection);
+        EXPECT_EQ(state.upperPane.selection.length(), 2u);
+    }
 }
 
 TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
