@@ -20,8 +20,10 @@ bool runBesideEventLoop(const std::function<bool(WorkProgress&)>& body, WorkProg
             failure = std::current_exception();
         }
         ended.store(true);
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        // By name: a functor's slot object would be freed on this thread
+        // while the window's thread still runs it, which Qt's own locks make
+        // safe but ThreadSanitizer, blind to them, cannot see.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec();
     // The loop also ends when the application quits: the work stops then.
