@@ -169,6 +169,36 @@ void undoAllAndRedo(benchmark::State& state) {
 }
 BENCHMARK(undoAllAndRedo)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 
+// N scattered one-byte patches laid in one go into a fresh buffer, as a
+// journal's edits are restored at an open.
+void patchesLaidTogether(benchmark::State& state) {
+    const auto count = static_cast<Size>(state.range(0));
+    std::mt19937_64 random(6);
+    std::vector<tav::Patch> patches(count);
+    for (tav::Patch& patch : patches) {
+        patch.address = random() % FILE_LENGTH;
+        patch.length = 1;
+        patch.bytes.assign(1, static_cast<Byte>(patch.address));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        tav::EditBuffer buffer;
+        if (!buffer.open(tav::openFileSource(largeFile()), largeFile())) {
+            std::abort();
+        }
+        std::vector<tav::Patch> batch = patches;
+        state.ResumeTiming();
+        if (!buffer.addPatches(std::move(batch))) {
+            std::abort();
+        }
+        state.PauseTiming();
+        buffer.close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(patchesLaidTogether)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
 void processRead(benchmark::State& state) {
     tav::EditBuffer buffer;
     if (!buffer.open(tav::openProcessSource(::getpid()), "self")) {

@@ -200,6 +200,38 @@ bool EditBuffer::addPatch(Address address, std::vector<Byte>&& bytes) {
     return appendPatch(std::move(patch));
 }
 
+bool EditBuffer::addPatches(std::vector<Patch>&& patches) {
+    if (patches.empty()) {
+        return true;
+    }
+    const Size sizeBeforeAll = size;
+    for (Patch& patch : patches) {
+        patch.sizeBefore = size;
+        size = sizeReaching(patch.address, patch.length);
+    }
+    patches.front().joinsPrevious = patches.front().joinsPrevious && !patches_.empty();
+    const std::size_t before = patches_.count();
+    try {
+        patches_.appendAll(std::move(patches));
+    } catch (const std::bad_alloc&) {
+        size = sizeBeforeAll;
+        return false;
+    } catch (const std::length_error&) {
+        size = sizeBeforeAll;
+        return false;
+    } catch (const std::invalid_argument&) {
+        size = sizeBeforeAll;
+        return false;
+    }
+    redoSteps_.clear();
+    if (observer_ != nullptr) {
+        for (std::size_t index = before; index < patches_.count(); ++index) {
+            observer_->patchAdded(*this, patches_[index]);
+        }
+    }
+    return true;
+}
+
 bool EditBuffer::addFill(Address address, Size length, const Byte* pattern, Size patternLength,
                          bool joinsPrevious) {
     if (length > 0 && (pattern == nullptr || patternLength == 0)) {

@@ -93,6 +93,13 @@ public:
     // Appends a patch of bytes.size() bytes at address that takes over the
     // bytes without copying them.
     bool addPatch(Address address, std::vector<Byte>&& bytes);
+    // Appends the patches (address, length, bytes and joinsPrevious set;
+    // bytes fewer than length repeat, as a fill's) oldest first, as that
+    // many addPatch calls would, at the cost of a sort when the buffer has
+    // no patch yet (see PatchList::appendAll). False, with nothing added and
+    // patches as they were, when the memory runs out or a patch has a
+    // length but no bytes.
+    bool addPatches(std::vector<Patch>&& patches);
     // Takes back the newest undo step (the newest patch and those joined to
     // it) and restores the size from before it; Redo can put it back.
     bool undo();

@@ -196,13 +196,118 @@ void PatchList::unfillGaps(const Part& part, std::size_t index, OldestMap::const
     }
 }
 
-void PatchList::append(Patch&& patch) {
+void PatchList::checkAndTrim(Patch& patch) {
     if (patch.length > 0 && patch.bytes.empty()) {
         throw std::invalid_argument("a patch with a length needs its bytes");
     }
     if (patch.bytes.size() > patch.length) {
         patch.bytes.resize(patch.length); // shrinking never throws
     }
+}
+
+void PatchList::append(Patch&& patch) {
+    checkAndTrim(patch);
+    patches_.push_back(std::move(patch));
+    try {
+        lay(patches_.size() - 1);
+    } catch (...) {
+        patch = std::move(patches_.back());
+        patches_.pop_back();
+        throw;
+    }
+}
+
+void PatchList::appendAll(std::vector<Patch>&& batch) {
+    for (Patch& patch : batch) {
+        checkAndTrim(patch);
+    }
+    if (!empty()) {
+        // Into a list that holds patches one by one; a throw takes back what
+        // this call laid, so the list is as it was.
+        const std::size_t before = patches_.size();
+        try {
+            for (Patch& patch : batch) {
+                append(std::move(patch));
+            }
+        } catch (...) {
+            for (std::size_t at = patches_.size(); at > before; --at) {
+                batch[at - before - 1] = takeNewest();
+            }
+            throw;
+        }
+        batch.clear();
+        return;
+    }
+    PatchList built;
+    built.patches_ = std::move(batch);
+    try {
+        built.layAll();
+    } catch (...) {
+        batch = std::move(built.patches_);
+        throw;
+    }
+    swap(built);
+    batch.clear();
+}
+
+// Lays patches_, all of them new, into empty maps. A patch that shares no
+// byte with any other hides nothing and is hidden by nothing, so where it
+// goes among the others does not matter: these go in address order, each
+// at the maps' end, with no search. The rest are laid one by one in the
+// order they were made, as append lays them.
+void PatchList::layAll() {
+    const std::size_t count = patches_.size();
+    std::vector<std::size_t> byAddress;
+    byAddress.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        const Patch& patch = patches_[index];
+        if (coversBytes(patch) && patch.length - 1 <= TOP_ADDRESS - patch.address) {
+            byAddress.push_back(index);
+        }
+    }
+    std::stable_sort(byAddress.begin(), byAddress.end(), [this](std::size_t left, std::size_t right) {
+        return patches_[left].address < patches_[right].address;
+    });
+    std::vector<bool> alone(count, false);
+    Address highestLast = 0; // the highest last byte of the patches before
+    for (std::size_t at = 0; at < byAddress.size(); ++at) {
+        const Patch& patch = patches_[byAddress[at]];
+        const Address last = patch.address + (patch.length - 1);
+        const bool touchesBefore = at > 0 && patch.address <= highestLast;
+        const bool touchesAfter = at + 1 < byAddress.size() && patches_[byAddress[at + 1]].address <= last;
+        alone[byAddress[at]] = !touchesBefore && !touchesAfter;
+        highestLast = std::max(highestLast, last);
+    }
+    marks_.reserve(count);
+    marks_.resize(count);
+    for (const std::size_t index : byAddress) {
+        if (alone[index]) {
+            const Patch& patch = patches_[index];
+            const Address last = patch.address + (patch.length - 1);
+            visible_.emplace_hint(visible_.end(), patch.address, Piece{last, index, 0});
+            marks_[index].firstSegment =
+                oldest_.emplace_hint(oldest_.end(), patch.address, Segment{last, index});
+        }
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        if (alone[index]) {
+            marks_[index].hiddenFrom = hidden_.size();
+            marks_[index].hiddenByFirstPart = 0;
+        } else {
+            lay(index, marks_[index]);
+        }
+    }
+}
+
+void PatchList::lay(std::size_t index) {
+    Mark mark;
+    reserveFor(marks_, 1);
+    lay(index, mark);
+    marks_.push_back(mark);
+}
+
+void PatchList::lay(std::size_t index, Mark& mark) {
+    const Patch& patch = patches_[index];
     Part parts[2];
     const int partCount = patch.length == 0 ? 0 : partsOf(patch.address, patch.length, parts);
     const bool inOldest = coversBytes(patch);
@@ -218,12 +323,9 @@ void PatchList::append(Patch&& patch) {
     VisibleMap spareVisible = spareNodes<VisibleMap>(3 * static_cast<std::size_t>(partCount));
     OldestMap spareOldest = spareNodes<OldestMap>(inOldest ? countGapsIn(parts[0], firstSegment) : 0);
     reserveFor(hidden_, hiding);
-    reserveFor(marks_, 1);
     reserveFor(oddPatches_, inOldest ? 0 : 1);
-    patches_.push_back(std::move(patch));
 
-    const std::size_t index = patches_.size() - 1;
-    Mark mark{hidden_.size(), 0};
+    mark = Mark{hidden_.size(), 0};
     if (partCount >= 1) {
         showPart(parts[0], index, spareVisible, firstVisible);
         mark.hiddenByFirstPart = hidden_.size() - mark.hiddenFrom;
@@ -236,7 +338,6 @@ void PatchList::append(Patch&& patch) {
     } else {
         oddPatches_.push_back(index);
     }
-    marks_.push_back(mark);
 }
 
 void PatchList::removeNewest() {

@@ -84,6 +84,12 @@ public:
     // throws and leaves the list as it was.
     // Takes patch over only when it succeeds: after a throw it is as it was.
     void append(Patch&& patch);
+    // Appends the patches of batch, oldest first, as that many appends would,
+    // and empties batch. Into an empty list (a journal restored at an open)
+    // the patches that share no byte with another go in by address, without
+    // a search each, which makes a million scattered ones cost a sort. On a
+    // lack of memory throws, leaving the list and batch as they were.
+    void appendAll(std::vector<Patch>&& batch);
     void removeNewest();
     // Removes the newest patch and hands it back (the list must not be empty).
     [[nodiscard]] Patch takeNewest();
@@ -142,6 +148,16 @@ private:
         std::size_t hiddenByFirstPart = 0;
         OldestMap::const_iterator firstSegment{};
     };
+
+    // Refuses a patch with a length but no bytes; drops bytes past its length.
+    static void checkAndTrim(Patch& patch);
+    // Lays patches_[index], the newest, into the maps and appends its mark;
+    // on a throw the maps and marks are as they were.
+    void lay(std::size_t index);
+    // The same into mark, for a patch laid in the order they were made.
+    void lay(std::size_t index, Mark& mark);
+    // Lays every patch of patches_ into the empty maps (see appendAll).
+    void layAll();
 
     // The one or two parts a patch of length bytes at address covers.
     static int partsOf(Address address, Size length, Part parts[2]);

@@ -259,5 +259,74 @@ TEST(Overlay, IndexedReadMatchesThePlainOverlay) {
     }
 }
 
+// Patches laid in one go (a journal restored at an open) read as the same
+// patches laid one by one do: most scattered alone, some overlapping, some
+// fills, some of no length or wrapping at 2^64; and Undo still takes them
+// back one by one. Laid over patches already there, the same holds.
+TEST(Overlay, PatchesLaidTogetherReadAsTheModelAndUndoOneByOne) {
+    TemporaryFolder folder;
+    const std::vector<Byte> source = countingBytes(50000, 0x11);
+    const std::string path = folder.writeFile("source", source);
+    std::mt19937_64 random(20261225);
+    for (const bool onTopOfOthers : {false, true}) {
+        SCOPED_TRACE(onTopOfOthers ? "over patches already there" : "into a fresh buffer");
+        EditBuffer buffer;
+        ASSERT_TRUE(buffer.open(openFileSource(path), path));
+        std::vector<Patch> model;
+        if (onTopOfOthers) {
+            for (const Address address : {Address{100}, Address{40000}}) {
+                const std::vector<Byte> bytes(50, 0xEE);
+                ASSERT_TRUE(buffer.addPatch(address, bytes.size(), bytes.data()));
+                model.push_back(Patch{address, bytes.size(), 0, false, bytes});
+            }
+        }
+        std::vector<Patch> batch;
+        for (int step = 0; step < 3000; ++step) {
+            Patch patch;
+            const auto kind = random() % 20;
+            patch.address = kind == 0 ? ~Address{0} - random() % 8 : random() % 60000;
+            patch.length = kind == 1 ? 0 : kind < 5 ? 1 + random() % 300 : 1 + random() % 3;
+            std::vector<Byte> written;
+            for (Size index = 0; index < patch.length; ++index) {
+                written.push_back(static_cast<Byte>(random()));
+            }
+            patch.bytes = written;
+            if (kind == 2 && patch.length > 2) {
+                // A fill of a two-byte pattern: the model holds it in full.
+                patch.bytes.resize(2);
+                for (Size index = 0; index < patch.length; ++index) {
+                    written[index] = patch.bytes[index % 2];
+                }
+            }
+            batch.push_back(patch);
+            model.push_back(Patch{patch.address, patch.length, 0, false, written});
+        }
+        ASSERT_TRUE(buffer.addPatches(std::move(batch)));
+        EXPECT_TRUE(batch.empty());
+        for (int undone = 0; undone < 40; ++undone) {
+            // The model reads byte by byte through every patch: look now and then.
+            for (int probe = 0; probe < (undone % 8 == 0 ? 10 : 0); ++probe) {
+                const Address address = probe == 0 ? ~Address{0} - 20 : random() % 61000;
+                const Size length = 1 + random() % 400;
+                SCOPED_TRACE(testing::Message() << undone << " undone, read " << address << " + " << length);
+                ASSERT_EQ(readValid(buffer, address, length), modelRead(model, source, address, length));
+            }
+            ASSERT_TRUE(buffer.undo());
+            model.pop_back();
+        }
+    }
+}
+
+TEST(Overlay, PatchesLaidTogetherAreRefusedWholeWhenOneHasNoBytes) {
+    TemporaryFolder folder;
+    const std::string path = folder.writeFile("source", countingBytes(100));
+    EditBuffer buffer;
+    ASSERT_TRUE(buffer.open(openFileSource(path), path));
+    std::vector<Patch> batch{Patch{10, 1, 0, false, {0xAA}}, Patch{20, 5, 0, false, {}}};
+    EXPECT_FALSE(buffer.addPatches(std::move(batch)));
+    EXPECT_FALSE(buffer.hasPatches());
+    EXPECT_EQ(buffer.size, 100U);
+}
+
 } // namespace
 } // namespace tav
