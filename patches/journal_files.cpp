@@ -167,27 +167,42 @@ bool replayJournal(const JournalFile& journal, EditBuffer& buffer, std::string& 
     }
     const Address shift = buffer.placement() - source->placement;
     JournalEdit edit;
+    // The edits between two undos are laid together: a million of them
+    // restored into a fresh buffer cost a sort, not a million searches.
+    std::vector<Patch> pending;
+    const auto layPending = [&buffer, &pending, &error] {
+        if (!buffer.addPatches(std::move(pending))) {
+            error = TOO_LARGE;
+            return false;
+        }
+        pending.clear();
+        return true;
+    };
     try {
         while (reader.next(edit)) {
             if (edit.undo) {
+                if (!layPending()) {
+                    return false;
+                }
                 buffer.undo();
                 continue;
             }
-            const bool added = edit.bytes.size() < edit.length
-                                   ? buffer.addFill(edit.address + shift, edit.length, edit.bytes.data(),
-                                                    edit.bytes.size(), edit.joinsPrevious)
-                                   : buffer.addPatch(edit.address + shift, edit.length, edit.bytes.data(),
-                                                     edit.joinsPrevious);
-            if (!added) {
+            Patch patch;
+            patch.address = edit.address + shift;
+            patch.length = edit.length;
+            patch.joinsPrevious = edit.joinsPrevious;
+            patch.bytes = std::move(edit.bytes);
+            if (patch.length > 0 && patch.bytes.empty()) {
                 error = TOO_LARGE;
                 return false;
             }
+            pending.push_back(std::move(patch));
         }
     } catch (const std::bad_alloc&) {
         error = TOO_LARGE;
         return false;
     }
-    return true;
+    return layPending();
 }
 
 std::string journalDate(std::int64_t seconds) {
