@@ -133,6 +133,9 @@ Size EditBuffer::read(Address address, Size length, Byte* destination) const {
 
 EditBuffer::SpanRead EditBuffer::readSpan(Address address, Size length, Byte* destination,
                                           Size longestGap) const {
+    if (!isProcess()) {
+        return readFlat(address, length, destination);
+    }
     const Size sourceCount = readSource(address, length, destination);
     SpanRead result{sourceCount, sourceCount};
     patches_.forEachVisible(address, length, [&](Size position, const Patch& patch, Size skip, Size count) {
@@ -151,6 +154,30 @@ EditBuffer::SpanRead EditBuffer::readSpan(Address address, Size length, Byte* de
         }
         return true;
     });
+    return result;
+}
+
+EditBuffer::SpanRead EditBuffer::readFlat(Address address, Size length, Byte* destination) const {
+    // Every byte of the range is data: the source's, a patch's, or a 0 where
+    // a patch past the end left a gap (a save writes those zeros too). Below
+    // the base (a placed file's address) lies nothing.
+    const Size sourceCount = readSource(address, length, destination);
+    SpanRead result{sourceCount, sourceCount};
+    patches_.forEachVisible(address, length, [&](Size position, const Patch& patch, Size skip, Size count) {
+        if (position > result.count) {
+            std::fill(destination + result.count, destination + position, Byte{0});
+        }
+        patch.copyBytes(skip, count, destination + position);
+        result.count = std::max(result.count, position + count);
+        return true;
+    });
+    const Address end = baseAddress + size;
+    if (address >= baseAddress && address < end && result.count < std::min(length, end - address)) {
+        const Size inRange = std::min(length, end - address);
+        std::fill(destination + result.count, destination + inRange, Byte{0});
+        result.count = inRange;
+    }
+    result.solid = result.count;
     return result;
 }
 

@@ -60,7 +60,11 @@ public:
     // Reads length bytes at address through the patch overlay into
     // destination and returns the count of leading valid bytes. Bytes below
     // the count that neither the source nor a patch supplies are 0; bytes at
-    // and past the count are not written. Reads may run on several threads
+    // and past the count are not written. A buffer that is not a process's
+    // holds data throughout [baseAddress, baseAddress + size): past the
+    // source's end, where a patch beyond it left a gap, every byte reads as
+    // 0, as a save writes it; below baseAddress and past the range there is
+    // none. Reads may run on several threads
     // at once (the window paints while a search reads in the background);
     // changing the patches or the source may not overlap them.
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const;
@@ -72,8 +76,9 @@ public:
         Size count = 0;
         Size solid = 0;
     };
-    // Reads as read does, except that a run of longestGap or more bytes that
-    // neither the source nor a patch supplies ends the data before it. With
+    // Reads as read does, except that in a process's buffer a run of
+    // longestGap or more bytes that neither the source nor a patch supplies
+    // (unmapped memory) ends the data before it. With
     // longestGap at least length this is read itself; the searches read
     // large spans with the gap their fixed chunks would have bridged, so
     // that they see exactly the data those chunks would have seen.
@@ -233,6 +238,9 @@ protected:
     std::string lastError_;
 
 private:
+    // readSpan of a buffer that is not a process's: its range holds data
+    // throughout, every read solid.
+    [[nodiscard]] SpanRead readFlat(Address address, Size length, Byte* destination) const;
     // The source's bytes at address, as the placement puts them.
     [[nodiscard]] Size readSource(Address address, Size length, Byte* destination) const;
 

@@ -61,9 +61,6 @@ Address previousEdge(const BufferSnapshot& buffer, Address before, bool& inData,
 
 Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const Byte* pattern, Size length,
                               WorkProgress* progress) {
-    if (buffer.memoryMap() == nullptr) {
-        return findPattern(buffer.buffer(), start, pattern, length, progress);
-    }
     for (const SearchStretch& stretch : stretchesFrom(buffer, start)) {
         const Address found = findPatternUpTo(buffer.buffer(), std::max(start, stretch.start), stretch.end,
                                               pattern, length, progress);
@@ -76,9 +73,6 @@ Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const
 
 Address findDifferenceInMappings(const BufferSnapshot& upper, const BufferSnapshot& lower, Address start,
                                  WorkProgress* progress) {
-    if (upper.memoryMap() == nullptr && lower.memoryMap() == nullptr) {
-        return findDifference(upper.buffer(), lower.buffer(), start, progress);
-    }
     // From edge to edge of either buffer's stretches: in between, each one
     // has data throughout or nowhere.
     Address address = start;
@@ -100,10 +94,6 @@ Address findDifferenceInMappings(const BufferSnapshot& upper, const BufferSnapsh
 
 Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before, const Byte* pattern,
                                     Size length, WorkProgress* progress) {
-    if (buffer.memoryMap() == nullptr) {
-        return findPatternBeforeDownTo(buffer.buffer(), before, buffer.baseAddress(), pattern, length,
-                                       progress);
-    }
     const std::vector<SearchStretch> stretches = stretchesFrom(buffer, 0);
     for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch) {
         if (stretch->start >= before) {
@@ -120,10 +110,6 @@ Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before
 
 Address findDifferenceBeforeInMappings(const BufferSnapshot& upper, const BufferSnapshot& lower,
                                        Address before, WorkProgress* progress) {
-    if (upper.memoryMap() == nullptr && lower.memoryMap() == nullptr) {
-        return findDifferenceBeforeDownTo(upper.buffer(), lower.buffer(), before,
-                                          std::min(upper.baseAddress(), lower.baseAddress()), progress);
-    }
     Address address = before;
     for (;;) {
         bool upperHasData = false;

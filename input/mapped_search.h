@@ -2,8 +2,10 @@
 // The searches over a whole address space. A process buffer's data lies in
 // mappings with unmapped gaps between them; these run the plain searches
 // stretch by stretch (a stretch: adjacent mappings that may be read), so Find
-// reaches every mapping. A buffer without mappings (a file) is searched as
-// the plain searches do it. The stretches are the mappings of the snapshot:
+// reaches every mapping. A buffer without mappings (a file) has one stretch,
+// its range [baseAddress, baseAddress + size): a search that starts below a
+// placed file goes on at its first byte, and a difference search compares
+// where either has data. The stretches are the mappings of the snapshot:
 // refresh them before taking it. A search on another thread reads the
 // snapshot's mappings and range only, never the buffer's own, which the
 // window may refresh meanwhile. Given buffers in place of snapshots, each

@@ -10,11 +10,13 @@
 // Their answers are defined by a walk in fixed chunks (16 KiB for the pattern,
 // 8 KiB from each buffer for the difference). Over a file they read much
 // larger spans, which the kernel copies with far less overhead, yet see
-// exactly the data the chunks would have seen: the pattern search ends its
-// data at a gap of a chunk or more that nothing fills (as a chunk read
-// there would have come back empty), and the difference search takes a span
-// only where both buffers hold every byte of it, going chunk by chunk
-// elsewhere. A process is walked in the chunks themselves.
+// exactly the data the chunks would have seen: a file's range holds data
+// throughout (zeros where a patch past its end left a gap), and in a
+// process's memory the pattern search ends its data at a gap of a chunk or
+// more that nothing fills (as a chunk read there would have come back
+// empty), and the difference search takes a span only where both buffers
+// hold every byte of it, going chunk by chunk elsewhere. A process is walked
+// in the chunks themselves.
 
 #include "input/input_parser.h"
 #include "source/types.h"

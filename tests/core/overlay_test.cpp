@@ -64,7 +64,8 @@ TEST_F(OverlayOnFile, GapBetweenTheEndAndAPatchBeyondItReadsAsZeros) {
     ASSERT_TRUE(buffer.addPatch(104, 2, bytesOf({0x11, 0x22}).data()));
     EXPECT_EQ(buffer.size, 106U);
     EXPECT_EQ(readValid(buffer, 98, 16), bytesOf({98, 99, 0, 0, 0, 0, 0x11, 0x22}));
-    EXPECT_EQ(readValid(buffer, 101, 2), bytesOf({})) << "a read wholly in the gap finds nothing";
+    EXPECT_EQ(readValid(buffer, 101, 2), bytesOf({0, 0})) << "a read wholly in the gap reads its zeros";
+    EXPECT_EQ(readValid(buffer, 105, 16), bytesOf({0x22})) << "the range ends at the patch's end";
     EXPECT_EQ(readValid(buffer, 200, 16), bytesOf({}));
 }
 
@@ -184,8 +185,15 @@ TEST(Overlay, PatchesKeepTheirOrderOldestFirst) {
 // count reaches the far end of every patch that meets the range.
 std::vector<Byte> modelRead(const std::vector<Patch>& patches, const std::vector<Byte>& source,
                             Address address, Size length) {
+    // The range reaches the end of the source or of the patch that reaches
+    // furthest (its end taken modulo 2^64, as addresses wrap); every byte in
+    // it is data, 0 where neither the source nor a patch supplies one.
+    Size size = source.size();
+    for (const Patch& patch : patches) {
+        size = std::max(size, patch.address + patch.length);
+    }
     std::vector<Byte> result(length);
-    Size count = 0;
+    Size count = address < size ? std::min(length, size - address) : 0;
     for (Size index = 0; index < length; ++index) {
         const Address at = address + index;
         bool patched = false;
@@ -201,7 +209,7 @@ std::vector<Byte> modelRead(const std::vector<Patch>& patches, const std::vector
             result[index] = fromSource ? source[at] : 0;
         }
         if (patched || fromSource) {
-            count = index + 1;
+            count = std::max(count, index + 1);
         }
     }
     result.resize(count);

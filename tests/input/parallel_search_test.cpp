@@ -2,9 +2,11 @@
 
 #include "core/edit_buffer.h"
 #include "input/search.h"
+#include "tests/support/memory_source.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,10 @@ using Bytes = std::vector<Byte>;
 constexpr Size SPAN = PATTERN_CHUNK_SIZE;
 const Bytes PATTERN{'N', 'E', 'E', 'D', 'L', 'E'};
 
-// Buffers built from patches alone: each stretch is filled with 'x' and may
-// hold the pattern at some offsets. Where no stretch lies the buffer holds
-// nothing, so a span there is not whole.
+// Buffers built from patches alone over memory with nothing mapped, as a
+// process's is: each stretch is filled with 'x' and may hold the pattern at
+// some offsets. Where no stretch lies the buffer holds nothing, so a span
+// there is not whole.
 struct Stretch {
     Address address;
     Size length;
@@ -26,6 +29,8 @@ struct Stretch {
 };
 
 void build(EditBuffer& buffer, const std::vector<Stretch>& stretches) {
+    ASSERT_TRUE(
+        buffer.open({std::make_unique<test::MemorySource>(Bytes{}, SourceKind::Process), {}}, "memory"));
     for (const Stretch& stretch : stretches) {
         Bytes bytes(stretch.length, 'x');
         for (const Size at : stretch.patternAt) {

@@ -14,9 +14,12 @@ namespace tav::test {
 
 class MemorySource final : public DataSource {
 public:
-    explicit MemorySource(std::vector<Byte> bytes) : bytes_(std::move(bytes)) {}
+    // As kind Process it stands for memory with nothing mapped past bytes:
+    // a buffer over it has no data where no patch lies.
+    explicit MemorySource(std::vector<Byte> bytes, SourceKind kind = SourceKind::File)
+        : bytes_(std::move(bytes)), kind_(kind) {}
 
-    [[nodiscard]] SourceKind kind() const override { return SourceKind::File; }
+    [[nodiscard]] SourceKind kind() const override { return kind_; }
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const override {
         if (address >= bytes_.size()) {
             return 0;
@@ -29,6 +32,7 @@ public:
 
 private:
     std::vector<Byte> bytes_;
+    SourceKind kind_;
 };
 
 } // namespace tav::test
