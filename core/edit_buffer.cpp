@@ -3,7 +3,9 @@
 #include "source/address_text.h"
 #include "source/descriptor_io.h"
 #include "source/file_source.h"
+#include "source/memory_limit.h"
 #include "source/process_source.h"
+#include "source/result.h"
 #include "source/safe_save.h"
 
 #include <algorithm>
@@ -475,25 +477,50 @@ Size EditBuffer::savedByteCount() const {
 
 namespace {
 
-// Writes one patch into the process; a fill goes in pieces. A range the
-// process cannot hold is refused before any piece lands, as one write of the
-// whole range would be.
-bool writeIntoSource(DataSource& process, const Patch& patch, std::string& error) {
-    if (!patch.repeats()) {
-        return process.write(patch.address, patch.length, patch.bytes.data(), error);
-    }
+// Writes one patch into the process in pieces, each added to progress, so
+// that a cancel is seen inside a long patch (a fill or an XOR of gigabytes),
+// not only after it: cancelled is then set and the pieces written so far
+// stay for the caller to put back. True when every byte was written. A
+// range the process cannot hold is refused before any piece lands, as one
+// write of the whole range would be.
+bool writeIntoSource(DataSource& process, const Patch& patch, std::string& error, WorkProgress* progress,
+                     bool& cancelled) {
     if (patch.address > LARGEST_OFFSET || patch.length > LARGEST_OFFSET - patch.address) {
         error = std::strerror(EFAULT);
         return false;
     }
+    Size written = 0;
+    bool failed = false;
+    const auto writePiece = [&](Size offset, const Byte* bytes, Size count) {
+        if (!process.write(patch.address + offset, count, bytes, error)) {
+            failed = true;
+            return false;
+        }
+        written += count;
+        if (!advanceProgress(progress, count)) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    };
+    if (!patch.repeats()) {
+        if (patch.length == 0) {
+            return process.write(patch.address, 0, patch.bytes.data(), error);
+        }
+        for (Size offset = 0;
+             offset < patch.length &&
+             writePiece(offset, patch.bytes.data() + offset, std::min(WRITE_PIECE, patch.length - offset));
+             offset += WRITE_PIECE) {
+        }
+        return !failed && written == patch.length;
+    }
     try {
-        return patch.writeOut(WRITE_PIECE, [&](Size offset, const Byte* bytes, Size count) {
-            return process.write(patch.address + offset, count, bytes, error);
-        });
+        static_cast<void>(patch.writeOut(WRITE_PIECE, writePiece));
     } catch (const std::bad_alloc&) {
         error = std::strerror(ENOMEM);
         return false;
     }
+    return !failed && written == patch.length;
 }
 
 } // namespace
@@ -511,37 +538,59 @@ EditBuffer::ProcessCommit EditBuffer::writePatchesIntoProcess(WorkProgress* prog
     ProcessCommit commit;
     commit.written.assign(patches_.count(), false);
     // What the process held where each patch went, kept only while a cancel
-    // may still come.
-    std::vector<std::pair<Address, std::vector<Byte>>> before;
+    // may still come, and whether the patch was written whole.
+    struct Held {
+        Address address;
+        std::vector<Byte> bytes;
+        bool written;
+    };
+    std::vector<Held> before;
+    bool stopped = false;
     std::size_t index = 0;
     for (const Patch& patch : patches_) {
+        std::optional<std::vector<Byte>> held;
         if (progress != nullptr) {
-            std::vector<Byte> held;
-            try {
-                held.resize(static_cast<std::size_t>(patch.length));
-                held.resize(
-                    static_cast<std::size_t>(source_->read(patch.address, patch.length, held.data())));
-            } catch (const std::bad_alloc&) {
-                held.clear();
+            // Without the bytes it replaces a cancel could not put this
+            // patch back: the commit stops before it and puts back the
+            // others, as a cancel does.
+            held = tryAllocateBytes(patch.length);
+            if (!held) {
+                commit.firstError = Failure{ENOMEM, "Cannot keep the bytes that the patch at " +
+                                                        hexAddress(patch.address) + " replaces"}
+                                        .text();
+                stopped = true;
+                break;
             }
-            before.emplace_back(patch.address, std::move(held));
+            held->resize(static_cast<std::size_t>(source_->read(patch.address, patch.length, held->data())));
         }
         std::string error;
-        if (writeIntoSource(*source_, patch, error)) {
+        bool cancelled = false;
+        if (writeIntoSource(*source_, patch, error, progress, cancelled)) {
             commit.written[index] = true;
-        } else if (commit.firstError.empty()) {
+        } else if (!cancelled && commit.firstError.empty()) {
             commit.firstError = error;
         }
+        if (held) {
+            before.push_back({patch.address, std::move(*held), commit.written[index]});
+        }
         ++index;
-        if (!advanceProgress(progress, patch.length)) {
+        // A patch whose write failed counted none of its bytes: a cancel
+        // meanwhile is seen here.
+        if (cancelled || (progress != nullptr && progress->cancelled())) {
             commit.cancelled = true;
             break;
         }
     }
-    if (commit.cancelled) {
+    if (commit.cancelled || stopped) {
+        // A failed write may have landed in part, so its bytes go back too;
+        // only a patch written whole must come back whole.
         for (auto held = before.rbegin(); held != before.rend(); ++held) {
             std::string error;
-            static_cast<void>(source_->write(held->first, held->second.size(), held->second.data(), error));
+            if (!source_->write(held->address, held->bytes.size(), held->bytes.data(), error) &&
+                held->written && commit.rollbackError.empty()) {
+                commit.rollbackError =
+                    "Cannot put back the bytes at " + hexAddress(held->address) + ": " + error;
+            }
         }
         commit.written.assign(commit.written.size(), false);
     }

@@ -146,13 +146,19 @@ public:
     // The two halves of patchProcess, so that the writing can run on another
     // thread. writePatchesIntoProcess writes the patches oldest first (it
     // reads the buffer only) and tells which landed. A cancel on progress,
-    // looked at after each patch, ends it: the bytes the process held where
-    // the patches went are written back, newest first, so the process is as
-    // it was, and nothing counts as written. settleProcessCommit, on the
+    // looked at after each piece of a patch (a megabyte at most), ends it:
+    // the bytes the process held where the patches went are written back,
+    // newest first, so the process is as it was, and nothing counts as
+    // written. settleProcessCommit, on the
     // buffer's own thread, takes the written patches out of the list.
+    // When the bytes a patch replaces cannot be kept in memory (a long fill)
+    // the commit stops before it as a cancel would, with the reason in
+    // firstError. A write that puts bytes back and fails leaves its reason
+    // in rollbackError: the process then holds some of the patches.
     struct ProcessCommit {
         std::vector<bool> written; // by patch, oldest first
         std::string firstError;
+        std::string rollbackError;
         bool cancelled = false;
     };
     [[nodiscard]] ProcessCommit writePatchesIntoProcess(WorkProgress* progress = nullptr) const;

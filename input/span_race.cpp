@@ -104,10 +104,14 @@ ParallelFind raceThroughSpans(Address from, Address end, Size span, Size lookBeh
     Race race(from, end, span, lookBehind, progress, look);
     std::vector<std::thread> helpers;
     for (unsigned worker = 1; worker < threads; ++worker) {
+        // A thread the system refuses (system_error) or one whose room runs
+        // out (bad_alloc) means fewer threads, with the same answer; the
+        // exception must not leave with threads running, which would end
+        // the program.
         try {
             helpers.emplace_back(run, std::ref(race), worker);
-        } catch (const std::system_error&) {
-            break; // fewer threads: the answer is the same
+        } catch (const std::exception&) {
+            break;
         }
     }
     run(race, 0);

@@ -1,6 +1,6 @@
 #include "shell/selection_work.h"
 
-#include "shell/memory_limit.h"
+#include "source/memory_limit.h"
 
 #include <algorithm>
 #include <cstring>

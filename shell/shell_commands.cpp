@@ -96,6 +96,11 @@ SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
                                }};
         if (runLongWork(state, ui, writing) == WorkOutcome::Cancelled) {
             refreshStatus(state, ui);
+            // A cancel puts back what was written; where that failed the
+            // process holds part of the patches, which the user must hear.
+            if (!commit.rollbackError.empty()) {
+                showError(ui, "Cannot put back the process's bytes!", commit.rollbackError);
+            }
             return SaveOutcome::Cancelled;
         }
         const bool patched = pane.settleProcessCommit(commit);
@@ -103,7 +108,9 @@ SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
         if (patched) {
             return SaveOutcome::Saved;
         }
-        showError(ui, "Cannot patch the process!", pane.lastError());
+        showError(ui, "Cannot patch the process!",
+                  commit.rollbackError.empty() ? pane.lastError()
+                                               : pane.lastError() + "\n" + commit.rollbackError);
         return SaveOutcome::Failed;
     }
     const std::string ownName = pane.displayName(true);

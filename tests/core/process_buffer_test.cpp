@@ -3,12 +3,16 @@
 
 #include "core/buffer_pane.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/memory_layout.h"
 #include "tests/support/proc_maps.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstdio>
 #include <cstring>
 
 namespace tav {
@@ -104,6 +108,63 @@ TEST_F(ProcessBuffer, ACancelledCommitPutsBackWhatItWrote) {
     EXPECT_TRUE(buffer.settleProcessCommit(finished));
     EXPECT_FALSE(buffer.hasPatches());
     EXPECT_EQ(child.process->memoryInChild(child.readWrite() + 8, 4), PATCH);
+}
+
+// A fill too long to keep the bytes it replaces in memory stops the commit
+// before it is written: what was written before goes back, and the reason
+// says which patch and why.
+TEST_F(ProcessBuffer, ACommitThatCannotKeepTheReplacedBytesStops) {
+    const auto held = child.process->memoryInChild(child.readWrite() + 8, 4);
+    ASSERT_TRUE(held.has_value());
+    ASSERT_TRUE(buffer.addPatch(child.readWrite() + 8, 4, PATCH.data()));
+    const Byte pattern = 0x55;
+    ASSERT_TRUE(buffer.addFill(child.readOnly(), Size{1} << 62, &pattern, 1));
+
+    WorkProgress progress;
+    const EditBuffer::ProcessCommit commit = buffer.writePatchesIntoProcess(&progress);
+    char address[24];
+    std::snprintf(address, sizeof address, "0x%llX", static_cast<unsigned long long>(child.readOnly()));
+    EXPECT_EQ(commit.firstError, std::string("Cannot keep the bytes that the patch at ") + address +
+                                     " replaces: Cannot allocate memory");
+    EXPECT_FALSE(commit.cancelled);
+    EXPECT_EQ(commit.written, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(commit.rollbackError.empty());
+    EXPECT_EQ(child.process->memoryInChild(child.readWrite() + 8, 4), held);
+    EXPECT_FALSE(buffer.settleProcessCommit(commit));
+    EXPECT_EQ(buffer.patches().count(), 2U);
+    EXPECT_EQ(buffer.lastError(), commit.firstError);
+}
+
+// A cancel is seen inside one long fill, a piece after it began, not only
+// once the whole fill is written; what landed goes back.
+TEST(ProcessCommit, ACancelIsSeenInsideOneLongFill) {
+    constexpr Size LENGTH = Size{16} << 20;
+    test::ChildProcess child([] {
+        void* mapped = ::mmap(nullptr, LENGTH, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            return std::vector<std::uint64_t>{0};
+        }
+        std::memset(mapped, 0x11, LENGTH);
+        return std::vector<std::uint64_t>{reinterpret_cast<std::uint64_t>(mapped)};
+    });
+    ASSERT_TRUE(child.started());
+    const Address mapped = child.report(0);
+    ASSERT_NE(mapped, 0u);
+    BufferPane buffer;
+    ASSERT_TRUE(buffer.open(openProcessSource(child.pid()), "child")) << buffer.lastError();
+    const Byte pattern = 0x77;
+    ASSERT_TRUE(buffer.addFill(mapped, LENGTH, &pattern, 1));
+
+    WorkProgress progress;
+    progress.cancel();
+    const EditBuffer::ProcessCommit commit = buffer.writePatchesIntoProcess(&progress);
+    EXPECT_TRUE(commit.cancelled);
+    EXPECT_EQ(commit.written, std::vector<bool>{false});
+    EXPECT_GT(progress.done(), 0u);
+    EXPECT_LT(progress.done(), LENGTH) << "the cancel waited for the whole fill";
+    const std::vector<std::uint8_t> before{0x11};
+    EXPECT_EQ(child.memoryInChild(mapped, 1), before);
+    EXPECT_EQ(child.memoryInChild(mapped + LENGTH - 1, 1), before);
 }
 
 // A patch typed above the first row starts below the base; when its write

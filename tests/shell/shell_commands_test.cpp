@@ -9,6 +9,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "source/proc_tool_help.h"
 #include "tests/support/child_process.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/listed_child.h"
 #include "tests/support/memory_layout.h"
 #include "tests/support/outside_change.h"
@@ -600,6 +601,21 @@ TEST_F(ShellCommandsTest, SaveIntoAProcessThatRefusesReturnsZero) {
     state.upperPane.addPatch(child.unmapped(), 1, &bad);
     EXPECT_EQ(run(Command::Save), 0);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("Cannot patch the process!"));
+    EXPECT_TRUE(state.upperPane.hasPatches());
+}
+
+// A cancelled commit puts back what it wrote; when the process refuses that
+// write, the user hears that the process holds part of the patches.
+TEST_F(ShellCommandsTest, ACancelledCommitThatCannotPutBackTheBytesSaysSo) {
+    ASSERT_TRUE(state.upperPane.open(
+        {std::make_unique<ShrinkingProcessSource>(std::vector<Byte>(0x100, 0x11), 1), ""}, "child"));
+    const std::vector<Byte> patch{1, 2, 3, 4};
+    ASSERT_TRUE(state.upperPane.addPatch(0x10, patch.size(), patch.data()));
+    ui.cancelWork = true;
+    run(Command::Save);
+    ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot put back the process's bytes!"));
+    EXPECT_EQ(ui.messages[0].detail, "Cannot put back the bytes at 0x10: Input/output error");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(state.upperPane.hasPatches());
 }
 

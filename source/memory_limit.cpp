@@ -1,4 +1,4 @@
-#include "shell/memory_limit.h"
+#include "source/memory_limit.h"
 
 #include <new>
 #include <stdexcept>
