@@ -33,6 +33,12 @@ EditBuffer::~EditBuffer() {
     close();
 }
 
+void EditBuffer::aboutToDropPatches() const {
+    if (observer_ != nullptr) {
+        observer_->aboutToDropPatches(*this);
+    }
+}
+
 void EditBuffer::patchesReplaced() {
     if (observer_ != nullptr) {
         observer_->patchesReplaced(*this);
@@ -110,6 +116,7 @@ void EditBuffer::replaceSource(std::unique_ptr<DataSource> source, Size sourceSi
 }
 
 bool EditBuffer::close() {
+    aboutToDropPatches();
     source_.reset();
     patches_.clear();
     redoSteps_.clear();
@@ -296,6 +303,7 @@ bool EditBuffer::undo() {
     if (patches_.empty()) {
         return false;
     }
+    aboutToDropPatches();
     // When the redo step cannot be kept (out of memory) the undo still
     // happens; only its redo is lost.
     std::vector<Patch> step;
@@ -336,6 +344,7 @@ bool EditBuffer::undoAll() {
     if (patches_.empty()) {
         return false;
     }
+    aboutToDropPatches();
     const Size sizeAfter = size;
     size = patches_[0].sizeBefore;
     // The whole list is set aside as it is, so that Undo All and its Redo
@@ -598,6 +607,7 @@ EditBuffer::ProcessCommit EditBuffer::writePatchesIntoProcess(WorkProgress* prog
 }
 
 bool EditBuffer::settleProcessCommit(const ProcessCommit& commit) {
+    aboutToDropPatches();
     // Written patches leave the list; the others stay, oldest first, with
     // the size recomputed as if only they had been added. A written patch
     // that overlaps one that stays stays too: a failed write may have landed

@@ -252,6 +252,9 @@ private:
 
     // Tells the observer that the list changed as a whole.
     void patchesReplaced();
+    // Tells the observer that patches are about to be taken out (and may
+    // be freed).
+    void aboutToDropPatches() const;
 
     PatchObserver* observer_ = nullptr;
     // Drops the old source and every patch and reads from source from now

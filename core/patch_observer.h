@@ -22,6 +22,11 @@ public:
     virtual void patchesReplaced(const EditBuffer& buffer) = 0;
     // A commit is about to write the patches somewhere.
     virtual void aboutToCommit(const EditBuffer& buffer) = 0;
+    // Patches are about to be taken out of the list and may be freed (an
+    // undo, Undo All, a new source, a commit that took them): a record that
+    // still reads their bytes on another thread must be done with them.
+    // Unlike the others this comes before the change.
+    virtual void aboutToDropPatches(const EditBuffer& buffer) { static_cast<void>(buffer); }
 };
 
 } // namespace tav

@@ -76,23 +76,60 @@ void JournalSyncer::forget(int descriptor) {
     std::erase_if(waiting_, [descriptor](const auto& entry) { return entry.first == descriptor; });
 }
 
-void JournalSyncer::run() {
+void JournalSyncer::post(std::function<void()> task) {
+    {
+        const std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        ++posted_;
+    }
+    wake_.notify_all();
+}
+
+void JournalSyncer::drain() {
     std::unique_lock lock(mutex_);
+    const std::uint64_t target = posted_;
+    drained_.wait(lock, [&] { return done_ >= target; });
+}
+
+void JournalSyncer::run() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    std::optional<Clock::time_point> syncDue;
     while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-        if (waiting_.empty()) {
+        if (!tasks_.empty()) {
+            std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            ++done_;
+            drained_.notify_all();
+            continue;
+        }
+        if (!waiting_.empty()) {
+            // Writes in the next while gather into one sync.
+            if (!syncDue) {
+                syncDue = Clock::now() + delay_;
+            }
+            wake_.wait_until(lock, *syncDue, [this] { return stopping_ || !tasks_.empty(); });
+            if (!stopping_ && (!tasks_.empty() || Clock::now() < *syncDue)) {
+                continue;
+            }
+            syncDue.reset();
+            std::vector<std::pair<int, Descriptor>> due;
+            due.swap(waiting_);
+            lock.unlock();
+            for (auto& entry : due) {
+                (void)::fdatasync(entry.second.get());
+            }
+            due.clear();
+            lock.lock();
+            continue;
+        }
+        if (stopping_) {
             return;
         }
-        // Writes in the next while gather into one sync.
-        wake_.wait_for(lock, delay_, [this] { return stopping_; });
-        std::vector<std::pair<int, Descriptor>> due;
-        due.swap(waiting_);
-        lock.unlock();
-        for (auto& entry : due) {
-            (void)::fdatasync(entry.second.get());
-        }
-        due.clear();
-        lock.lock();
+        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty() || !waiting_.empty(); });
     }
 }
 
@@ -121,6 +158,7 @@ std::optional<JournalSource> journalSourceOf(const EditBuffer& buffer) {
 }
 
 Journal::~Journal() {
+    syncer_.drain();
     if (file_.valid()) {
         (void)::fdatasync(file_.get());
     }
@@ -132,7 +170,7 @@ void Journal::patchAdded(const EditBuffer& buffer, const Patch& patch) {
         start(buffer);
         return;
     }
-    append(encodePatchRecord(patch));
+    post(patchRecordHead(patch));
 }
 
 void Journal::patchUndone(const EditBuffer& buffer) {
@@ -141,7 +179,7 @@ void Journal::patchUndone(const EditBuffer& buffer) {
     } else if (!file_.valid()) {
         start(buffer);
     } else {
-        append(encodeUndoRecord());
+        post(encodeUndoRecord());
     }
 }
 
@@ -153,12 +191,28 @@ void Journal::patchesReplaced(const EditBuffer& buffer) {
 }
 
 void Journal::aboutToCommit(const EditBuffer&) {
+    syncer_.drain();
     if (file_.valid()) {
         (void)::fdatasync(file_.get());
     }
 }
 
+void Journal::aboutToDropPatches(const EditBuffer&) {
+    syncer_.drain();
+}
+
+std::string Journal::lastError() const {
+    const std::lock_guard lock(errorMutex_);
+    return error_;
+}
+
+void Journal::setError(std::string error) {
+    const std::lock_guard lock(errorMutex_);
+    error_ = std::move(error);
+}
+
 void Journal::discard() {
+    syncer_.drain();
     if (!file_.valid()) {
         return;
     }
@@ -187,8 +241,10 @@ void Journal::start(const EditBuffer& buffer) {
         return;
     }
     if (!openFolder_) {
-        openFolder_ = OwnFolder::open(folder_, error_);
+        std::string problem;
+        openFolder_ = OwnFolder::open(folder_, problem);
         if (!openFolder_) {
+            setError(std::move(problem));
             return;
         }
     }
@@ -204,7 +260,7 @@ void Journal::start(const EditBuffer& buffer) {
         }
     }
     if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-        error_ = "Cannot create a journal in " + folder_ + ": " + std::strerror(errno);
+        setError("Cannot create a journal in " + folder_ + ": " + std::strerror(errno));
         return;
     }
     file_ = std::move(file);
@@ -217,11 +273,16 @@ void Journal::start(const EditBuffer& buffer) {
     }
     goodLength_ = start.size();
     for (const Patch& patch : buffer.patches()) {
-        append(encodePatchRecord(patch));
+        post(patchRecordHead(patch));
     }
 }
 
-void Journal::append(const EncodedRecord& record) {
+void Journal::post(EncodedRecord record) {
+    syncer_.post([this, record = std::move(record)]() mutable { append(record); });
+}
+
+void Journal::append(EncodedRecord& record) {
+    sealRecord(record);
     if (!writeAll(record.head.data(), record.head.size()) || !writeAll(record.body, record.bodyLength) ||
         !writeAll(record.checksum.data(), record.checksum.size())) {
         // A record that did not land whole is cut off, so the next one
@@ -230,7 +291,7 @@ void Journal::append(const EncodedRecord& record) {
         return;
     }
     goodLength_ += record.head.size() + record.bodyLength + record.checksum.size();
-    error_.clear();
+    setError({});
     syncer_.written(file_.get());
 }
 
@@ -241,7 +302,7 @@ bool Journal::writeAll(const Byte* data, Size length) {
             continue;
         }
         if (done <= 0) {
-            error_ = path_ + ": " + std::strerror(done < 0 ? errno : ENOSPC);
+            setError(path_ + ": " + std::strerror(done < 0 ? errno : ENOSPC));
             return false;
         }
         data += done;

@@ -20,6 +20,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,8 +32,9 @@
 
 namespace tav {
 
-// Syncs the journals written to, at most delay after the write, on a thread
-// of its own so that editing never waits for the disk.
+// The journals' thread: it checksums and writes their records, and syncs
+// the journals written to at most delay after the write, so that editing
+// never waits for the disk (a journaled XOR of gigabytes shows at once).
 class JournalSyncer {
 public:
     explicit JournalSyncer(std::chrono::milliseconds delay = std::chrono::seconds(1));
@@ -38,6 +42,11 @@ public:
     ~JournalSyncer();
     JournalSyncer(const JournalSyncer&) = delete;
     JournalSyncer& operator=(const JournalSyncer&) = delete;
+
+    // Runs task on the thread, after every task posted before it.
+    void post(std::function<void()> task);
+    // Returns once every task posted so far has run.
+    void drain();
 
     // descriptor was written to; it is synced within the delay.
     void written(int descriptor);
@@ -50,7 +59,11 @@ private:
     std::chrono::milliseconds delay_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable drained_;
     bool stopping_ = false;
+    std::deque<std::function<void()>> tasks_;
+    std::uint64_t posted_ = 0;
+    std::uint64_t done_ = 0;
     // The written descriptors and a copy of each, which the thread syncs
     // and closes without racing the journal that closes its own.
     std::vector<std::pair<int, Descriptor>> waiting_;
@@ -73,6 +86,7 @@ public:
     void patchUndone(const EditBuffer& buffer) override;
     void patchesReplaced(const EditBuffer& buffer) override;
     void aboutToCommit(const EditBuffer& buffer) override;
+    void aboutToDropPatches(const EditBuffer& buffer) override;
 
     // Deletes the file (the user gave up the edits); the next patch starts anew.
     void discard();
@@ -81,13 +95,19 @@ public:
     [[nodiscard]] const std::string& path() const { return path_; }
     // Why the journal could not be written, when it could not (the disk is
     // full, the folder cannot be made); empty while it is written.
-    [[nodiscard]] const std::string& lastError() const { return error_; }
+    [[nodiscard]] std::string lastError() const;
 
 private:
-    // Creates the file with the source and every patch the buffer has.
+    // Creates the file with the source, and has every patch the buffer has
+    // appended.
     void start(const EditBuffer& buffer);
-    void append(const EncodedRecord& record);
+    // Has record appended on the journals' thread. Its body is read there:
+    // the patch it points into stays until aboutToDropPatches (which waits).
+    void post(EncodedRecord record);
+    // On the journals' thread: checksums and writes record.
+    void append(EncodedRecord& record);
     bool writeAll(const Byte* data, Size length);
+    void setError(std::string error);
     void closeFile();
 
     std::string folder_;
@@ -98,6 +118,8 @@ private:
     Descriptor file_;
     std::string name_; // inside the folder
     std::string path_;
+    // Written on the journals' thread, read on the buffer's.
+    mutable std::mutex errorMutex_;
     std::string error_;
     Size goodLength_ = 0;
 };

@@ -130,7 +130,7 @@ std::vector<Byte> encodeJournalStart(const JournalSource& source) {
     return out;
 }
 
-EncodedRecord encodePatchRecord(const Patch& patch) {
+EncodedRecord patchRecordHead(const Patch& patch) {
     EncodedRecord record;
     record.head = headOf(RecordKind::Patch, PATCH_FIELDS + patch.bytes.size());
     putNumber(record.head, patch.address);
@@ -138,9 +138,18 @@ EncodedRecord encodePatchRecord(const Patch& patch) {
     record.head.push_back(patch.joinsPrevious ? JOINS_PREVIOUS : 0);
     record.body = patch.bytes.data();
     record.bodyLength = patch.bytes.size();
+    return record;
+}
+
+void sealRecord(EncodedRecord& record) {
     std::uint32_t crc = crc32(record.head.data(), record.head.size());
     crc = crc32(record.body, record.bodyLength, crc);
     record.checksum = checksumBytes(crc);
+}
+
+EncodedRecord encodePatchRecord(const Patch& patch) {
+    EncodedRecord record = patchRecordHead(patch);
+    sealRecord(record);
     return record;
 }
 

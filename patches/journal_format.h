@@ -60,6 +60,11 @@ struct EncodedRecord {
 // The file's start: its mark and the source record.
 [[nodiscard]] std::vector<Byte> encodeJournalStart(const JournalSource& source);
 [[nodiscard]] EncodedRecord encodePatchRecord(const Patch& patch);
+// A patch's record without its checksum yet, which sealRecord adds: the
+// checksum reads every byte of the patch, which may be gigabytes, so the
+// journal takes it on a thread of its own.
+[[nodiscard]] EncodedRecord patchRecordHead(const Patch& patch);
+void sealRecord(EncodedRecord& record);
 [[nodiscard]] EncodedRecord encodeUndoRecord();
 
 struct JournalContents {

@@ -287,13 +287,15 @@ class LeftJournal : public JournalTest {
 protected:
     void SetUp() override {
         JournalTest::SetUp();
-        EditBuffer buffer;
-        EditBuffer other;
-        open(buffer);
-        BufferJournals journals(journalFolder, buffer, other);
-        for (int value = 1; value <= 3; ++value) {
-            ASSERT_TRUE(buffer.addPatch(static_cast<Address>(value), 1, bytesOf({0xF0 + value}).data()));
-        }
+        {
+            EditBuffer buffer;
+            EditBuffer other;
+            open(buffer);
+            BufferJournals journals(journalFolder, buffer, other);
+            for (int value = 1; value <= 3; ++value) {
+                ASSERT_TRUE(buffer.addPatch(static_cast<Address>(value), 1, bytesOf({0xF0 + value}).data()));
+            }
+        } // the records are written on the journals' thread, and all of them by the end
         journalPath = journalFolder + "/" + journalNames().at(0);
         whole = folder.readFile(journalPath);
     }
