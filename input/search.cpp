@@ -187,10 +187,10 @@ Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* 
 
 Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
                         Size length, WorkProgress* progress) {
-    // A process is read in chunks, a file in large spans; both on several
-    // threads once the search has gone some way.
+    // A file is read in spans that stay in the cache between the copy and
+    // the scan, a process in larger ones (see PATTERN_PROCESS_SPAN).
     if (!buffer.isFile()) {
-        return patternWalk(buffer, start, end, pattern, length, PATTERN_CHUNK_SIZE,
+        return patternWalk(buffer, start, end, pattern, length, PATTERN_PROCESS_SPAN,
                            Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);
     }
     return patternWalk(buffer, start, end, pattern, length, PATTERN_FILE_SPAN,
@@ -200,7 +200,7 @@ Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, co
 Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Address start, Address end,
                            WorkProgress* progress) {
     if (!upper.isFile() || !lower.isFile()) {
-        return differenceWalk(upper, lower, start, end, DIFFERENCE_CHUNK_SIZE, Threads{}, progress);
+        return differenceWalk(upper, lower, start, end, DIFFERENCE_PROCESS_SPAN, Threads{}, progress);
     }
     return differenceWalk(upper, lower, start, end, DIFFERENCE_FILE_SPAN,
                           Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);

@@ -15,8 +15,8 @@
 // process's memory the pattern search ends its data at a gap of a chunk or
 // more that nothing fills (as a chunk read there would have come back
 // empty), and the difference search takes a span only where both buffers
-// hold every byte of it, going chunk by chunk elsewhere. A process is walked
-// in the chunks themselves.
+// hold every byte of it, going chunk by chunk elsewhere. A process is read
+// in spans of 2 MiB the same way.
 
 #include "input/input_parser.h"
 #include "source/types.h"
@@ -34,6 +34,11 @@ inline constexpr Size DIFFERENCE_CHUNK_SIZE = 0x2000;
 // second-level cache between the copy and the scan.
 inline constexpr Size PATTERN_FILE_SPAN = 0x40000;
 inline constexpr Size DIFFERENCE_FILE_SPAN = 0x20000;
+// The spans read from a process: large, since each read of a process costs
+// a look at whether it still runs and a walk of its page tables, and
+// threads reading spans of 2 MiB rarely meet on one page table.
+inline constexpr Size PATTERN_PROCESS_SPAN = 0x200000;
+inline constexpr Size DIFFERENCE_PROCESS_SPAN = 0x200000;
 // Both searches through files read and look at their spans on several
 // threads once they have gone this far: a search that ends sooner never
 // starts one. How many: searchThreads().
