@@ -80,7 +80,11 @@ struct AppState {
 
     // The inspector panel shows; it is refreshed with the status row only then.
     bool inspectorShown = false;
-    // The state file that remembers it; empty (the batch mode) keeps nothing.
+    // The structure panel shows; it follows the active buffer only then.
+    bool structureShown = false;
+    // The definition picked with Open Format...; empty: the one that fits.
+    std::string structureFormat;
+    // The state file that remembers them; empty (the batch mode) keeps nothing.
     std::string stateFilePath;
 
     // The process explorer's record, cleared by each Open Process and kept

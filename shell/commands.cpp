@@ -5,6 +5,7 @@
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
 #include "shell/shell_commands.h"
+#include "shell/structure_commands.h"
 
 #include <array>
 
@@ -45,6 +46,10 @@ bool exitsOnClose(const AppState& state) {
 
 bool inspectorShown(const AppState& state) {
     return state.inspectorShown;
+}
+
+bool structureShown(const AppState& state) {
+    return state.structureShown;
 }
 
 template <std::int32_t Settings::*flag> bool flagSet(const AppState& state) {
@@ -102,6 +107,7 @@ constexpr CommandRow ROWS[] = {
      .run = openFileCommand},
     {.command = OpenAtAddress, .label = "Open at Address", .menu = Menu::File, .run = openAtAddressCommand},
     {.command = OpenProcess, .label = "Open Process", .menu = Menu::File, .run = openProcessCommand},
+    {.command = OpenFormat, .label = "Open Format...", .menu = Menu::File, .run = openFormatCommand},
     {.command = Refresh,
      .label = "Refresh",
      .menu = Menu::File,
@@ -221,6 +227,13 @@ constexpr CommandRow ROWS[] = {
      .besideWork = true,
      .checked = inspectorShown,
      .run = toggleInspectorCommand},
+    {.command = Structure,
+     .label = "Structure",
+     .menu = Menu::View,
+     .shortcuts = "F8",
+     .besideWork = true,
+     .checked = structureShown,
+     .run = toggleStructureCommand},
 
     {.command = SelectAll, .label = "Select All", .run = selectAllCommand},
     {.command = ShowOffsets,

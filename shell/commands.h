@@ -26,6 +26,7 @@ enum class Command : int {
     OpenFile,
     OpenAtAddress,
     OpenProcess,
+    OpenFormat,
     Refresh,
     Save,
     ExportPatches,
@@ -49,6 +50,7 @@ enum class Command : int {
     ShowDifferences,
     // View
     Inspector,
+    Structure,
     // The context menu's own items.
     SelectAll,
     ShowOffsets,

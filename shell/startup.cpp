@@ -2,6 +2,7 @@
 
 #include "shell/command_box.h"
 #include "shell/inspector_commands.h"
+#include "shell/structure_commands.h"
 #include "shell/pane_operations.h"
 #include "shell/recovery.h"
 #include "shell/status.h"
@@ -57,6 +58,7 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
 
     showStatusLegends(ui);
     restoreInspector(state, ui);
+    restoreStructure(state, ui);
     ui.layoutMainWindow();
     return failures;
 }

@@ -47,6 +47,9 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
     if (state.inspectorShown) {
         ui.refreshInspector();
     }
+    if (state.structureShown) {
+        ui.refreshStructure();
+    }
     noteJournalProblem(state, ui);
     return true;
 }

@@ -119,6 +119,12 @@ public:
     virtual void showInspector(bool shown) { static_cast<void>(shown); }
     // The inspector's rows anew for the active pane's selection start.
     virtual void refreshInspector() {}
+    // Shows or hides the structure panel; a shown panel reads the active
+    // buffer's structure. The batch mode ignores both calls.
+    virtual void showStructure(bool shown) { static_cast<void>(shown); }
+    // Reads the structure again when the active buffer, its patches or the
+    // picked definition changed since it was last read.
+    virtual void refreshStructure() {}
     // Gives the keyboard focus to a pane window; its focus handling makes its
     // buffer the active one.
     virtual void focusPane(PaneSlot pane) = 0;

@@ -13,6 +13,7 @@
 #include "shell/qt/display_resources.h"
 #include "shell/qt/display_rotation.h"
 #include "shell/qt/inspector_dock.h"
+#include "shell/qt/structure_dock.h"
 #include "shell/qt/main_menus.h"
 #include "shell/qt/progress_row.h"
 #include "shell/qt/static_controls.h"
@@ -149,6 +150,7 @@ MainWindow::MainWindow(const std::vector<std::string>& files, MainWindowPlaces p
     createMenus();
     createTrayIcon();
     createInspector();
+    createStructure();
     const std::vector<OpenFailure> failures = initialiseApp(state_, *this, files, places_.startup);
     for (const OpenFailure& failure : failures) {
         std::cerr << "tav: cannot open " << escapedForTerminal(failure.path) << ": "
@@ -357,12 +359,50 @@ void MainWindow::createInspector() {
     });
 }
 
+void MainWindow::createStructure() {
+    structureDock_ = new StructureDock(displayResources().normalFont, this);
+    addDockWidget(Qt::RightDockWidgetArea, structureDock_);
+    structureDock_->hide();
+    connect(structureDock_, &StructureDock::fieldPicked, this, [this](const StructureNode* node) {
+        if (!state_.workRunning) {
+            selectStructureField(state_, *this, *node, structureDock_->reading().base);
+        }
+    });
+    // As in the inspector, the value is written once the editor has closed;
+    // the tree is then read anew.
+    connect(structureDock_, &StructureDock::fieldEdited, this,
+            [this](const StructureNode* node, const QString& text) {
+                const auto edit = structureEditOf(*node, structureDock_->reading().base);
+                if (!edit) {
+                    return;
+                }
+                const std::string value = text.toStdString();
+                QMetaObject::invokeMethod(
+                    this, [this, edit, value] { editStructureField(state_, *this, *edit, value); },
+                    Qt::QueuedConnection);
+            });
+    connect(structureDock_, &StructureDock::closeRequested, this, [this] {
+        if (state_.structureShown) {
+            runCommand(Command::Structure);
+        }
+    });
+}
+
 int MainWindow::inspectorWidth() const {
-    if (inspectorDock_ == nullptr || !inspectorDock_->isVisibleTo(this) || inspectorDock_->isFloating()) {
+    // The side panels share the place at the right (tabbed, or one above
+    // the other): the widest docked one is what they take.
+    int widest = 0;
+    for (const QDockWidget* dock :
+         {static_cast<const QDockWidget*>(inspectorDock_), static_cast<const QDockWidget*>(structureDock_)}) {
+        if (dock == nullptr || !dock->isVisibleTo(this) || dock->isFloating()) {
+            continue;
+        }
+        widest = std::max(widest, isVisible() ? dock->width() : dock->sizeHint().width());
+    }
+    if (widest == 0) {
         return 0;
     }
-    const int width = isVisible() ? inspectorDock_->width() : inspectorDock_->sizeHint().width();
-    return width + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    return widest + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
 }
 
 void MainWindow::resizeToShowSixteenBytes() {
@@ -663,6 +703,10 @@ void MainWindow::repaintPanes() {
 }
 
 void MainWindow::showInspector(bool shown) {
+    if (shown && structureDock_->isVisible() && !structureDock_->isFloating() &&
+        !inspectorDock_->isFloating()) {
+        tabifyDockWidget(structureDock_, inspectorDock_);
+    }
     inspectorDock_->setVisible(shown);
     if (shown) {
         refreshInspector();
@@ -672,12 +716,37 @@ void MainWindow::showInspector(bool shown) {
     }
 }
 
+void MainWindow::showStructure(bool shown) {
+    // Beside the inspector the panel takes a tab of the same place.
+    if (shown && inspectorDock_->isVisible() && !inspectorDock_->isFloating() &&
+        !structureDock_->isFloating()) {
+        tabifyDockWidget(inspectorDock_, structureDock_);
+    }
+    structureDock_->setVisible(shown);
+    if (shown) {
+        structureDock_->raise();
+        structureDock_->refresh(state_, true);
+        widenForSidePanel(structureDock_);
+    } else {
+        giveBackInspectorWidth();
+    }
+}
+
+void MainWindow::refreshStructure() {
+    if (structureDock_->isVisible()) {
+        structureDock_->refresh(state_);
+    }
+}
+
 void MainWindow::widenForInspector() {
-    if (!isVisible() || isMaximized() || isFullScreen() || inspectorDock_->isFloating() ||
-        inspectorGrowth_ > 0) {
+    widenForSidePanel(inspectorDock_);
+}
+
+void MainWindow::widenForSidePanel(const QDockWidget* dock) {
+    if (!isVisible() || isMaximized() || isFullScreen() || dock->isFloating() || inspectorGrowth_ > 0) {
         return;
     }
-    int newWidth = width() + inspectorDock_->sizeHint().width() +
+    int newWidth = width() + dock->sizeHint().width() +
                    style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
         newWidth = std::min(newWidth, screen->availableGeometry().width());
@@ -687,6 +756,10 @@ void MainWindow::widenForInspector() {
 }
 
 void MainWindow::giveBackInspectorWidth() {
+    // While another side panel shows the place stays taken.
+    if (inspectorWidth() > 0) {
+        return;
+    }
     if (inspectorGrowth_ > 0 && !isMaximized() && !isFullScreen()) {
         resize(std::max(minimumWidth(), width() - inspectorGrowth_), height());
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QComboBox;
+class QDockWidget;
 class QLineEdit;
 class QMenu;
 class QSystemTrayIcon;
@@ -31,6 +32,7 @@ namespace tav {
 
 class GradientLabel;
 class InspectorDock;
+class StructureDock;
 class ProgressRow;
 class SeparatorLine;
 class WorkRunner;
@@ -88,6 +90,7 @@ public:
     // The row over the status fields that shows running work's progress.
     [[nodiscard]] ProgressRow* progressRow() const { return progressRow_; }
     [[nodiscard]] InspectorDock* inspectorDock() const { return inspectorDock_; }
+    [[nodiscard]] StructureDock* structureDock() const { return structureDock_; }
     [[nodiscard]] WorkRunner& workRunner() const { return *workRunner_; }
     [[nodiscard]] bool mainLoopEnded() const { return mainLoopEnded_; }
     [[nodiscard]] MainThicknesses thicknesses() const;
@@ -131,6 +134,8 @@ public:
     void repaintPanes() override;
     void showInspector(bool shown) override;
     void refreshInspector() override;
+    void showStructure(bool shown) override;
+    void refreshStructure() override;
     void focusPane(PaneSlot pane) override;
     WorkOutcome runWork(const LongWork& work, WorkProgress& progress) override;
     void hideWindows() override;
@@ -159,13 +164,16 @@ private:
     void createMenus();
     void createTrayIcon();
     void createInspector();
-    // The width the docked inspector takes beside the panes, 0 when it is
-    // hidden or floats.
+    void createStructure();
+    // The width the docked side panels (the inspector, the structure) take
+    // beside the panes, 0 when none shows docked.
     [[nodiscard]] int inspectorWidth() const;
     // The window grows by the docked panel's width and shrinks back by as
     // much when it hides or floats, so the panes keep the bytes per row they
     // showed (a maximised window keeps its size).
     void widenForInspector();
+    // Widens the window by dock's width when no side panel has widened it yet.
+    void widenForSidePanel(const QDockWidget* dock);
     void giveBackInspectorWidth();
     void resizeToShowSixteenBytes();
     void inputBoxActivated(int index);
@@ -204,6 +212,7 @@ private:
     // A close or Exit that came while work ran, run once it has ended.
     std::optional<Command> commandAfterWork_;
     InspectorDock* inspectorDock_ = nullptr;
+    StructureDock* structureDock_ = nullptr;
     // How much showing the inspector widened the window, given back when it hides.
     int inspectorGrowth_ = 0;
     // What the edit field held before a pick from the list replaced it.

@@ -247,8 +247,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     ASSERT_NE(file, nullptr);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(textsOf(*file), (QStringList{"About", "-", "Other", "-", "New", "Open File", "Open at Address",
-                                           "Open Process", "Refresh", "Save...", "-", "Export Patches...",
-                                           "Import Patches...", "-", "Exit"}));
+                                           "Open Process", "Open Format...", "Refresh", "Save...", "-",
+                                           "Export Patches...", "Import Patches...", "-", "Exit"}));
     EXPECT_EQ(textsOf(*edit),
               (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special", "-", "Find...",
                            "Find Previous", "Find Next Difference", "Find Previous Difference",

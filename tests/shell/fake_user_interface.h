@@ -133,6 +133,8 @@ public:
     void setStatusNote(const std::string& text) override { statusNote = text; }
     void repaintPanes() override { ++refreshCount; }
     void showInspector(bool shown) override { calls.push_back(shown ? "show inspector" : "hide inspector"); }
+    void showStructure(bool shown) override { calls.push_back(shown ? "show structure" : "hide structure"); }
+    void refreshStructure() override { calls.push_back("refresh structure"); }
     void refreshInspector() override { ++inspectorRefreshCount; }
     void focusPane(PaneSlot pane) override {
         calls.push_back(pane == PaneSlot::Upper ? "focus upper" : "focus lower");
