@@ -70,6 +70,8 @@ struct AppState {
     // Find next or Find previous has searched for a pattern: the up arrow
     // finds the previous match from then on.
     bool searchRan = false;
+    // What Go To was last given, offered again the next time.
+    std::string lastGoTo;
     // The long part of a command runs (see long_work.h): nothing may change
     // either buffer, nor start other work, until it has ended.
     bool workRunning = false;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tav {
@@ -18,10 +19,6 @@ namespace tav {
 // In the order of the table's rows (checked when it compiles).
 enum class Command : int {
     // File
-    About,
-    RotateScreen,
-    ExitOnClose,
-    RecoverEdits,
     New,
     OpenFile,
     OpenAtAddress,
@@ -31,6 +28,9 @@ enum class Command : int {
     Save,
     ExportPatches,
     ImportPatches,
+    RotateScreen, // File > Other
+    ExitOnClose,
+    RecoverEdits,
     Exit,
     // Edit
     Undo,
@@ -39,11 +39,13 @@ enum class Command : int {
     Copy,
     Paste,
     PasteSpecial,
+    SelectAll,
     Find,
     FindNext,
     FindPrevious,
     FindNextDifference,
     FindPreviousDifference,
+    GoToAddress,
     BackToStart,
     ShowInput,
     ZoomIn,
@@ -51,8 +53,13 @@ enum class Command : int {
     // View
     Inspector,
     Structure,
+    LargerFont,
+    SmallerFont,
+    NormalFont,
+    // Help
+    ShowKeys,
+    About,
     // The context menu's own items.
-    SelectAll,
     ShowOffsets,
     ShowBytes,
     ShowCharacters,
@@ -74,6 +81,10 @@ enum class Command : int {
     Write,
     Xor,
     And,
+    // Keys of the window without a menu item.
+    OpenMenuBar,
+    NextArea,
+    PreviousArea,
     // The window's close button, and clicks on the titles and the status fields.
     Close,
     ActivateUpperPane,
@@ -86,11 +97,12 @@ enum class Command : int {
 inline constexpr std::size_t COMMAND_COUNT = static_cast<std::size_t>(Command::CycleNumberBase) + 1;
 
 // The menu a command's item stands in; Other is the File menu's submenu.
-enum class Menu { None, File, Other, Edit, View };
+enum class Menu { None, File, Other, Edit, View, Help };
 
 struct CommandRow {
     Command command;
-    // The item's text as the menus show it; empty when it has no menu item.
+    // The item's text as the menus show it, "&" before its mnemonic letter
+    // ("&Open File"); empty when it has no menu item.
     std::string_view label;
     Menu menu = Menu::None;
     // A separator comes before the item (not before a menu's first item).
@@ -119,6 +131,8 @@ struct CommandRow {
 // Whether value names a command at all (a value read from outside).
 [[nodiscard]] bool isCommand(Command command);
 [[nodiscard]] bool runsBesideWork(Command command);
+// The label without its mnemonic mark ("Open File"), as the key list shows it.
+[[nodiscard]] std::string plainLabel(const CommandRow& row);
 
 // Jump to bookmark n, n = 0 (oldest) .. 7 (newest).
 [[nodiscard]] constexpr Command bookmarkJump(int n) {

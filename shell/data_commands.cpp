@@ -7,6 +7,7 @@
 #include "pane/pane_rows.h"
 #include "shell/command_box.h"
 #include "shell/dispatch.h"
+#include "shell/go_to.h"
 #include "shell/long_work.h"
 #include "shell/pane_operations.h"
 #include "shell/selection_work.h"
@@ -363,21 +364,51 @@ int clearHistoryCommand(AppState&, UserInterface& ui) {
     return 1;
 }
 
+namespace {
+
+// The selection goes along (one byte), so typing after a Go to edits there.
+void goToAddress(AppState& state, UserInterface& ui, Address address) {
+    state.activePane->setTop(address);
+    state.activePane->setSelection(address, 1);
+    // A byte half typed elsewhere is given up: the next digit starts a new one.
+    if (state.activePane->editState == EditState::LowNibble) {
+        state.activePane->editState = EditState::HighNibble;
+    }
+    // Picked in the input box or asked for in a dialog, Go to would leave the keys there.
+    ui.focusPane(state.activePane == &state.lowerPane ? PaneSlot::Lower : PaneSlot::Upper);
+}
+
+} // namespace
+
 int goToCommand(AppState& state, UserInterface& ui) {
-    // The selection goes along (one byte), so typing after a Go to edits there.
     if (const auto pattern = typedPattern(ui)) {
         refreshMappings(*state.activePane);
-        const Address address = pattern->leadingValue(8);
-        state.activePane->setTop(address);
-        state.activePane->setSelection(address, 1);
-        // A byte half typed elsewhere is given up: the next digit starts a new one.
-        if (state.activePane->editState == EditState::LowNibble) {
-            state.activePane->editState = EditState::HighNibble;
-        }
-        // Picked in the input box, Go to would leave the keys there.
-        ui.focusPane(state.activePane == &state.lowerPane ? PaneSlot::Lower : PaneSlot::Upper);
+        goToAddress(state, ui, pattern->leadingValue(8));
     }
     return refreshStatus(state, ui);
+}
+
+int goToAddressCommand(AppState& state, UserInterface& ui) {
+    BufferPane& pane = *state.activePane;
+    std::string typed = state.lastGoTo;
+    for (;;) {
+        const std::optional<std::string> answer = ui.askText({"Go To", std::string(GO_TO_PROMPT), typed});
+        if (!answer) {
+            return 0;
+        }
+        typed = *answer;
+        // The mappings are read afresh only when nothing reads them meanwhile.
+        if (!state.workRunning) {
+            refreshMappings(pane);
+        }
+        if (const auto address = goToTarget(typed, pane.selection.start(), pane.baseAddress, pane.size)) {
+            state.lastGoTo = typed;
+            goToAddress(state, ui, *address);
+            return refreshStatus(state, ui);
+        }
+        ui.showMessage({"\"" + typed + "\" is no address.", std::string(GO_TO_PROMPT), MessageButtons::Ok,
+                        MessageIcon::Error});
+    }
 }
 
 int insertBookmarkCommand(AppState& state, UserInterface& ui) {

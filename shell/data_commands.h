@@ -37,6 +37,9 @@ int xorCommand(AppState& state, UserInterface& ui);
 int andCommand(AppState& state, UserInterface& ui);
 int clearHistoryCommand(AppState& state, UserInterface& ui);
 int goToCommand(AppState& state, UserInterface& ui);
+// Edit > Go To...: asks for an address (see go_to.h) until one is given or
+// the question is cancelled, then selects the byte there as Go to does.
+int goToAddressCommand(AppState& state, UserInterface& ui);
 int insertBookmarkCommand(AppState& state, UserInterface& ui);
 // Scrolls to bookmark n, 0 (oldest) .. 7 (newest).
 int jumpToBookmarkCommand(AppState& state, UserInterface& ui, int n);

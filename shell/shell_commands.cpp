@@ -1,6 +1,7 @@
 #include "shell/shell_commands.h"
 
 #include "shell/commands.h"
+#include "shell/key_list.h"
 #include "shell/data_commands.h"
 #include "shell/dispatch.h"
 #include "shell/long_work.h"
@@ -313,6 +314,50 @@ int showInputCommand(AppState& state, UserInterface& ui) {
 int zoomInCommand(AppState& state, UserInterface& ui) {
     state.settings.zoomIn = toggled(state.settings.zoomIn);
     return refreshStatus(state, ui);
+}
+
+namespace {
+
+int setZoom(AppState& state, UserInterface& ui, std::int32_t zoomed) {
+    if (state.settings.zoomIn == zoomed) {
+        return 1;
+    }
+    state.settings.zoomIn = zoomed;
+    return refreshStatus(state, ui);
+}
+
+} // namespace
+
+int largerFontCommand(AppState& state, UserInterface& ui) {
+    return setZoom(state, ui, 1);
+}
+
+int smallerFontCommand(AppState& state, UserInterface& ui) {
+    return setZoom(state, ui, 0);
+}
+
+int normalFontCommand(AppState& state, UserInterface& ui) {
+    return setZoom(state, ui, 0);
+}
+
+int showKeysCommand(AppState&, UserInterface& ui) {
+    ui.showList({"Keys", "The keys of the window and what they do:", keyListRows(), {"Close"}});
+    return 1;
+}
+
+int openMenuBarCommand(AppState&, UserInterface& ui) {
+    ui.openMenuBar();
+    return 1;
+}
+
+int nextAreaCommand(AppState&, UserInterface& ui) {
+    ui.focusNextArea(true);
+    return 1;
+}
+
+int previousAreaCommand(AppState&, UserInterface& ui) {
+    ui.focusNextArea(false);
+    return 1;
 }
 
 namespace {

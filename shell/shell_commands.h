@@ -40,6 +40,18 @@ int showCharactersCommand(AppState& state, UserInterface& ui);
 int showDifferencesCommand(AppState& state, UserInterface& ui);
 int showInputCommand(AppState& state, UserInterface& ui);
 int zoomInCommand(AppState& state, UserInterface& ui);
+// The font steps (Ctrl+plus, Ctrl+minus, Ctrl+0, Ctrl+wheel): the zoomed
+// font and the normal one.
+int largerFontCommand(AppState& state, UserInterface& ui);
+int smallerFontCommand(AppState& state, UserInterface& ui);
+int normalFontCommand(AppState& state, UserInterface& ui);
+// Help > Keys (F1): every key of the window and what it does.
+int showKeysCommand(AppState& state, UserInterface& ui);
+// F10 gives the keys to the menu bar.
+int openMenuBarCommand(AppState& state, UserInterface& ui);
+// Ctrl+Tab and Ctrl+Shift+Tab: the keys to the next, previous pane or panel.
+int nextAreaCommand(AppState& state, UserInterface& ui);
+int previousAreaCommand(AppState& state, UserInterface& ui);
 // Clicks on the titles make that pane the primary and active one.
 int activateUpperPaneCommand(AppState& state, UserInterface& ui);
 int activateLowerPaneCommand(AppState& state, UserInterface& ui);

@@ -33,6 +33,13 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::Information;
 };
 
+// A line of text to ask for (Go To's address), with what it takes.
+struct TextRequest {
+    std::string title;
+    std::string prompt;
+    std::string text; // what the line holds when it opens, selected
+};
+
 // A list to pick a row from, with buttons that act on the picked row.
 struct ListRequest {
     std::string title;
@@ -84,6 +91,13 @@ public:
         return {};
     }
 
+    // A modal question for a line of text: the text on OK, none on Cancel.
+    // The default (the batch mode) answers none.
+    virtual std::optional<std::string> askText(const TextRequest& request) {
+        static_cast<void>(request);
+        return std::nullopt;
+    }
+
     // The file chooser, opened on path and leaving the chosen path there.
     // True for OK; Cancel may still have changed path (the chooser keeps its
     // folder and typed name for the next run).
@@ -128,6 +142,11 @@ public:
     // Gives the keyboard focus to a pane window; its focus handling makes its
     // buffer the active one.
     virtual void focusPane(PaneSlot pane) = 0;
+    // Ctrl+Tab: the keys go to the next (or previous) shown pane or panel,
+    // round and round. A screen without panels ignores it.
+    virtual void focusNextArea(bool forward) { static_cast<void>(forward); }
+    // F10: the menu bar takes the keys, its first menu open.
+    virtual void openMenuBar() {}
 
     // Runs the long part of a command (see long_work.h) and returns when it
     // has ended or been cancelled through progress. Here it runs in place;

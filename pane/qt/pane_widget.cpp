@@ -324,8 +324,15 @@ void PaneWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PaneWidget::wheelEvent(QWheelEvent* event) {
-    scrollByWheel(event->angleDelta().y());
     event->accept();
+    if ((event->modifiers() & Qt::ControlModifier) != 0) {
+        // Away from the user is larger, as in a browser.
+        if (const int delta = event->angleDelta().y(); delta != 0) {
+            host_.stepFont(delta > 0);
+        }
+        return;
+    }
+    scrollByWheel(event->angleDelta().y());
 }
 
 void PaneWidget::scrollByWheel(int angleDelta) {
@@ -351,17 +358,13 @@ void PaneWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 bool PaneWidget::event(QEvent* event) {
     // Tab switches typing between the hex and the character column, before
-    // the toolkit would take it as a focus move; Ctrl+Tab still moves the
-    // focus on (Ctrl+Shift+Tab back), as in a text editor.
+    // the toolkit would take it as a focus move: the keys never leave the
+    // pane by Tab. Ctrl+Tab is the window's key to the next pane or panel.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            if ((key->modifiers() & Qt::ControlModifier) != 0) {
-                const bool forward = key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier) == 0;
-                focusNextPrevChild(forward);
-            } else {
-                switchTypingColumn(pane_, geometry_.layout, host_);
-            }
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier) == 0) {
+            switchTypingColumn(pane_, geometry_.layout, host_);
             return true;
         }
     }

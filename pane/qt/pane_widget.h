@@ -32,6 +32,8 @@ public:
     virtual void showPaneContextMenu(const QPoint& globalPosition) = 0;
     // A file dropped on the pane, to be opened there as Open File does.
     virtual void openDroppedFile(BufferPane& pane, const std::string& path) = 0;
+    // Ctrl+wheel: a font step larger or smaller.
+    virtual void stepFont(bool larger) = 0;
     // Whether commands act on buffer: its pane shows the caret and the frame.
     [[nodiscard]] virtual bool isActivePane(const BufferPane& buffer) const = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "dialogs/qt/chooser_dialogs.h"
 #include "shell/qt/display_resources.h"
+#include "shell/qt/focus_return.h"
 #include "source/proc_tool_help.h"
 
 namespace tav {
@@ -20,11 +21,13 @@ ChooserPictures mainWindowPictures() {
 } // namespace
 
 bool MainWindow::runFileChooser(std::string& path, FileChooserPurpose purpose) {
+    const FocusReturn focusReturn(*this);
     return runFileChooserDialog(this, state_.settings, mainWindowPictures(), path, purpose);
 }
 
 bool MainWindow::runProcessExplorer(ProcessPick& pick) {
     ProcToolHelp toolHelp;
+    const FocusReturn focusReturn(*this);
     return runProcessExplorerDialog(this, state_.settings, mainWindowPictures(), toolHelp, pick);
 }
 

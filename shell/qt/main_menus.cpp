@@ -61,8 +61,9 @@ struct MenuName {
     const char* title;
 };
 
-constexpr std::array<MenuName, 3> BAR_MENUS{
-    {{Menu::File, "File"}, {Menu::Edit, "Edit"}, {Menu::View, "View"}}};
+// The menus' titles, "&" before their mnemonic letter (Alt+E opens Edit).
+constexpr std::array<MenuName, 4> BAR_MENUS{
+    {{Menu::File, "&File"}, {Menu::Edit, "&Edit"}, {Menu::View, "&View"}, {Menu::Help, "&Help"}}};
 
 // The Other submenu stands in File where its first row comes.
 constexpr Menu OTHER_PARENT = Menu::File;
@@ -103,7 +104,7 @@ void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource&
                     if (row.separatorBefore && !menu.isEmpty()) {
                         menu.addSeparator();
                     }
-                    other = menu.addMenu(QStringLiteral("Other"));
+                    other = menu.addMenu(QStringLiteral("O&ther"));
                 }
                 addRow(*other, row, sink);
             }

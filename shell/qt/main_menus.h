@@ -24,8 +24,8 @@ using CommandSink = std::function<void(Command command)>;
 // Computes the item states for a menu about to open.
 using MenuStateSource = std::function<MenuState()>;
 
-// Fills bar with "File", "Edit" and "View" from the table's rows that name
-// a menu. Items show their keyboard shortcuts.
+// Fills bar with "File", "Edit", "View" and "Help" from the table's rows
+// that name a menu. Menus and items have mnemonics and show their keys.
 void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource& states);
 
 // The keys of the commands without a menu item (Find next's F3), as actions

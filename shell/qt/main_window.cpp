@@ -12,6 +12,7 @@
 #include "shell/qt/about_box.h"
 #include "shell/qt/display_resources.h"
 #include "shell/qt/display_rotation.h"
+#include "shell/qt/focus_return.h"
 #include "shell/qt/inspector_dock.h"
 #include "shell/qt/structure_dock.h"
 #include "shell/qt/main_menus.h"
@@ -26,7 +27,9 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -577,6 +580,7 @@ MessageAnswer MainWindow::showMessage(const MessageRequest& message) {
     if (messageResponder_) {
         return messageResponder_(message);
     }
+    const FocusReturn focusReturn(*this);
     QMessageBox box(boxIcon(message.icon), QStringLiteral("Tav"), toQString(message.text),
                     boxButtons(message.buttons), isVisible() ? this : nullptr);
     if (!message.detail.empty()) {
@@ -605,11 +609,26 @@ MessageAnswer MainWindow::showMessage(const MessageRequest& message) {
 }
 
 ListAnswer MainWindow::showList(const ListRequest& request) {
+    const FocusReturn focusReturn(*this);
     ListDialog dialog(request, this);
     return dialog.run();
 }
 
+std::optional<std::string> MainWindow::askText(const TextRequest& request) {
+    const FocusReturn focusReturn(*this);
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(toQString(request.title));
+    dialog.setLabelText(toQString(request.prompt));
+    dialog.setTextValue(toQString(request.text));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue().toStdString();
+}
+
 void MainWindow::showAbout() {
+    const FocusReturn focusReturn(*this);
     AboutBox box(this);
     box.exec();
 }
@@ -774,6 +793,58 @@ void MainWindow::focusPane(PaneSlot pane) {
     takeFocus(state_.pane(pane));
 }
 
+void MainWindow::openMenuBar() {
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!menus.isEmpty()) {
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(menus.first());
+    }
+}
+
+void MainWindow::stepFont(bool larger) {
+    runCommand(larger ? Command::LargerFont : Command::SmallerFont);
+}
+
+void MainWindow::focusNextArea(bool forward) {
+    // The panes the layout shows (a hidden one has no height), then every
+    // panel shown docked or floating; never the input box or a menu.
+    std::vector<QWidget*> areas;
+    for (PaneWidget* pane : {upperPaneWidget_, lowerPaneWidget_}) {
+        if (pane->isVisible() && pane->height() > 0) {
+            areas.push_back(pane);
+        }
+    }
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        if (dock->isVisible() && dock->widget() != nullptr) {
+            areas.push_back(dock->widget());
+        }
+    }
+    if (areas.empty()) {
+        return;
+    }
+    const QWidget* focused = QApplication::focusWidget();
+    std::size_t current = areas.size() - 1;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (focused != nullptr && (focused == areas[i] || areas[i]->isAncestorOf(focused))) {
+            current = i;
+            break;
+        }
+    }
+    const std::size_t next =
+        forward ? (current + 1) % areas.size() : (current + areas.size() - 1) % areas.size();
+    QWidget* target = areas[next];
+    // A panel takes the keys in its first widget that takes any.
+    if (target->focusPolicy() == Qt::NoFocus) {
+        for (QWidget* child : target->findChildren<QWidget*>()) {
+            if (child->isVisible() && child->focusPolicy() != Qt::NoFocus) {
+                target = child;
+                break;
+            }
+        }
+    }
+    target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 WorkOutcome MainWindow::runWork(const LongWork& work, WorkProgress& progress) {
     // The buttons that search or move the selection are greyed; the menus
     // grey their items as they open (see MenuState), and the panes take
@@ -843,9 +914,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // while the box is being taken apart.
     if (watched != nullptr && (watched == inputEdit_ || watched == inputBox_) &&
         event->type() == QEvent::KeyPress) {
+        // While work runs the box takes no keys: Down or Right would step
+        // through the history and change the pattern meanwhile (Escape has
+        // gone to the work already).
+        if (state_.workRunning) {
+            return true;
+        }
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             enterInInputBox(state_, *this, inputEdit_->text().toStdU16String());
+            return true;
+        }
+        // Escape and Tab give the keys back to the active pane.
+        if (key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            takeFocus(*state_.activePane);
             return true;
         }
     }

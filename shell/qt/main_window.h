@@ -122,6 +122,7 @@ public:
     void focusInputBox() override;
     MessageAnswer showMessage(const MessageRequest& message) override;
     ListAnswer showList(const ListRequest& request) override;
+    std::optional<std::string> askText(const TextRequest& request) override;
     bool runFileChooser(std::string& path, FileChooserPurpose purpose) override;
     bool runProcessExplorer(ProcessPick& pick) override;
     void showAbout() override;
@@ -137,6 +138,8 @@ public:
     void showStructure(bool shown) override;
     void refreshStructure() override;
     void focusPane(PaneSlot pane) override;
+    void focusNextArea(bool forward) override;
+    void openMenuBar() override;
     WorkOutcome runWork(const LongWork& work, WorkProgress& progress) override;
     void hideWindows() override;
     void showWindows() override;
@@ -153,6 +156,7 @@ public:
     void refreshStatus() override;
     void showPaneContextMenu(const QPoint& globalPosition) override;
     void openDroppedFile(BufferPane& pane, const std::string& path) override;
+    void stepFont(bool larger) override;
     [[nodiscard]] bool isActivePane(const BufferPane& buffer) const override;
 
 protected:

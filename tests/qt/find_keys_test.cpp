@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace tav::test {
 namespace {
@@ -73,6 +75,31 @@ TEST_F(FindKeysTest, DiffTextIsFoundAndCtrlDFindsTheNextDifference) {
     state().upperPane.setSelection(0x10, 1);
     pressKeys(upper(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(state().upperPane.selection, Selection::of(DIFFERING_ADDRESS, 1));
+}
+
+// Ctrl+G asks for an address in a dialog of its own: typed there and
+// taken with Enter, it selects the byte there and gives the keys back to
+// the pane, whatever the input box holds.
+TEST_F(FindKeysTest, CtrlGAsksForAnAddressAndGoesThere) {
+    window->setInputEditText(u"0x1000");
+    state().upperPane.setSelection(0x10, 1);
+    QString prompt;
+    QTimer::singleShot(0, window.get(), [&prompt] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        prompt = dialog->labelText();
+        auto* line = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("0x800"));
+        QTest::keyClick(line, Qt::Key_Return);
+    });
+    pressKeys(upper(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0x800, 1));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("+N or -N"))) << prompt.toStdString();
+    EXPECT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
+    typeKey(upper(), Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(byteAt(state().upperPane, 0x800), 0xA0) << "typing edits the byte gone to";
 }
 
 TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {

@@ -73,7 +73,7 @@ private:
 
 QMenu* topMenu(MainWindow& window, const QString& title) {
     for (QAction* action : window.menuBar()->actions()) {
-        if (action->text() == title) {
+        if (QString(action->text()).remove(QLatin1Char('&')) == title) {
             return action->menu();
         }
     }
@@ -246,13 +246,35 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     QMenu* edit = topMenu(*window, QStringLiteral("Edit"));
     ASSERT_NE(file, nullptr);
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(textsOf(*file), (QStringList{"About", "-", "Other", "-", "New", "Open File", "Open at Address",
-                                           "Open Process", "Open Format...", "Refresh", "Save...", "-",
-                                           "Export Patches...", "Import Patches...", "-", "Exit"}));
-    EXPECT_EQ(textsOf(*edit),
-              (QStringList{"Undo", "Redo", "Undo All", "-", "Copy", "Paste", "Paste Special", "-", "Find...",
-                           "Find Previous", "Find Next Difference", "Find Previous Difference",
-                           "Back to Start", "-", "Input", "Zoom In", "Differences"}));
+    // "&" marks each item's mnemonic letter; no letter stands twice in a menu.
+    EXPECT_EQ(textsOf(*file),
+              (QStringList{"&New", "&Open File", "Open at &Address", "Open &Process", "Open &Format...",
+                           "&Refresh", "&Save...", "-", "&Export Patches...", "&Import Patches...", "-",
+                           "O&ther", "-", "E&xit"}));
+    EXPECT_EQ(textsOf(*edit), (QStringList{"&Undo",
+                                           "&Redo",
+                                           "Undo A&ll",
+                                           "-",
+                                           "&Copy",
+                                           "&Paste",
+                                           "Paste Sp&ecial",
+                                           "Select &All",
+                                           "-",
+                                           "&Find...",
+                                           "Find &Next",
+                                           "Find Pre&vious",
+                                           "Find Next &Difference",
+                                           "Find Previ&ous Difference",
+                                           "&Go To...",
+                                           "&Back to Start",
+                                           "-",
+                                           "&Input",
+                                           "&Zoom In",
+                                           "Difference&s"}));
+    QMenu* help = topMenu(*window, QStringLiteral("Help"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(textsOf(*help), (QStringList{"&Keys", "&About"}));
+    EXPECT_EQ(actionFor(*help, Command::ShowKeys)->shortcut(), QKeySequence(Qt::Key_F1));
 
     QMenu* other = qobject_cast<QMenu*>(actionFor(*file, Command::ExitOnClose)->parent());
     ASSERT_NE(other, nullptr);
@@ -260,7 +282,7 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     EXPECT_TRUE(actionFor(*other, Command::ExitOnClose)->isChecked());
     EXPECT_FALSE(actionFor(*other, Command::RotateScreen)->isEnabled()); // the platform cannot rotate
     EXPECT_FALSE(actionFor(*other, Command::RotateScreen)->isChecked());
-    EXPECT_EQ(textsOf(*other), (QStringList{"Rotate Screen", "Exit on Close", "-", "Recover Edits..."}));
+    EXPECT_EQ(textsOf(*other), (QStringList{"&Rotate Screen", "E&xit on Close", "-", "Re&cover Edits..."}));
     open(*file);
     EXPECT_FALSE(actionFor(*file, Command::ExportPatches)->isEnabled()); // nothing to export yet
     EXPECT_TRUE(actionFor(*file, Command::ImportPatches)->isEnabled());

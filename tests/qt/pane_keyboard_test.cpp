@@ -207,7 +207,7 @@ TEST_F(PaneKeyboardTest, TabKeepsTheOnlyColumnShown) {
 TEST_F(PaneKeyboardTest, CtrlTabMovesTheFocusOn) {
     clickMouse(upper(), upper()->pointOf(0x25, true));
     ASSERT_TRUE(upper()->hasFocus());
-    press(Qt::Key_Tab, Qt::ControlModifier);
+    pressKeys(upper(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_TRUE(lower()->hasFocus());
     EXPECT_EQ(state().activePane, &state().lowerPane);
 }

@@ -4,11 +4,16 @@
 // first row).
 #include "shell/batch.h"
 #include "shell/commands.h"
+#include "tests/support/test_paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -28,6 +33,48 @@ TEST(CommandTableTest, NoTwoCommandsShareAKey) {
         }
     }
     EXPECT_EQ(owners.count("Ctrl+Y"), 1U) << "Redo's second key is in the table";
+}
+
+// Alt and the letter picks an item of an open menu; a letter given twice
+// picks neither at once.
+TEST(CommandTableTest, EveryMenuItemHasItsOwnMnemonic) {
+    std::map<std::pair<Menu, char>, std::string_view> owners;
+    for (const CommandRow& row : commandRows()) {
+        if (row.menu == Menu::None) {
+            EXPECT_EQ(row.label.find('&'), std::string_view::npos) << row.label;
+            continue;
+        }
+        const auto mark = row.label.find('&');
+        ASSERT_NE(mark, std::string_view::npos) << row.label << " has no mnemonic";
+        ASSERT_LT(mark + 1, row.label.size());
+        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(row.label[mark + 1])));
+        const auto [owner, fresh] = owners.emplace(std::pair(row.menu, letter), row.label);
+        EXPECT_TRUE(fresh) << row.label << " and " << owner->second << " share the letter " << letter;
+    }
+}
+
+// The README's "Menus and keys" names every item and every key as the
+// window has them; a row added without its line there fails here.
+TEST(CommandTableTest, TheReadmeNamesEveryMenuItemAndKey) {
+    std::ifstream file(sourceDirectory() + "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const auto start = readme.find("\n## Menus and keys");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    for (const CommandRow& row : commandRows()) {
+        if (row.menu != Menu::None) {
+            EXPECT_NE(section.find(plainLabel(row)), std::string::npos) << plainLabel(row);
+        }
+        std::string_view keys = row.shortcuts;
+        while (!keys.empty()) {
+            const auto end = keys.find("; ");
+            const std::string key(keys.substr(0, end));
+            if (key.find("Backtab") == std::string::npos) {
+                EXPECT_NE(section.find(key), std::string::npos) << key << " for " << row.label;
+            }
+            keys = end == std::string_view::npos ? std::string_view() : keys.substr(end + 2);
+        }
+    }
 }
 
 TEST(CommandTableTest, EveryBatchCommandHasItsOwnName) {

@@ -23,12 +23,16 @@ public:
     std::deque<std::optional<ProcessPick>> explorerAnswers;
     // Each entry answers one list; an exhausted script closes it.
     std::deque<ListAnswer> listAnswers;
+    // Each entry answers one question for a line of text; none is Cancel,
+    // and so is an exhausted script.
+    std::deque<std::optional<std::string>> textAnswers;
 
     // Records.
     std::vector<MessageRequest> messages;
     std::vector<std::string> chooserPaths; // the path each file chooser run was opened on
     std::vector<FileChooserPurpose> chooserPurposes;
     std::vector<ListRequest> lists;
+    std::vector<TextRequest> textRequests;
     std::vector<std::string> calls;
     std::string upperTitle = "noname";
     std::string lowerTitle = "noname";
@@ -103,6 +107,16 @@ public:
         }
         const ListAnswer answer = listAnswers.front();
         listAnswers.pop_front();
+        return answer;
+    }
+
+    std::optional<std::string> askText(const TextRequest& request) override {
+        textRequests.push_back(request);
+        if (textAnswers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::string> answer = textAnswers.front();
+        textAnswers.pop_front();
         return answer;
     }
 
