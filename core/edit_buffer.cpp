@@ -40,6 +40,7 @@ void EditBuffer::aboutToDropPatches() const {
 }
 
 void EditBuffer::patchesReplaced() {
+    ++revision_;
     if (observer_ != nullptr) {
         observer_->patchesReplaced(*this);
     }
@@ -204,6 +205,7 @@ bool EditBuffer::appendPatch(Patch patch) {
     }
     size = sizeReaching(address, length);
     redoSteps_.clear();
+    ++revision_;
     if (observer_ != nullptr) {
         observer_->patchAdded(*this, patches_.newest());
     }
@@ -260,6 +262,7 @@ bool EditBuffer::addPatches(std::vector<Patch>&& patches) {
         return false;
     }
     redoSteps_.clear();
+    ++revision_;
     if (observer_ != nullptr) {
         for (std::size_t index = before; index < patches_.count(); ++index) {
             observer_->patchAdded(*this, patches_[index]);
@@ -334,6 +337,7 @@ bool EditBuffer::undo() {
     if (!redoKept) {
         redoSteps_.clear();
     }
+    ++revision_;
     if (observer_ != nullptr) {
         observer_->patchUndone(*this);
     }
@@ -375,6 +379,7 @@ bool EditBuffer::redo() {
         patches_.swap(*whole.whole);
         size = whole.sizeAfter;
         redoSteps_.pop_back();
+        ++revision_;
         if (observer_ != nullptr) {
             for (const Patch& patch : patches_) {
                 observer_->patchAdded(*this, patch);
@@ -402,6 +407,7 @@ bool EditBuffer::redo() {
         return false;
     }
     redoSteps_.pop_back();
+    ++revision_;
     if (observer_ != nullptr) {
         for (std::size_t index = patches_.count() - appended; index < patches_.count(); ++index) {
             observer_->patchAdded(*this, patches_[index]);

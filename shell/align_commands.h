@@ -19,6 +19,17 @@ class UserInterface;
 bool alignPanes(AppState& state, UserInterface& ui);
 void unalignPanes(AppState& state);
 
+// Whether either pane changed since the panes were aligned.
+[[nodiscard]] bool alignmentIsStale(const AppState& state);
+
+// Find next / previous difference while the panes are aligned: the nearest
+// difference of the alignment after (before) the active pane's selection
+// start is selected in both panes, each pane showing its own side of it
+// (one byte at the place where a side has none), and both scroll to it.
+// A stale alignment is offered to be made again first. Returns non-zero
+// when a difference was selected.
+int stepAlignedDifference(AppState& state, UserInterface& ui, bool next);
+
 // One line of the differences list: KIND, the upper address and length, the
 // lower address and length, tab-separated, numbers in upper-case hex.
 [[nodiscard]] std::string differenceLine(const AlignedDifference& difference, Address upperBase,

@@ -4,12 +4,12 @@
 // arrangement, the chooser's last path and the settings. One exists per
 // run; the Qt main window and the batch mode each own one.
 
-#include "align/alignment.h"
 #include "core/buffer_pane.h"
 #include "dialogs/process_pick.h"
 #include "pane/pane_context.h"
 #include "patches/buffer_journals.h"
 #include "settings/settings.h"
+#include "shell/pane_alignment.h"
 #include "shell/pane_slot.h"
 #include "source/types.h"
 
@@ -78,7 +78,7 @@ struct AppState {
 
     // The last Align Panes, until Unalign; none while the panes are compared
     // byte for byte at equal addresses.
-    std::optional<Alignment> alignment;
+    std::optional<PaneAlignment> alignment;
 
     // The inspector panel shows; it is refreshed with the status row only then.
     bool inspectorShown = false;

@@ -452,7 +452,11 @@ private:
         if (!state_.alignment) {
             return refuse(LineResult::Failed, "the panes are not aligned (align them first)");
         }
-        for (const AlignedDifference& difference : state_.alignment->differences) {
+        if (alignmentIsStale(state_)) {
+            return refuse(LineResult::Failed,
+                          "the panes have changed since they were aligned (align them again)");
+        }
+        for (const AlignedDifference& difference : state_.alignment->alignment.differences) {
             out_ << differenceLine(difference, state_.upperPane.baseAddress, state_.lowerPane.baseAddress)
                  << '\n';
         }

@@ -5,6 +5,7 @@
 #include "input/input_parser.h"
 #include "input/mapped_search.h"
 #include "pane/pane_rows.h"
+#include "shell/align_commands.h"
 #include "shell/command_box.h"
 #include "shell/dispatch.h"
 #include "shell/go_to.h"
@@ -99,6 +100,10 @@ std::optional<Failure> searchReadFailure(const std::vector<const BufferPane*>& p
 int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought sought = Sought::Typed) {
     const bool difference =
         sought == Sought::Difference || asksForDifference(clippedInputText(ui.inputEditText()));
+    // Aligned panes step from difference to difference of the alignment.
+    if (difference && state.alignment) {
+        return stepAlignedDifference(state, ui, direction == Direction::Next);
+    }
     const auto pattern = difference ? std::optional<InputPattern>() : typedPattern(ui);
     if (!difference && !pattern) {
         return refreshStatus(state, ui);
