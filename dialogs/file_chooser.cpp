@@ -95,7 +95,7 @@ FileChooser::FileChooser(const std::string& path) {
 void FileChooser::fillFolderList() {
     rows_.clear();
     if (!folder_.empty() && folder_ != "/") {
-        rows_.push_back(ListRow{{"..", "", ""}, ITEM_UP, IMAGE_FOLDER});
+        rows_.push_back(ListRow{{"..", "", ""}, ITEM_UP, IMAGE_FOLDER, {}});
     }
 
     std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder_.empty() ? "." : folder_.c_str()),
@@ -111,9 +111,9 @@ void FileChooser::fillFolderList() {
             continue; // the ".." row is the chooser's own
         }
         if (isFolderEntry(folder_, *entry)) {
-            folders.push_back(ListRow{{std::move(name), "", ""}, ITEM_FOLDER, IMAGE_FOLDER});
+            folders.push_back(ListRow{{std::move(name), "", ""}, ITEM_FOLDER, IMAGE_FOLDER, {}});
         } else {
-            files.push_back(ListRow{{std::move(name), "", ""}, ITEM_FILE, IMAGE_DOCUMENT});
+            files.push_back(ListRow{{std::move(name), "", ""}, ITEM_FILE, IMAGE_DOCUMENT, {}});
         }
     }
     // The system lists entries in no useful order: folders come first,

@@ -23,6 +23,8 @@ struct ListRow {
     std::array<std::string, 3> columns; // the file chooser uses column 0 only
     ItemKind kind = ITEM_FILE;
     int image = IMAGE_DOCUMENT;
+    // More than the columns hold, shown over the row (a module's whole path).
+    std::string detail;
 
     friend bool operator==(const ListRow&, const ListRow&) = default;
 };

@@ -58,7 +58,7 @@ bool containsFolded(const std::string& name, const std::string& filter) {
 }
 
 ListRow makeRow(std::string first, std::string second, std::string third, ItemKind kind, int image) {
-    return ListRow{{std::move(first), std::move(second), std::move(third)}, kind, image};
+    return ListRow{{std::move(first), std::move(second), std::move(third)}, kind, image, {}};
 }
 
 } // namespace
@@ -209,6 +209,7 @@ void ProcessExplorer::listModules(const ProcessPick& pick, std::vector<ListRow>&
     for (const ModuleEntry& module : toolHelp_.modules(pick.processId)) {
         rows.push_back(makeRow(module.name, hexColumnText(module.baseAddress), sizeColumnText(module.size),
                                ITEM_FILE, IMAGE_DOCUMENT));
+        rows.back().detail = module.path;
     }
 }
 
@@ -268,7 +269,7 @@ void ProcessExplorer::storeIntoPick(const ListRow& row, ProcessPick& pick) const
     }
     case ExplorerLevel::Modules:
         if (auto baseAddress = readHex(row.columns[1])) {
-            pick.goToAddress = *baseAddress + MODULE_HEADER_SIZE;
+            pick.goToAddress = *baseAddress;
         }
         break;
     case ExplorerLevel::Heaps:

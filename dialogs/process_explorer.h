@@ -35,9 +35,6 @@ inline constexpr const char* MODULES_WORD = "Modules";
 inline constexpr const char* THREADS_WORD = "Threads";
 inline constexpr const char* HEAPS_WORD = "Heaps";
 
-// Picking a module shows it past its header page.
-inline constexpr Address MODULE_HEADER_SIZE = 4096;
-
 // The three column headers of a level.
 [[nodiscard]] std::array<std::string, 3> explorerHeaders(ExplorerLevel level);
 

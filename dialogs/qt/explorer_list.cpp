@@ -67,6 +67,9 @@ void ExplorerList::showRows(const std::vector<ListRow>& rows, const ChooserPictu
             if (column > 0) {
                 item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
             }
+            if (!row.detail.empty()) {
+                item->setToolTip(column, QString::fromStdString(row.detail));
+            }
         }
         item->setIcon(0, chooserPicture(pictures, row.image));
         item->setData(0, Qt::UserRole, static_cast<int>(row.kind));

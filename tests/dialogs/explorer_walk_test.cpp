@@ -22,7 +22,7 @@ TEST(ExplorerWalk, ReachesTheLevelAUserTappingThePathWouldReach) {
         {"bash/", ExplorerLevel::Objects, "bash/", "bash/", 4, 0},
         {"bash/Modules/", ExplorerLevel::Modules, "bash/Modules/", "bash/Modules/", 3, 0},
         {"bash/Modules/libc.so.6", ExplorerLevel::Modules, "bash/Modules/", "bash/Modules/libc.so.6", 3,
-         0x7F1E2E5D3000},
+         0x7F1E2E5D2000},
         {"bash/Threads/", ExplorerLevel::Threads, "bash/Threads/", "bash/Threads/", 4, 0},
         {"bash/Heaps/", ExplorerLevel::Heaps, "bash/Heaps/", "bash/Heaps/", 3, 0},
         {"bash/Heaps/55D0C4B9E000/", ExplorerLevel::Blocks, "bash/Heaps/55D0C4B9E000/",

@@ -64,14 +64,14 @@ TEST_F(LiveExplorer, PickingTheChildStoresItsIdNameAndBase) {
     EXPECT_NE(countOf("Heaps"), "0");
 }
 
-TEST_F(LiveExplorer, PickingTheMappedFileOpensAtItsBasePlusOnePage) {
+TEST_F(LiveExplorer, PickingTheMappedFileOpensAtItsBase) {
     ASSERT_TRUE(activateWhere(0, "Modules"));
     ASSERT_TRUE(activateWhere(0, "explorer-mapped.bin"));
     Address mapped = child_->report(1);
-    EXPECT_EQ(pick_.goToAddress, mapped + 4096);
+    EXPECT_EQ(pick_.goToAddress, mapped);
     ProcessOpenPlace place = processOpenPlace(pick_);
     EXPECT_EQ(place.baseAddress, pick_.memoryBase + PROCESS_CODE_OFFSET);
-    EXPECT_EQ(place.topAddress, mapped + 4096);
+    EXPECT_EQ(place.topAddress, mapped);
     EXPECT_EQ(explorer_.pathText(), pick_.processName + "/Modules/explorer-mapped.bin");
     // The row shows the whole mapping.
     for (const ListRow& row : explorer_.rows()) {

@@ -86,16 +86,17 @@ TEST_F(ProcessExplorerTest, PickingAModuleGoesPastItsHeaderPageAndUpClearsIt) {
                                                                  {"libc.so.6", "7F1E2E5D2000", "1.83 M"}}));
     EXPECT_EQ(explorer_.rows()[1].kind, ITEM_FILE);
     EXPECT_EQ(explorer_.rows()[1].image, IMAGE_DOCUMENT);
+    EXPECT_EQ(explorer_.rows()[2].detail, "/usr/lib/libc.so.6") << "each module's path";
 
     int callsBefore = system_.calls;
     activate("libc.so.6");
-    EXPECT_EQ(pick_.goToAddress, 0x7F1E2E5D3000u);
+    EXPECT_EQ(pick_.goToAddress, 0x7F1E2E5D2000u) << "a module is picked at its base, as its row says";
     EXPECT_EQ(explorer_.pathText(), "bash/Modules/libc.so.6");
     EXPECT_EQ(explorer_.explorerPath(), "bash/Modules/");
     EXPECT_EQ(system_.calls, callsBefore); // a leaf does not refill
     ProcessOpenPlace place = processOpenPlace(pick_);
     EXPECT_EQ(place.baseAddress, 0x55D0C3A4C000u);
-    EXPECT_EQ(place.topAddress, 0x7F1E2E5D3000u);
+    EXPECT_EQ(place.topAddress, 0x7F1E2E5D2000u);
 
     activate("..");
     EXPECT_EQ(pick_.goToAddress, 0u);

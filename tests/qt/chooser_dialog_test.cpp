@@ -606,7 +606,11 @@ TEST_F(ProcessExplorerDialogTest, PickingAModuleShowsItAndGoingUpForgetsIt) {
     const int rowsBefore = list->topLevelItemCount();
     clickMouse(list->viewport(), rowCentre(*list, 1));
     EXPECT_EQ(dialog->box()->currentText(), processName + "/Modules/" + moduleName);
-    EXPECT_EQ(pick.goToAddress, baseText.toULongLong(nullptr, 16) + MODULE_HEADER_SIZE);
+    EXPECT_EQ(pick.goToAddress, baseText.toULongLong(nullptr, 16)) << "a module is picked at its base";
+    // The row names the module's whole path, as /proc/PID/maps lists it.
+    const QString path = module->toolTip(0);
+    EXPECT_TRUE(path.startsWith(QLatin1Char('/')) && path.endsWith(QLatin1Char('/') + moduleName))
+        << path.toStdString();
     EXPECT_EQ(list->topLevelItemCount(), rowsBefore) << "a picked leaf must not refill the list";
     // The address column is wide enough for the whole 64-bit address.
     EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(baseText));

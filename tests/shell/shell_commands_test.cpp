@@ -464,7 +464,7 @@ TEST_F(ShellCommandsTest, OpenProcessSelectsThePickedModuleHeapOrBlock) {
         Address place;
     };
     const Case cases[] = {
-        {"a module", {"Modules", "pick-mapped.bin"}, mapped + 4096},
+        {"a module, at its base", {"Modules", "pick-mapped.bin"}, mapped},
         {"a heap", {"Heaps", hexColumnText(holding->heapId)}, holding->heapId},
         {"a block", {"Heaps", hexColumnText(holding->heapId), hexColumnText(block)}, block},
     };
