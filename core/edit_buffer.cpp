@@ -2,6 +2,7 @@
 
 #include "source/address_text.h"
 #include "source/descriptor_io.h"
+#include "source/elf_sections.h"
 #include "source/file_source.h"
 #include "source/memory_limit.h"
 #include "source/process_source.h"
@@ -113,6 +114,9 @@ void EditBuffer::replaceSource(std::unique_ptr<DataSource> source, Size sourceSi
     size = sourceSize;
     source_ = std::move(source);
     name = std::move(sourceName);
+    if (source_ != nullptr && source_->kind() == SourceKind::File) {
+        sections_ = readElfSections(*source_);
+    }
     lastError_.clear();
 }
 
@@ -125,6 +129,7 @@ bool EditBuffer::close() {
     size = 0;
     baseAddress = 0;
     memoryMap_ = nullptr;
+    sections_.clear();
     placement_ = 0;
     patchesReplaced();
     return true;
@@ -683,6 +688,10 @@ std::optional<FileIdentity> EditBuffer::fileIdentity() const {
 bool EditBuffer::sourceChangedOnDisk() const {
     const auto* file = dynamic_cast<const FileSource*>(source_.get());
     return file != nullptr && file->changedOnDisk(name);
+}
+
+std::string EditBuffer::sectionAt(Address address) const {
+    return address < placement_ ? std::string() : elfSectionAt(sections_, address - placement_);
 }
 
 bool EditBuffer::processEnded() const {

@@ -7,6 +7,7 @@
 #include "core/patch_list.h"
 #include "core/patch_observer.h"
 #include "core/selection.h"
+#include "source/elf_sections.h"
 #include "source/file_source.h"
 #include "source/memory_map.h"
 #include "source/safe_save.h"
@@ -195,6 +196,9 @@ public:
     // A file buffer's file as it was when it was opened; nothing for any
     // other buffer.
     [[nodiscard]] std::optional<FileIdentity> fileIdentity() const;
+    // For an ELF file, the name of the section whose bytes lie at address
+    // (".text"); empty elsewhere and for any other buffer.
+    [[nodiscard]] std::string sectionAt(Address address) const;
     // True when the buffer reads a process that has ended since it was
     // opened: its reads give nothing from then on.
     [[nodiscard]] bool processEnded() const;
@@ -274,6 +278,8 @@ private:
 
     // Never changed once read; a refresh puts new ones in their place.
     std::shared_ptr<const MemoryMap> memoryMap_;
+    // An ELF file's sections, read when the file is opened or saved.
+    std::vector<ElfSection> sections_;
     Address placement_ = 0;
 };
 

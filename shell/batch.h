@@ -28,7 +28,8 @@
 //   next | previous | start    Find next; Find previous; back to the start
 //   bookmark | bookmark N | bookmark reset   (N: 0 oldest .. 7 newest)
 //   status                     position, size and value, tab-separated; for
-//                              a process also the mapping ("libc.so.6 r-xp")
+//                              a process also the mapping ("libc.so.6 r-xp"),
+//                              for an ELF file the section (".text")
 //   print [LENGTH]             rows of 16 bytes from the selection start:
 //                              offset, hex, characters (default: the selection)
 //   inspect [TYPE VALUE]       the inspector's rows for the selection start,

@@ -64,7 +64,9 @@ void writeStatusTexts(const AppState& state, UserInterface& ui) {
                                             valueBytes.data(), valueCount, state.settings.baseNumber);
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
     const MemoryMap* map = active.memoryMap();
-    ui.setMappingText(map != nullptr ? mappingText(map->spanAt(active.selection.start())) : std::string());
+    // A process names its mapping, an ELF file the section at the selection.
+    ui.setMappingText(map != nullptr ? mappingText(map->spanAt(active.selection.start()))
+                                     : active.sectionAt(active.selection.start()));
 }
 
 void showStatusLegends(UserInterface& ui) {
