@@ -166,8 +166,22 @@ Journal::~Journal() {
 }
 
 void Journal::patchAdded(const EditBuffer& buffer, const Patch& patch) {
+    if (laterPatchesWritten_ > 0) {
+        --laterPatchesWritten_;
+        return;
+    }
     if (!file_.valid()) {
         start(buffer);
+        // The start wrote every patch there is. A redo that put several
+        // back (after Undo All) tells of those after this one next: they
+        // are in already.
+        const PatchList& patches = buffer.patches();
+        for (std::size_t index = 0; file_.valid() && index < patches.count(); ++index) {
+            if (&patches[index] == &patch) {
+                laterPatchesWritten_ = patches.count() - 1 - index;
+                break;
+            }
+        }
         return;
     }
     post(patchRecordHead(patch));
@@ -233,6 +247,7 @@ void Journal::closeFile() {
     path_.clear();
     name_.clear();
     goodLength_ = 0;
+    laterPatchesWritten_ = 0;
 }
 
 void Journal::start(const EditBuffer& buffer) {

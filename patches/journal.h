@@ -122,6 +122,8 @@ private:
     mutable std::mutex errorMutex_;
     std::string error_;
     Size goodLength_ = 0;
+    // Patches the start wrote that patchAdded is still to tell of.
+    std::size_t laterPatchesWritten_ = 0;
 };
 
 } // namespace tav

@@ -282,6 +282,48 @@ TEST_F(JournalTest, AFolderThatIsNotTheUsersOwnIsRefused) {
     }
 }
 
+// A redo that puts several patches back at once (after Undo All, or an
+// import's step) journals each of them once: a replay gives the same patches
+// and the same undo steps, not each twice.
+TEST_F(JournalTest, ARedoOfManyPatchesJournalsEachOnce) {
+    struct Case {
+        const char* name;
+        bool (*takeBack)(EditBuffer& buffer);
+    };
+    const Case cases[] = {
+        {"Undo All", [](EditBuffer& buffer) { return buffer.undoAll(); }},
+        {"undo of an import", [](EditBuffer& buffer) { return buffer.undo(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder fresh;
+        const std::string freshJournals = fresh.pathOf("journal");
+        {
+            EditBuffer buffer;
+            EditBuffer other;
+            open(buffer);
+            BufferJournals journals(freshJournals, buffer, other);
+            ASSERT_TRUE(buffer.addPatch(1, 1, bytesOf({0xA1}).data()));
+            ASSERT_TRUE(buffer.addPatch(2, 1, bytesOf({0xA2}).data(), true));
+            ASSERT_TRUE(buffer.addPatch(3, 1, bytesOf({0xA3}).data(), true));
+            ASSERT_TRUE(c.takeBack(buffer));
+            ASSERT_TRUE(buffer.redo());
+        }
+        const std::vector<JournalFile> journals = listJournals(freshJournals);
+        ASSERT_EQ(journals.size(), 1U);
+        std::string error;
+        const auto summary = summarizeJournal(journals[0], error);
+        ASSERT_TRUE(summary) << error;
+        EXPECT_EQ(summary->edits, 3U);
+        EditBuffer restored;
+        open(restored);
+        ASSERT_TRUE(replayJournal(journals[0], restored, error)) << error;
+        EXPECT_EQ(restored.patches().count(), 3U);
+        ASSERT_TRUE(restored.undo());
+        EXPECT_FALSE(restored.hasPatches()) << "one undo step, as it was";
+    }
+}
+
 // A journal left by a run: patches 1, 2, 3 at addresses 1, 2, 3.
 class LeftJournal : public JournalTest {
 protected:
