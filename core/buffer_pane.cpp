@@ -2,13 +2,6 @@
 
 namespace tav {
 
-namespace {
-
-// The scroll bar counts in units of this many bytes.
-constexpr Size SCROLL_UNIT = 16;
-
-} // namespace
-
 Size BufferPane::scrollPositionOf(Address address) const {
     if (const MemoryMap* map = memoryMap()) {
         return map->linePosition(address) / SCROLL_UNIT;

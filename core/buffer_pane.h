@@ -7,6 +7,11 @@
 
 namespace tav {
 
+// The scroll bar counts in units of this many bytes (of a process's line of
+// mapped bytes, gaps one row each): the buffer, the pane's rows, its scroll
+// targets and its widget all step by it.
+inline constexpr Size SCROLL_UNIT = 16;
+
 // What the next typed key fills in.
 enum class EditState : int { HighNibble = 0, LowNibble = 1, Character = 2 };
 

@@ -3,6 +3,8 @@
 // texts, what activating it does, and which picture it carries; and the two
 // path rules both choosers follow when a row is activated.
 
+#include "source/system_limits.h"
+
 #include <array>
 #include <string>
 
@@ -29,9 +31,9 @@ struct ListRow {
     friend bool operator==(const ListRow&, const ListRow&) = default;
 };
 
-// The longest path Linux accepts (PATH_MAX without its terminator). A step
-// that would make a chooser's path longer is refused, never cut.
-inline constexpr std::size_t MAX_PATH_BYTES = 4095;
+// The longest path a chooser builds, the system's: a step that would make
+// it longer is refused, never cut.
+inline constexpr std::size_t MAX_PATH_BYTES = LONGEST_PATH;
 
 // Where a ".." row leads: the path cut after its last "/" that is not the
 // final character. "/a/b/" gives "/a/", "/a/" gives "/", "bash/Modules/"

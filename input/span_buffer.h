@@ -7,6 +7,7 @@
 // bytes a pattern search carries over from the span before.
 
 #include "source/types.h"
+#include "source/system_limits.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,14 +16,14 @@ namespace tav {
 
 class SpanBuffer {
 public:
-    SpanBuffer(Size span, Size room) : storage_(static_cast<std::size_t>(room + span + PAGE)) {
+    SpanBuffer(Size span, Size room) : storage_(static_cast<std::size_t>(room + span + pageSize())) {
+        const Size page = pageSize();
         const auto place = reinterpret_cast<std::uintptr_t>(storage_.data() + room);
-        span_ = storage_.data() + room + (PAGE - place % PAGE) % PAGE;
+        span_ = storage_.data() + room + (page - place % page) % page;
     }
     [[nodiscard]] Byte* data() const { return span_; }
 
 private:
-    static constexpr Size PAGE = 4096;
     std::vector<Byte> storage_;
     Byte* span_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "pane/pane_rows.h"
 
+#include "core/buffer_pane.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -8,7 +10,6 @@ namespace tav {
 namespace {
 
 constexpr Address HIGHEST_ADDRESS = std::numeric_limits<Address>::max();
-constexpr Size SCROLL_UNIT = 16;
 
 [[nodiscard]] Address nextRow(const MemoryMap& map, Address address, Size bytesPerRow) {
     if (UnmappedGap gap; map.gapAt(address, gap)) {

@@ -1,5 +1,7 @@
 #include "pane/scroll_target.h"
 
+#include "core/buffer_pane.h"
+
 #include <limits>
 
 namespace tav {
@@ -7,7 +9,6 @@ namespace tav {
 namespace {
 
 constexpr Address HIGHEST_ADDRESS = std::numeric_limits<Address>::max();
-constexpr Size SCROLL_UNIT = 16;
 
 [[nodiscard]] Address moveUp(Address top, Size distance) {
     return top - (distance < top ? distance : top);

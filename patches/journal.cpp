@@ -3,6 +3,7 @@
 #include "core/edit_buffer.h"
 #include "patches/journal_files.h"
 #include "source/user_folders.h"
+#include "source/system_limits.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,7 +36,7 @@ std::string randomLetters() {
 }
 
 std::string absolutePath(const std::string& path) {
-    char resolved[PATH_MAX];
+    char resolved[LONGEST_PATH + 1];
     if (::realpath(path.c_str(), resolved) != nullptr) {
         return resolved;
     }

@@ -1,6 +1,7 @@
 #include "shell/window_module.h"
 
 #include "source/terminal_text.h"
+#include "source/system_limits.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ constexpr const char* MODULE_NAME = "tav-window.so";
 // The program's own path, from the kernel: argv[0] may be a bare name found
 // on PATH, or a symbolic link.
 std::string programPath() {
-    std::array<char, 4096> path{};
+    std::array<char, LONGEST_PATH + 1> path{};
     const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
     return length > 0 ? std::string(path.data(), static_cast<std::size_t>(length)) : std::string();
 }

@@ -1,6 +1,7 @@
 #include "source/file_paths.h"
 
 #include "source/descriptor.h"
+#include "source/system_limits.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,7 +45,7 @@ std::string resolveLinkTarget(const std::string& path) {
         if (!S_ISLNK(status.st_mode)) {
             return path; // it exists after all: realpath failed for another reason
         }
-        std::string contents(PATH_MAX, '\0');
+        std::string contents(LONGEST_PATH + 1, '\0');
         const ssize_t length = ::readlink(current.c_str(), contents.data(), contents.size());
         if (length <= 0 || static_cast<std::size_t>(length) >= contents.size()) {
             return path;

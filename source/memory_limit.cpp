@@ -1,4 +1,5 @@
 #include "source/memory_limit.h"
+#include "source/system_limits.h"
 
 #include <new>
 #include <stdexcept>
@@ -12,11 +13,10 @@ namespace {
 // machine to a standstill, and a sanitizer build aborts on it outright.
 Size physicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) {
+    if (pages <= 0) {
         return Size{1} << 32;
     }
-    return static_cast<Size>(pages) * static_cast<Size>(pageSize);
+    return static_cast<Size>(pages) * pageSize();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "source/proc_heap_walk.h"
+#include "source/system_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,9 +16,6 @@ constexpr Size CHUNK_ALIGNMENT = 16;
 constexpr std::uint64_t PREVIOUS_IN_USE = 1;
 constexpr std::uint64_t MMAPPED = 2;
 constexpr std::uint64_t FLAG_BITS = 7;
-// An unaligned program break leaves the top chunk ending before the page
-// end; the rest of that page reads as zeros.
-constexpr Size PAGE_SIZE = 4096;
 
 // Reads the target's memory in windows, so that walking a heap costs one
 // read per window rather than one per chunk. Addresses only move forward.
@@ -69,7 +67,9 @@ std::vector<HeapBlock> walkMallocChunks(Address start, Address end, const Memory
         }
         Size chunkSize = *sizeWord & ~FLAG_BITS;
         bool previousInUse = (*sizeWord & PREVIOUS_IN_USE) != 0;
-        if (*sizeWord == 0 && !blocks.empty() && end - chunk < PAGE_SIZE) {
+        // An unaligned program break leaves the top chunk ending before the
+        // page end; the rest of that page reads as zeros.
+        if (*sizeWord == 0 && !blocks.empty() && end - chunk < pageSize()) {
             break; // zero tail past the top chunk
         }
         if (chunkSize < MINIMUM_CHUNK || chunkSize % CHUNK_ALIGNMENT != 0 || (*sizeWord & MMAPPED) != 0 ||

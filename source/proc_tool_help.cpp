@@ -5,6 +5,7 @@
 #include "source/proc_heap_walk.h"
 #include "source/proc_memory.h"
 #include "source/proc_text.h"
+#include "source/system_limits.h"
 
 #include <cerrno>
 #include <charconv>
@@ -19,9 +20,10 @@ namespace tav {
 namespace {
 
 std::optional<std::string> readLink(const std::string& path) {
-    std::string target(4096, '\0');
+    std::string target(LONGEST_PATH + 1, '\0');
     ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0) {
+    // A link as long as the buffer may have been cut.
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
         return std::nullopt;
     }
     target.resize(static_cast<std::size_t>(length));

@@ -6,6 +6,7 @@
 #include "source/own_folder.h"
 #include "source/temporary_file.h"
 #include "source/work_progress.h"
+#include "source/system_limits.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -25,7 +26,6 @@
 namespace tav {
 namespace {
 
-constexpr std::size_t LONGEST_PATH = PATH_MAX - 1;
 // The piece a plain copy moves at a time where the kernel cannot copy.
 constexpr Size COPY_PIECE = Size{1} << 20;
 // How much the kernel copies before its write to the disk is started.

@@ -1,6 +1,7 @@
 #include "source/temporary_file.h"
 
 #include "source/file_paths.h"
+#include "source/system_limits.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,7 +19,6 @@
 namespace tav {
 namespace {
 
-constexpr std::size_t LONGEST_PATH = PATH_MAX - 1;
 constexpr std::size_t RANDOM_LETTERS = 10;
 
 // The hidden names the signal handler removes. A slot is free (0), being
@@ -26,7 +26,7 @@ constexpr std::size_t RANDOM_LETTERS = 10;
 // touches nothing but unlink, which a handler may call.
 struct CleanupSlot {
     std::atomic<int> state{0};
-    char path[PATH_MAX] = {};
+    char path[LONGEST_PATH + 1] = {};
 };
 std::array<CleanupSlot, 16> cleanupSlots;
 
@@ -64,7 +64,7 @@ void installCleanupHandler() {
 // A slot holding path, or -1 when all are taken (the name is then left to
 // chance, as before there was a handler).
 int rememberForCleanup(const std::string& path) {
-    if (path.size() >= PATH_MAX) {
+    if (path.size() > LONGEST_PATH) {
         return -1;
     }
     installCleanupHandler();

@@ -1,5 +1,7 @@
 #include "pane/qt/pane_widget.h"
 
+#include "core/buffer_pane.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -28,8 +30,6 @@ namespace {
 
 // One notch of a mouse wheel.
 constexpr int WHEEL_NOTCH = 120;
-// The scroll bar counts in units of this many bytes.
-constexpr Size SCROLL_UNIT = 16;
 
 [[nodiscard]] bool isTypingModifier(Qt::KeyboardModifiers modifiers) {
     return (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
