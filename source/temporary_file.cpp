@@ -1,10 +1,10 @@
 #include "source/temporary_file.h"
 
 #include "source/file_paths.h"
+#include "source/stop_signals.h"
 #include "source/system_limits.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <random>
 #include <utility>
 
@@ -30,36 +29,17 @@ struct CleanupSlot {
 };
 std::array<CleanupSlot, 16> cleanupSlots;
 
-extern "C" void removeTemporaryFilesAndDie(int signalNumber) {
+} // namespace
+
+void removeTemporaryFilesOnSignal() {
     for (CleanupSlot& slot : cleanupSlots) {
         if (slot.state.load() == 2) {
             ::unlink(slot.path);
         }
     }
-    // The handler was installed with SA_RESETHAND: the signal raised again
-    // ends the program as it would have ended without us, once we return.
-    ::raise(signalNumber);
 }
 
-// Installs the handler for the signals that end a program politely, where
-// nothing else handles them (an ignored SIGHUP stays ignored).
-void installCleanupHandler() {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-            struct sigaction previous {};
-            if (::sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL ||
-                (previous.sa_flags & SA_SIGINFO) != 0) {
-                continue;
-            }
-            struct sigaction action {};
-            action.sa_handler = removeTemporaryFilesAndDie;
-            sigemptyset(&action.sa_mask);
-            action.sa_flags = SA_RESETHAND;
-            (void)::sigaction(signalNumber, &action, nullptr);
-        }
-    });
-}
+namespace {
 
 // A slot holding path, or -1 when all are taken (the name is then left to
 // chance, as before there was a handler).
@@ -67,7 +47,7 @@ int rememberForCleanup(const std::string& path) {
     if (path.size() > LONGEST_PATH) {
         return -1;
     }
-    installCleanupHandler();
+    installStopSignalHandler();
     for (std::size_t index = 0; index < cleanupSlots.size(); ++index) {
         int expected = 0;
         if (cleanupSlots[index].state.compare_exchange_strong(expected, 1)) {

@@ -8,8 +8,9 @@
 // SIGKILL or a power cut included. (Kept over an existing target, it has a
 // hidden name for the instant between its link and the rename that puts it
 // in place: a rename needs a name to move.) Elsewhere it has a hidden name beside the
-// target, which a handler for SIGINT, SIGTERM and SIGHUP removes before the
-// program ends with the signal's status.
+// target, which the handler of SIGINT, SIGTERM and SIGHUP
+// (source/stop_signals.h) removes before the program ends with the signal's
+// status.
 
 #include "source/descriptor.h"
 

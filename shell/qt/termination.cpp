@@ -1,24 +1,19 @@
 #include "shell/qt/termination.h"
 
+#include "source/stop_signals.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
-
 namespace tav {
 
 namespace {
 
-// The handler may only write to a descriptor; the event loop reads the other end.
+// The signal handler writes to one end; the event loop reads the other.
 int signalPipe[2] = {-1, -1};
-
-extern "C" void onTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(signalPipe[0], &byte, 1);
-}
 
 } // namespace
 
@@ -32,13 +27,7 @@ void quitEventLoopOnTermination() {
         [[maybe_unused]] const ssize_t count = read(signalPipe[1], &byte, 1);
         QCoreApplication::exit(0);
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-        sigaction(signalNumber, &action, nullptr);
-    }
+    stopOnSignalThrough(signalPipe[0]);
 }
 
 } // namespace tav

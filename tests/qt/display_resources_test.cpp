@@ -41,7 +41,8 @@ TEST(DisplayResourcesTest, ResourcesDescribeThisProcessAndScreen) {
     EXPECT_GE(resources.osMajorVersion, 5U);
     EXPECT_NE(resources.programPath.find("tav_qt_tests"), std::string::npos);
     EXPECT_GT(resources.dpiY, 0);
-    EXPECT_EQ(resources.iconSize, iconSizeFor(resources.dpiY));
+    // Dense from 180 dots an inch on, as the table above says.
+    EXPECT_EQ(resources.iconSize, resources.dpiY >= 180 ? 32 : 16);
     EXPECT_FALSE(resources.appIcon.isNull());
     EXPECT_FALSE(resources.pictures[FOLDER_PICTURE].isNull());
     EXPECT_FALSE(resources.pictures[DOCUMENT_PICTURE].isNull());
