@@ -71,7 +71,8 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
     const Address place = goToAddress != 0 ? goToAddress : start;
     pane.setSelection(place, 1);
     pane.setTop(place);
-    ui.setPaneTitle(state.slotOf(pane), fileNamePart(name));
+    // The process id tells two runs of one program apart: "python3 (4242)".
+    ui.setPaneTitle(state.slotOf(pane), fileNamePart(name) + " (" + std::to_string(processId) + ")");
     refreshStatus(state, ui);
     offerRecovery(state, ui, pane);
     return true;

@@ -17,6 +17,9 @@ FileChooserDialog::FileChooserDialog(const std::string& path, const Settings& se
           ListFillGuard guard(list());
           return FileChooser(path);
       }()) {
+    // Titled by what it is for; both look alike otherwise.
+    setWindowTitle(purpose == FileChooserPurpose::Save ? QStringLiteral("Save As")
+                                                       : QStringLiteral("Open File"));
     list()->setColumnCount(1);
 
     QComboBox* nameBox = box();

@@ -24,6 +24,7 @@ constexpr int NUMBER_COLUMN_PICTURES = 4;
 ProcessExplorerDialog::ProcessExplorerDialog(ToolHelp& toolHelp, ProcessPick& pick, const Settings& settings,
                                              const ChooserPictures& pictures, QWidget* parent)
     : ExplorerDialog(settings, pictures, parent), explorer_(toolHelp, pick) {
+    setWindowTitle(QStringLiteral("Open Process"));
     list()->setColumnCount(3);
 
     QComboBox* pathBox = box();

@@ -219,11 +219,19 @@ void MainWindow::createControls() {
     topLineRight_ = horizontalLine(Control::TopLineRight);
     upperTitle_ = label(Control::UpperTitle, "noname", TITLE_UNITS, Command::ActivateUpperPane);
     lowerTitle_ = label(Control::LowerTitle, "noname", TITLE_UNITS, Command::ActivateLowerPane);
+    for (GradientLabel* paneTitle : {upperTitle_, lowerTitle_}) {
+        paneTitle->setToolTip(QStringLiteral("Click to make this the main pane"));
+    }
     primaryLine_ = verticalLine(Control::PrimaryLine);
     secondaryLine_ = verticalLine(Control::SecondaryLine);
     positionField_ = label(Control::PositionField, "UP", FIELD_UNITS, Command::SwitchPaneLayout);
     sizeField_ = label(Control::SizeField, "1  2  4", FIELD_UNITS, Command::CycleWordSize);
     valueField_ = label(Control::ValueField, "HEX  DEC  OCT  BIN", FIELD_UNITS, Command::CycleNumberBase);
+    positionField_->setToolTip(QStringLiteral("Where the selection starts. Click to show one pane or both"));
+    sizeField_->setToolTip(
+        QStringLiteral("The selection's length, or the size. Click for the word size: 1, 2 or 4 bytes"));
+    valueField_->setToolTip(
+        QStringLiteral("The value of the selected bytes. Click for the base: hex, decimal, octal, binary"));
     upperPaneWidget_ =
         new PaneWidget(state_.paneContext(state_.upperPane), state_.upperPane, *this, look, client_);
     upperPaneWidget_->setObjectName(controlName(Control::UpperPane));
@@ -682,10 +690,21 @@ void MainWindow::layoutMainWindow() {
 
 void MainWindow::setPaneTitle(PaneSlot pane, const std::string& text) {
     title(pane)->setText(toQString(text));
+    showWindowTitle();
+}
+
+void MainWindow::showWindowTitle() {
+    // "ls — Tav", "*ls — Tav" while it has patches: the active buffer's
+    // name as its pane's title shows it.
+    const BufferPane& active = *state_.activePane;
+    const QString name = title(state_.slotOf(active))->text();
+    setWindowTitle((active.hasPatches() ? QStringLiteral("*") : QString()) + name +
+                   QStringLiteral(" \u2014 Tav"));
 }
 
 void MainWindow::setStatusTexts(const std::string& position, const std::string& size,
                                 const std::string& value) {
+    showWindowTitle();
     // Every change of state comes through here: the up arrow follows too.
     upButton_->setEnabled(state_.searchRan);
     positionText_ = position;
@@ -994,6 +1013,7 @@ void MainWindow::activate(BufferPane& pane) {
     if (state_.activePane != &pane) {
         state_.activePane = &pane;
         repaintPanes();
+        showWindowTitle();
         // The status row waits for the next refresh; the inspector follows
         // the pane that takes the focus at once.
         if (state_.inspectorShown) {

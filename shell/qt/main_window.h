@@ -165,6 +165,8 @@ protected:
 
 private:
     void createControls();
+    // The window's title from the active buffer.
+    void showWindowTitle();
     void createMenus();
     void createTrayIcon();
     void createInspector();

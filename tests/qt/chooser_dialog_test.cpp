@@ -139,7 +139,7 @@ protected:
 
 TEST_F(FileChooserDialogTest, OpensOnTheFolderWithTheNameInTheField) {
     auto dialog = open(root() + "a.bin");
-    EXPECT_EQ(dialog->windowTitle(), "Explorer");
+    EXPECT_EQ(dialog->windowTitle(), "Open File");
     EXPECT_EQ(headerText(*dialog->list(), 0).toStdString(), root());
     EXPECT_EQ(dialog->box()->currentText(), "a.bin");
     EXPECT_TRUE(okShown(*dialog));

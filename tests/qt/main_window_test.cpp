@@ -108,7 +108,7 @@ void open(QMenu& menu) {
 }
 
 TEST_F(MainWindowTest, StartsTitledWithBothFilesAndTheLegends) {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tav"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("upper.bin \u2014 Tav")) << "the active buffer's name";
     EXPECT_EQ(window->title(PaneSlot::Upper)->text(), QStringLiteral("upper.bin"));
     EXPECT_EQ(window->title(PaneSlot::Lower)->text(), QStringLiteral("lower.bin"));
     EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("UP"));
@@ -239,6 +239,23 @@ TEST_F(MainWindowTest, StatusFieldClicksCycleTheirSettings) {
     clickMouse(valueField, valueField->rect().center());
     EXPECT_EQ(state().settings.baseNumber, 10);
     EXPECT_EQ(controlText(Control::ValueField), QStringLiteral("0")); // the byte at 0, in decimal
+}
+
+// The title follows the active buffer and marks unsaved patches; the
+// clickable fields say what a click does.
+TEST_F(MainWindowTest, TheTitleNamesTheActiveBufferAndItsPatches) {
+    typeKey(upper(), Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("*upper.bin \u2014 Tav"));
+    clickMouse(lower(), lower()->pointOf(0, true));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("lower.bin \u2014 Tav"));
+    clickMouse(upper(), upper()->pointOf(0, true));
+    pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("upper.bin \u2014 Tav"));
+    for (const Control field : {Control::PositionField, Control::SizeField, Control::ValueField,
+                                Control::UpperTitle, Control::LowerTitle}) {
+        EXPECT_TRUE(window->control(field)->toolTip().contains(QStringLiteral("Click")))
+            << controlName(field).toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {

@@ -428,7 +428,8 @@ TEST_F(ShellCommandsTest, OpenProcessPlacesSelectionAndTop) {
         EXPECT_EQ(state.upperPane.topAddress, c.place);
         EXPECT_EQ(state.upperPane.selection.start(), c.place);
         EXPECT_EQ(state.upperPane.selection.end(), c.place);
-        EXPECT_EQ(ui.upperTitle, "layout-child");
+        EXPECT_EQ(ui.upperTitle, "layout-child (" + std::to_string(child.process->pid()) + ")")
+            << "the title names the process and its id";
     }
 }
 
