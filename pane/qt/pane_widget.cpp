@@ -199,14 +199,17 @@ void PaneWidget::paintEvent(QPaintEvent*) {
 }
 
 void PaneWidget::paintCaret(QPainter& painter, const QSize& client) {
-    // The caret shows the cell that takes the next typed key in inverted
-    // colours, so it stands out on every colour a byte can have.
+    // The caret is a bar under the cell that takes the next typed key, in
+    // inverted colours so it stands out on every colour a byte can have.
+    // Only a bar: a whole inverted cell over the selection would hide the
+    // selected digit it stands on (and look like the other digit selected).
     Rect cell;
     const int rows = rowsInView(client.height(), geometry_.metrics.cellRect.height);
     if (caretCell(geometry_, pane_.topAddress, rows, pane_.selection.start(), pane_.editState, cell)) {
+        const int bar = std::clamp(cell.height / 6, 2, cell.height);
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
-        painter.fillRect(QRect(cell.left, cell.top, cell.width, cell.height), Qt::white);
+        painter.fillRect(QRect(cell.left, cell.top + cell.height - bar, cell.width, bar), Qt::white);
         painter.restore();
     }
 }

@@ -196,6 +196,33 @@ TEST_F(PaneKeyboardTest, TheCaretShowsTheDigitOrCharacterTypingGoesTo) {
     EXPECT_EQ(cellBackground(image, hexDigitCell(upper(), 0x26, 0)).name(), caret.name());
 }
 
+// Right after opening and after a click the selected byte shows selected
+// in both digits: the caret under its high digit hides neither (an inverted
+// cell made the low digit look like the one typing goes to).
+TEST_F(PaneKeyboardTest, TheCaretLeavesBothSelectedDigitsShowing) {
+    const QColor selected(0, 0, 0);
+    const QColor caret(0xFF, 0xFF, 0xFF);
+    for (const bool clicked : {false, true}) {
+        SCOPED_TRACE(clicked ? "after a click" : "after opening");
+        if (clicked) {
+            clickMouse(upper(), upper()->pointOf(0x25, true));
+        }
+        const Address address = clicked ? 0x25 : 0;
+        ASSERT_EQ(state().upperPane.selection, Selection::of(address, 1));
+        ASSERT_EQ(state().upperPane.editState, EditState::HighNibble);
+        const QImage image = upper()->grab().toImage();
+        // The top row of each digit's cell, above the glyph, shows the
+        // selection's black; the caret is the bar at the bottom of the high one.
+        for (const int digit : {0, 1}) {
+            const Rect cell = hexDigitCell(upper(), address, digit);
+            EXPECT_EQ(image.pixelColor(cell.left + cell.width / 2, cell.top).name(), selected.name())
+                << "digit " << digit;
+        }
+        EXPECT_EQ(cellBackground(image, hexDigitCell(upper(), address, 0)).name(), caret.name());
+        EXPECT_EQ(cellBackground(image, hexDigitCell(upper(), address, 1)).name(), selected.name());
+    }
+}
+
 TEST_F(PaneKeyboardTest, TabKeepsTheOnlyColumnShown) {
     window->runCommand(Command::ShowCharacters); // the character column off
     paintPanes();
