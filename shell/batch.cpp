@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "settings/utf_text.h"
 #include "shell/align_commands.h"
+#include "shell/analysis_commands.h"
 #include "shell/app_state.h"
 #include "shell/batch_interface.h"
 #include "shell/command_box.h"
@@ -374,7 +375,6 @@ private:
             length = *given;
         }
         refreshStatus(state_, ui_);
-        const int digits = 2 * std::clamp(state_.settings.offsetSize, 2, 8);
         Address address = pane.selection.start();
         std::array<Byte, PRINT_BYTES_PER_ROW> bytes{};
         while (length > 0) {
@@ -383,10 +383,8 @@ private:
             if (count == 0) {
                 break;
             }
-            std::string row;
-            char cell[32];
-            std::snprintf(cell, sizeof cell, "%0*llX ", digits, static_cast<unsigned long long>(address));
-            row += cell;
+            std::string row = addressText(address) + ' ';
+            char cell[8];
             for (Size i = 0; i < PRINT_BYTES_PER_ROW; ++i) {
                 if (i < count) {
                     std::snprintf(cell, sizeof cell, "%02X ", bytes[i]);
@@ -404,6 +402,106 @@ private:
             }
             address += count;
             length -= count;
+        }
+        return LineResult::Done;
+    }
+
+    // An address as print writes it: as many hex digits as the offset
+    // column shows.
+    [[nodiscard]] std::string addressText(Address address) const {
+        const int digits = 2 * std::clamp(state_.settings.offsetSize, 2, 8);
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(address));
+        return text;
+    }
+
+    // The selection's digest in lowercase hex, as sha256sum and the like
+    // print it.
+    LineResult hash(std::string_view rest) {
+        const auto algorithm = digestAlgorithmNamed(rest);
+        if (!algorithm) {
+            return malformed("hash takes one of md5, sha1, sha256, sha512, blake2b, crc32, xxh64");
+        }
+        const auto facts = selectionFacts(state_, ui_, {*algorithm}, false);
+        if (facts) {
+            out_ << facts->digests.front() << '\n';
+        }
+        return LineResult::Done;
+    }
+
+    // ADDRESS<TAB>ENTROPY per block of the selection, bits per byte with
+    // three decimals.
+    LineResult entropy(std::string_view rest) {
+        constexpr Size DEFAULT_BLOCK = Size{64} << 10;
+        Size block = DEFAULT_BLOCK;
+        if (!rest.empty()) {
+            const auto given = numberToken(rest);
+            if (!given || *given == 0) {
+                return malformed("entropy takes an optional BLOCK size (one number above 0)");
+            }
+            block = *given;
+        }
+        const auto blocks = selectionBlockEntropy(state_, ui_, block);
+        if (blocks) {
+            for (const BlockEntropy& each : *blocks) {
+                char value[16];
+                std::snprintf(value, sizeof value, "%.3f", each.entropy);
+                out_ << addressText(each.address) << '\t' << value << '\n';
+            }
+        }
+        return LineResult::Done;
+    }
+
+    LineResult copyAs(std::string_view rest) {
+        const auto format = copyFormatNamed(rest);
+        if (!format) {
+            return malformed("copy as takes one of c, python, base64, hex, go, rust");
+        }
+        if (const auto text = selectionTextAs(state_, ui_, *format)) {
+            out_ << *text;
+            if (!text->ends_with('\n')) {
+                out_ << '\n';
+            }
+        }
+        return LineResult::Done;
+    }
+
+    // N instructions from the selection start, ADDRESS<TAB>BYTES<TAB>TEXT;
+    // ARCH as the Disassembly panel names it, else from the ELF header.
+    LineResult disassemble(std::string_view rest) {
+        constexpr std::int64_t MOST_INSTRUCTIONS = 1 << 20;
+        std::string_view architectureText;
+        const auto count = decimalToken(firstWord(rest, architectureText));
+        const auto architecture =
+            architectureText.empty() ? std::nullopt : architectureNamed(architectureText);
+        if (!count || *count <= 0 || *count > MOST_INSTRUCTIONS ||
+            (!architectureText.empty() && !architecture)) {
+            std::string words;
+            for (const ArchitectureInfo& info : ARCHITECTURES) {
+                words += ' ';
+                words += info.word;
+            }
+            return malformed("disassemble takes N (1 to 1048576) and an optional ARCH:" + words);
+        }
+        const BufferPane& pane = *state_.activePane;
+        const Address start = pane.selection.start();
+        std::string error;
+        const auto instructions = disassembleAt(pane, start, static_cast<std::size_t>(*count),
+                                                architecture.value_or(architectureAt(pane, start)), error);
+        if (!error.empty()) {
+            return refuse(LineResult::Failed, "Cannot disassemble: " + error);
+        }
+        for (const Instruction& instruction : instructions) {
+            std::string bytes;
+            char cell[4];
+            for (const Byte byte : instruction.bytes) {
+                if (!bytes.empty()) {
+                    bytes += ' ';
+                }
+                std::snprintf(cell, sizeof cell, "%02X", byte);
+                bytes += cell;
+            }
+            out_ << addressText(instruction.address) << '\t' << bytes << '\t' << instruction.text << '\n';
         }
         return LineResult::Done;
     }
@@ -504,6 +602,7 @@ const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"save --replace", Takes::Anything, "[PATH]", &BatchRunner::saveWayGiven<TargetWay::Replace>},
     {"save", Takes::Anything, "[PATH]", &BatchRunner::save},
     {"undo", Takes::Anything, "[all]", &BatchRunner::undo},
+    {"copy as", Takes::Something, "c|python|base64|hex|go|rust", &BatchRunner::copyAs},
     {"select", Takes::Anything, "all | ADDRESS [LENGTH]", &BatchRunner::select},
     {"goto", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::GoTo>},
     {"find", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Find>},
@@ -522,6 +621,9 @@ const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"differences", Takes::Nothing, "", &BatchRunner::differences},
     {"unalign", Takes::Nothing, "", &BatchRunner::unalign},
     {"structure", Takes::Something, "PATH.ksy", &BatchRunner::structure},
+    {"hash", Takes::Something, "md5|sha1|sha256|sha512|blake2b|crc32|xxh64", &BatchRunner::hash},
+    {"entropy", Takes::Anything, "[BLOCK]", &BatchRunner::entropy},
+    {"disassemble", Takes::Something, "N [ARCH]", &BatchRunner::disassemble},
 };
 
 std::vector<std::string> BatchRunner::forms() {

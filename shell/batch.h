@@ -45,6 +45,15 @@
 //   structure PATH.ksy         the active buffer read as the format
 //                              definition says, every field one a line:
 //                              ADDRESS, SIZE (hex), PATH, VALUE tab-separated
+//   hash ALGO                  the selection's digest in lowercase hex (md5,
+//                              sha1, sha256, sha512, blake2b, crc32, xxh64)
+//   entropy [BLOCK]            ADDRESS<TAB>ENTROPY (bits per byte, three
+//                              decimals) per block of the selection (64 KiB)
+//   copy as FORMAT             the selection as source text (c, python,
+//                              base64, hex, go, rust)
+//   disassemble N [ARCH]       N instructions from the selection start,
+//                              ADDRESS<TAB>BYTES<TAB>TEXT; ARCH (x86-64,
+//                              aarch64, ...) defaults to the ELF header's
 //
 // Exit status: 0 when every line ran; 1 at the first error (a failed open,
 // save or commit, an edit without the memory it needs, a file changed on

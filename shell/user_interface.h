@@ -178,6 +178,8 @@ public:
         static_cast<void>(text);
     }
     [[nodiscard]] virtual DesktopClipboard desktopClipboard() const { return {}; }
+    // Puts text alone on the desktop's clipboard (Copy As).
+    virtual void putTextOnDesktopClipboard(const std::string& text) { static_cast<void>(text); }
 };
 
 } // namespace tav

@@ -658,5 +658,69 @@ TEST_F(BatchTest, AProcessThatEndedSaysSo) {
                                         " has exited (no process runs with that id))"));
 }
 
+TEST_F(BatchTest, HashPrintsTheSelectionsDigestWithItsPatches) {
+    const std::string source = folder.writeFile("in.bin", std::string_view("abc"));
+    // The digests of "abc" that the algorithms' standards and tools give.
+    const BatchRun run = runScript("select all\nhash md5\nhash sha1\nhash sha256\nhash crc32\nhash xxh64\n"
+                                   "select 1\nwrite \"B\"\nselect all\nhash md5\n",
+                                   {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "900150983cd24fb0d6963f7d28e17f72\n"
+                       "a9993e364706816aba3e25717850c26c9cd0d89d\n"
+                       "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n"
+                       "352441c2\n"
+                       "44bc2cf5ad770999\n"
+                       // md5sum of "aBc"
+                       "dbbbbe4975e026e04a687871f296a2b2\n");
+
+    const BatchRun bad = runScript("hash sha3\n", {source});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_THAT(bad.err, HasSubstr("line 1: hash takes one of md5, sha1, sha256"));
+}
+
+TEST_F(BatchTest, EntropyPrintsEachBlockOfTheSelection) {
+    // 0 0 0 0 | 0 1 2 3 | 7 7 (the last block cut by the data's end)
+    const std::string source = folder.writeFile("in.bin", bytesOf({0, 0, 0, 0, 0, 1, 2, 3, 7, 7}));
+    const BatchRun run = runScript("select 0 100\nentropy 4\nselect 2 4\nentropy\n", {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0000\t0.000\n0004\t2.000\n0008\t0.000\n"
+                       // 0 0 0 1: -(3/4 log2 3/4 + 1/4 log2 1/4)
+                       "0002\t0.811\n");
+    for (const char* bad : {"entropy 0\n", "entropy 4 8\n"}) {
+        EXPECT_EQ(runScript(bad, {source}).status, 1) << bad;
+    }
+}
+
+TEST_F(BatchTest, CopyAsPrintsTheSelectionAsSourceText) {
+    const std::string source = folder.writeFile("in.bin", bytesOf({0x7F, 'E', 'L', 'F', 0x02}));
+    const BatchRun run = runScript("select 0 4\ncopy as hex\ncopy as c\ncopy as python\n", {source});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "7F454C46\nunsigned char data[4] = {\n    0x7F, 0x45, 0x4C, 0x46\n};\nb\"\\x7fELF\"\n");
+    const BatchRun bad = runScript("copy as java\n", {source});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_THAT(bad.err, HasSubstr("copy as takes one of c, python, base64, hex, go, rust"));
+}
+
+TEST_F(BatchTest, DisassemblePrintsInstructionsFromTheSelectionStart) {
+    // An AArch64 ELF header, then "ret" at 0x14; and plain x86-64 code.
+    std::vector<std::uint8_t> elf{0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 183, 0};
+    elf.insert(elf.end(), {0xC0, 0x03, 0x5F, 0xD6});
+    const std::string arm = folder.writeFile("arm.elf", elf);
+    const std::string code = folder.writeFile("code.bin", bytesOf({0x55, 0x48, 0x89, 0xE5, 0xC3}));
+
+    const BatchRun run = runScript("select 0x14\ndisassemble 5\nlower\ndisassemble 3 x86-64\n", {arm, code});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0014\tC0 03 5F D6\tret\n"
+                       "0000\t55\tpush rbp\n"
+                       "0001\t48 89 E5\tmov rbp, rsp\n"
+                       "0004\tC3\tret\n");
+    for (const char* bad : {"disassemble 0\n", "disassemble x\n", "disassemble 3 z80\n"}) {
+        const BatchRun refused = runScript(bad, {code});
+        EXPECT_EQ(refused.status, 1) << bad;
+        EXPECT_THAT(refused.err, HasSubstr("disassemble takes N")) << bad;
+    }
+}
+
 } // namespace
 } // namespace tav::test

@@ -1,0 +1,155 @@
+#include "analysis/selection_facts.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
+
+namespace tav {
+
+namespace {
+
+// The bytes read at a time: large enough that a read costs little beside
+// the work on its bytes, small enough that the ring stays in the
+// processor's caches between the read and the work (a mebibyte at a time
+// is slower).
+constexpr Size STEP = Size{1} << 17;
+
+// Reads the run step by step on a thread of its own, a few steps ahead of
+// the work on the bytes, so that copying them out of the page cache (or
+// waiting for the disk) and the work overlap. The two sides hand the slots
+// of a small ring to each other through atomics, waiting by yielding: a
+// step takes some microseconds, far less than a sleep and a wake-up cost.
+// A step that comes up short ends the run.
+class ReadAhead {
+public:
+    ReadAhead(const EditBuffer& buffer, Address start, Size length)
+        : buffer_(buffer), start_(start), length_(length) {
+        for (Slot& slot : slots_) {
+            slot.bytes.resize(static_cast<std::size_t>(std::min(length, STEP)));
+        }
+        reader_ = std::thread([this] { readLoop(); });
+    }
+
+    ~ReadAhead() {
+        stopped_.store(true, std::memory_order_release);
+        reader_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next step's bytes, or an empty span at the end; valid until the
+    // next call.
+    std::pair<const Byte*, std::size_t> next() {
+        if (taken_ > 0) {
+            // The slot handed out last goes back to the reader.
+            slots_[(taken_ - 1) % SLOTS].count.store(EMPTY, std::memory_order_release);
+        }
+        Slot& slot = slots_[taken_ % SLOTS];
+        std::size_t count = 0;
+        while ((count = slot.count.load(std::memory_order_acquire)) == EMPTY) {
+            std::this_thread::yield();
+        }
+        ++taken_;
+        return {slot.bytes.data(), count == FINAL ? 0 : count};
+    }
+
+private:
+    static constexpr std::size_t SLOTS = 4;
+    static constexpr std::size_t EMPTY = ~std::size_t{0};
+    // The count of the slot after the last one read.
+    static constexpr std::size_t FINAL = 0;
+
+    struct Slot {
+        std::vector<Byte> bytes;
+        std::atomic<std::size_t> count{EMPTY};
+    };
+
+    void readLoop() {
+        Size offset = 0;
+        for (std::size_t step = 0;; ++step) {
+            Slot& slot = slots_[step % SLOTS];
+            while (slot.count.load(std::memory_order_acquire) != EMPTY) {
+                if (stopped_.load(std::memory_order_acquire)) {
+                    return;
+                }
+                std::this_thread::yield();
+            }
+            if (offset >= length_ || stopped_.load(std::memory_order_acquire)) {
+                slot.count.store(FINAL, std::memory_order_release);
+                return;
+            }
+            const Size want = std::min(STEP, length_ - offset);
+            const Size got = std::min(buffer_.read(start_ + offset, want, slot.bytes.data()), want);
+            // A short step is the last: the run ends with the data.
+            offset = got < want ? length_ : offset + got;
+            slot.count.store(static_cast<std::size_t>(got), std::memory_order_release);
+        }
+    }
+
+    const EditBuffer& buffer_;
+    Address start_;
+    Size length_;
+    std::array<Slot, SLOTS> slots_;
+    std::size_t taken_ = 0;
+    std::atomic<bool> stopped_{false};
+    std::thread reader_;
+};
+
+} // namespace
+
+bool measureSelection(const EditBuffer& buffer, Address start, Size length,
+                      const std::vector<DigestAlgorithm>& algorithms, bool histogram, WorkProgress& progress,
+                      SelectionFacts& facts) {
+    facts = {};
+    Digester digester(algorithms);
+    ReadAhead reader(buffer, start, length);
+    for (auto [bytes, count] = reader.next(); count > 0; std::tie(bytes, count) = reader.next()) {
+        digester.update(bytes, count);
+        if (histogram) {
+            facts.histogram.add(bytes, count);
+        }
+        facts.length += count;
+        if (!progress.advance(count)) {
+            return false;
+        }
+    }
+    facts.digests = digester.finish();
+    return true;
+}
+
+bool measureBlockEntropy(const EditBuffer& buffer, Address start, Size length, Size blockSize,
+                         WorkProgress& progress, std::vector<BlockEntropy>& blocks) {
+    blocks.clear();
+    if (blockSize == 0) {
+        return true;
+    }
+    std::vector<Byte> bytes(static_cast<std::size_t>(std::min(blockSize, STEP)));
+    for (Size offset = 0; offset < length;) {
+        const Size block = std::min(blockSize, length - offset);
+        ByteHistogram histogram;
+        Size done = 0;
+        while (done < block) {
+            const Size want = std::min<Size>(bytes.size(), block - done);
+            const Size got = std::min(buffer.read(start + offset + done, want, bytes.data()), want);
+            histogram.add(bytes.data(), static_cast<std::size_t>(got));
+            done += got;
+            if (got < want) {
+                break;
+            }
+        }
+        if (done > 0) {
+            blocks.push_back({start + offset, histogram.entropy()});
+        }
+        if (!progress.advance(done)) {
+            return false;
+        }
+        if (done < block) {
+            break;
+        }
+        offset += block;
+    }
+    return true;
+}
+
+} // namespace tav
