@@ -80,10 +80,12 @@ TEST(CommandTableTest, TheReadmeNamesEveryMenuItemAndKey) {
 TEST(CommandTableTest, EveryBatchCommandHasItsOwnName) {
     std::map<std::string, int> seen;
     for (const std::string& form : batchCommandForms()) {
-        // A name of two words (save --force) is a command and its option.
+        // A name of two words is a command and its option (save --force),
+        // or copy as.
         const auto space = form.find(' ');
         const bool option = space != std::string::npos && form.compare(space + 1, 2, "--") == 0;
-        const std::string name = form.substr(0, option ? form.find(' ', space + 1) : space);
+        const bool twoWords = option || form.starts_with("copy as ");
+        const std::string name = form.substr(0, twoWords ? form.find(' ', space + 1) : space);
         EXPECT_EQ(++seen[name], 1) << name << " is listed twice";
     }
     for (const char* word : {"new", "redo", "next", "previous", "upper", "lower"}) {
