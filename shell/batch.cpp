@@ -435,9 +435,12 @@ private:
         constexpr Size DEFAULT_BLOCK = Size{64} << 10;
         Size block = DEFAULT_BLOCK;
         if (!rest.empty()) {
-            const auto given = numberToken(rest);
-            if (!given || *given == 0) {
-                return malformed("entropy takes an optional BLOCK size (one number above 0)");
+            const auto given = wholeNumber(rest);
+            if (!given) {
+                return malformed("entropy: " + notAWholeNumber("BLOCK", rest));
+            }
+            if (*given == 0) {
+                return malformed("entropy takes an optional BLOCK size above 0");
             }
             block = *given;
         }
