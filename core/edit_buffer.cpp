@@ -13,6 +13,7 @@
 #include <deque>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace tav {
@@ -24,6 +25,9 @@ constexpr Size LONGEST_RUN_PAST_SELECTION = 4096;
 
 // How much of a fill is laid out at a time when it is written out.
 constexpr Size WRITE_PIECE = Size{1} << 20;
+
+// The changes a buffer remembers one by one; before them, only that there were some.
+constexpr std::size_t REMEMBERED_CHANGES = 4096;
 
 } // namespace
 
@@ -38,6 +42,34 @@ void EditBuffer::aboutToDropPatches() const {
     if (observer_ != nullptr) {
         observer_->aboutToDropPatches(*this);
     }
+}
+
+void EditBuffer::noteChange(Address address, Size length) {
+    ++changeCount_;
+    changes_.push_back({changeCount_, {address, length}});
+    if (changes_.size() > REMEMBERED_CHANGES) {
+        forgottenUpTo_ = changes_.front().count;
+        changes_.pop_front();
+    }
+}
+
+void EditBuffer::noteWholeChange() {
+    ++changeCount_;
+    changes_.clear();
+    forgottenUpTo_ = changeCount_;
+}
+
+bool EditBuffer::changesSince(std::uint64_t since, std::vector<ChangedRange>& ranges) const {
+    ranges.clear();
+    if (since < forgottenUpTo_ || since > changeCount_) {
+        return false;
+    }
+    for (const Change& change : changes_) {
+        if (change.count > since) {
+            ranges.push_back(change.range);
+        }
+    }
+    return true;
 }
 
 void EditBuffer::patchesReplaced() {
@@ -63,6 +95,7 @@ bool EditBuffer::open(OpenedSource opened, std::string sourceName, Address place
     if (process) {
         refreshMemoryMap();
     } else {
+        const std::unique_lock lock(changeLock_);
         placement_ = placement;
         baseAddress = placement;
     }
@@ -79,6 +112,7 @@ bool EditBuffer::refreshMemoryMap() {
         size = map.highestEnd() - map.lowest();
     }
     memoryMap_ = std::make_shared<const MemoryMap>(std::move(map));
+    noteWholeChange();
     return true;
 }
 
@@ -112,6 +146,7 @@ void EditBuffer::replaceSource(std::unique_ptr<DataSource> source, Size sourceSi
     // close clears.
     close();
     size = sourceSize;
+    const std::unique_lock lock(changeLock_);
     source_ = std::move(source);
     name = std::move(sourceName);
     if (source_ != nullptr && source_->kind() == SourceKind::File) {
@@ -122,15 +157,19 @@ void EditBuffer::replaceSource(std::unique_ptr<DataSource> source, Size sourceSi
 
 bool EditBuffer::close() {
     aboutToDropPatches();
-    source_.reset();
-    patches_.clear();
+    {
+        const std::unique_lock lock(changeLock_);
+        source_.reset();
+        patches_.clear();
+        placement_ = 0;
+    }
+    noteWholeChange();
     redoSteps_.clear();
     name.clear();
     size = 0;
     baseAddress = 0;
     memoryMap_ = nullptr;
     sections_.clear();
-    placement_ = 0;
     patchesReplaced();
     return true;
 }
@@ -202,12 +241,14 @@ bool EditBuffer::appendPatch(Patch patch) {
 
     patch.sizeBefore = size;
     try {
+        const std::unique_lock lock(changeLock_);
         patches_.append(std::move(patch));
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
+    noteChange(address, length);
     size = sizeReaching(address, length);
     redoSteps_.clear();
     ++revision_;
@@ -255,6 +296,7 @@ bool EditBuffer::addPatches(std::vector<Patch>&& patches) {
     patches.front().joinsPrevious = patches.front().joinsPrevious && !patches_.empty();
     const std::size_t before = patches_.count();
     try {
+        const std::unique_lock lock(changeLock_);
         patches_.appendAll(std::move(patches));
     } catch (const std::bad_alloc&) {
         size = sizeBeforeAll;
@@ -268,6 +310,13 @@ bool EditBuffer::addPatches(std::vector<Patch>&& patches) {
     }
     redoSteps_.clear();
     ++revision_;
+    if (patches_.count() - before > REMEMBERED_CHANGES) {
+        noteWholeChange();
+    } else {
+        for (std::size_t index = before; index < patches_.count(); ++index) {
+            noteChange(patches_[index].address, patches_[index].length);
+        }
+    }
     if (observer_ != nullptr) {
         for (std::size_t index = before; index < patches_.count(); ++index) {
             observer_->patchAdded(*this, patches_[index]);
@@ -317,11 +366,13 @@ bool EditBuffer::undo() {
     std::vector<Patch> step;
     bool redoKept = true;
     bool joined = true;
+    std::unique_lock lock(changeLock_);
     while (joined && !patches_.empty()) {
         joined = patches_.newest().joinsPrevious;
         size = patches_.newest().sizeBefore;
         // Moved, not copied: taking back a gibibyte XOR costs no second gibibyte.
         Patch patch = patches_.takeNewest();
+        noteChange(patch.address, patch.length);
         if (redoKept) {
             try {
                 step.push_back(std::move(patch));
@@ -343,6 +394,7 @@ bool EditBuffer::undo() {
         redoSteps_.clear();
     }
     ++revision_;
+    lock.unlock();
     if (observer_ != nullptr) {
         observer_->patchUndone(*this);
     }
@@ -359,6 +411,7 @@ bool EditBuffer::undoAll() {
     // The whole list is set aside as it is, so that Undo All and its Redo
     // cost nothing for a million patches. Without the memory for that the
     // undo still happens; only its redo is lost.
+    std::unique_lock lock(changeLock_);
     try {
         auto whole = std::make_unique<PatchList>();
         whole->swap(patches_);
@@ -371,6 +424,8 @@ bool EditBuffer::undoAll() {
         patches_.clear();
         redoSteps_.clear();
     }
+    lock.unlock();
+    noteWholeChange();
     patchesReplaced();
     return true;
 }
@@ -381,7 +436,11 @@ bool EditBuffer::redo() {
     }
     if (RedoStep& whole = redoSteps_.back(); whole.whole != nullptr) {
         // Right after the Undo All: no edit came since, or the step would be gone.
-        patches_.swap(*whole.whole);
+        {
+            const std::unique_lock lock(changeLock_);
+            patches_.swap(*whole.whole);
+        }
+        noteWholeChange();
         size = whole.sizeAfter;
         redoSteps_.pop_back();
         ++revision_;
@@ -395,6 +454,7 @@ bool EditBuffer::redo() {
     std::vector<Patch>& step = redoSteps_.back().patches;
     const Size sizeBeforeStep = size;
     std::size_t appended = 0;
+    std::unique_lock lock(changeLock_);
     try {
         for (Patch& patch : step) {
             patch.sizeBefore = size;
@@ -413,6 +473,10 @@ bool EditBuffer::redo() {
     }
     redoSteps_.pop_back();
     ++revision_;
+    lock.unlock();
+    for (std::size_t index = patches_.count() - appended; index < patches_.count(); ++index) {
+        noteChange(patches_[index].address, patches_[index].length);
+    }
     if (observer_ != nullptr) {
         for (std::size_t index = patches_.count() - appended; index < patches_.count(); ++index) {
             observer_->patchAdded(*this, patches_[index]);
@@ -479,6 +543,7 @@ bool EditBuffer::takeSavedFile(std::unique_ptr<FileSource> saved, const std::str
     const Size length = saved->length();
     const Address placement = placement_;
     replaceSource(std::move(saved), length, path);
+    const std::unique_lock lock(changeLock_);
     placement_ = placement;
     baseAddress = placement;
     return true;
@@ -641,16 +706,19 @@ bool EditBuffer::settleProcessCommit(const ProcessCommit& commit) {
             kept.push_back(patch);
         }
     }
-    patches_.clear();
-    redoSteps_.clear();
-    size = sizeBeforeAll;
-    for (Patch& patch : kept) {
-        // What stays of an import is no longer one step: each kept patch is
-        // undone on its own.
-        patch.joinsPrevious = false;
-        patch.sizeBefore = size;
-        size = sizeReaching(patch.address, patch.length);
-        patches_.append(std::move(patch));
+    {
+        const std::unique_lock lock(changeLock_);
+        patches_.clear();
+        redoSteps_.clear();
+        size = sizeBeforeAll;
+        for (Patch& patch : kept) {
+            // What stays of an import is no longer one step: each kept patch is
+            // undone on its own.
+            patch.joinsPrevious = false;
+            patch.sizeBefore = size;
+            size = sizeReaching(patch.address, patch.length);
+            patches_.append(std::move(patch));
+        }
     }
     patchesReplaced();
     if (!kept.empty()) {

@@ -17,8 +17,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,12 @@ struct Bookmark {
 };
 
 inline constexpr int BOOKMARK_COUNT = 8;
+
+// Bytes whose shown value may have changed.
+struct ChangedRange {
+    Address address = 0;
+    Size length = 0;
+};
 
 class EditBuffer {
 public:
@@ -176,6 +184,23 @@ public:
     // Where byte 0 of the source is shown: the placement of a placed file, else 0.
     [[nodiscard]] Address placement() const { return placement_; }
 
+    // Counts the changes of the shown bytes: each patch added, undone or
+    // redone, and each change of the buffer as a whole (a new source, Undo
+    // All, new mappings). A reader that kept the count learns from
+    // changesSince what changed after it.
+    [[nodiscard]] std::uint64_t changeCount() const { return changeCount_; }
+    // The ranges changed since the count was since; false when they are not
+    // known (the buffer changed as a whole, or too long ago): take
+    // everything as changed then.
+    [[nodiscard]] bool changesSince(std::uint64_t since, std::vector<ChangedRange>& ranges) const;
+    // Held by a thread that reads the buffer beside the owner's thread (the
+    // map) while it reads: the owner's changes of the patches and the source
+    // wait for it, so no read overlaps them. Hold it for one short read at a
+    // time.
+    [[nodiscard]] std::shared_lock<std::shared_mutex> lockAgainstChanges() const {
+        return std::shared_lock(changeLock_);
+    }
+
     // Tells observer (null: nobody) of every change to the patches from now
     // on. The buffer's own end tells nothing: a journal outlives a program
     // that is killed or ends without the user's word.
@@ -276,11 +301,26 @@ private:
     // Appends patch (its bytes already in place) and grows the size.
     bool appendPatch(Patch patch);
 
+    // Records a change of [address, address + length), or of everything.
+    void noteChange(Address address, Size length);
+    void noteWholeChange();
+
     // Never changed once read; a refresh puts new ones in their place.
     std::shared_ptr<const MemoryMap> memoryMap_;
     // An ELF file's sections, read when the file is opened or saved.
     std::vector<ElfSection> sections_;
     Address placement_ = 0;
+
+    // The recent changes, oldest first, each with the count it made.
+    struct Change {
+        std::uint64_t count = 0;
+        ChangedRange range;
+    };
+    std::deque<Change> changes_;
+    std::uint64_t changeCount_ = 0;
+    // Changes at or below this count are not all in changes_.
+    std::uint64_t forgottenUpTo_ = 0;
+    mutable std::shared_mutex changeLock_;
 };
 
 } // namespace tav
