@@ -86,6 +86,11 @@ struct AppState {
     bool structureShown = false;
     // The definition picked with Open Format...; empty: the one that fits.
     std::string structureFormat;
+    // The map strips beside the panes, the Selection and the Disassembly
+    // panels show (see view_panels.h).
+    bool mapShown = false;
+    bool selectionPanelShown = false;
+    bool disassemblyPanelShown = false;
     // The state file that remembers them; empty (the batch mode) keeps nothing.
     std::string stateFilePath;
 

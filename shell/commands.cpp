@@ -1,11 +1,13 @@
 #include "shell/commands.h"
 
+#include "shell/analysis_commands.h"
 #include "shell/data_commands.h"
 #include "shell/inspector_commands.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
 #include "shell/shell_commands.h"
 #include "shell/structure_commands.h"
+#include "shell/view_panels.h"
 
 #include <array>
 
@@ -50,6 +52,14 @@ bool inspectorShown(const AppState& state) {
 
 bool structureShown(const AppState& state) {
     return state.structureShown;
+}
+
+template <View view> bool shownView(const AppState& state) {
+    return viewShown(state, view);
+}
+
+template <CopyFormat format> int copyAsCommand(AppState& state, UserInterface& ui) {
+    return copySelectionAs(state, ui, format);
 }
 
 template <std::int32_t Settings::*flag> bool flagSet(const AppState& state) {
@@ -163,6 +173,36 @@ constexpr CommandRow ROWS[] = {
      .batchWord = "copy",
      .enabled = hasSelection,
      .run = copyCommand},
+    {.command = CopyAsC,
+     .label = "C Array",
+     .menu = Menu::CopyAs,
+     .enabled = hasSelection,
+     .run = copyAsCommand<CopyFormat::C>},
+    {.command = CopyAsPython,
+     .label = "Python Bytes",
+     .menu = Menu::CopyAs,
+     .enabled = hasSelection,
+     .run = copyAsCommand<CopyFormat::Python>},
+    {.command = CopyAsBase64,
+     .label = "Base64",
+     .menu = Menu::CopyAs,
+     .enabled = hasSelection,
+     .run = copyAsCommand<CopyFormat::Base64>},
+    {.command = CopyAsHex,
+     .label = "Hex String",
+     .menu = Menu::CopyAs,
+     .enabled = hasSelection,
+     .run = copyAsCommand<CopyFormat::Hex>},
+    {.command = CopyAsGo,
+     .label = "Go Slice",
+     .menu = Menu::CopyAs,
+     .enabled = hasSelection,
+     .run = copyAsCommand<CopyFormat::Go>},
+    {.command = CopyAsRust,
+     .label = "Rust Array",
+     .menu = Menu::CopyAs,
+     .enabled = hasSelection,
+     .run = copyAsCommand<CopyFormat::Rust>},
     {.command = Paste,
      .label = "&Paste",
      .menu = Menu::Edit,
@@ -254,6 +294,25 @@ constexpr CommandRow ROWS[] = {
      .besideWork = true,
      .checked = structureShown,
      .run = toggleStructureCommand},
+    {.command = Map,
+     .label = "Ma&p",
+     .menu = Menu::View,
+     .shortcuts = "F7",
+     .besideWork = true,
+     .checked = shownView<View::Map>,
+     .run = toggleMapCommand},
+    {.command = SelectionPanel,
+     .label = "Selecti&on",
+     .menu = Menu::View,
+     .besideWork = true,
+     .checked = shownView<View::SelectionPanel>,
+     .run = toggleSelectionPanelCommand},
+    {.command = DisassemblyPanel,
+     .label = "&Disassembly",
+     .menu = Menu::View,
+     .besideWork = true,
+     .checked = shownView<View::DisassemblyPanel>,
+     .run = toggleDisassemblyPanelCommand},
     {.command = LargerFont,
      .label = "&Larger Font",
      .menu = Menu::View,

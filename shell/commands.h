@@ -37,6 +37,13 @@ enum class Command : int {
     Redo,
     UndoAll,
     Copy,
+    // Edit > Copy As, in the order of COPY_FORMATS.
+    CopyAsC,
+    CopyAsPython,
+    CopyAsBase64,
+    CopyAsHex,
+    CopyAsGo,
+    CopyAsRust,
     Paste,
     PasteSpecial,
     SelectAll,
@@ -53,6 +60,9 @@ enum class Command : int {
     // View
     Inspector,
     Structure,
+    Map,
+    SelectionPanel,
+    DisassemblyPanel,
     LargerFont,
     SmallerFont,
     NormalFont,
@@ -96,8 +106,9 @@ enum class Command : int {
 
 inline constexpr std::size_t COMMAND_COUNT = static_cast<std::size_t>(Command::CycleNumberBase) + 1;
 
-// The menu a command's item stands in; Other is the File menu's submenu.
-enum class Menu { None, File, Other, Edit, View, Help };
+// The menu a command's item stands in; Other is the File menu's submenu,
+// CopyAs the Edit menu's.
+enum class Menu { None, File, Other, Edit, CopyAs, View, Help };
 
 struct CommandRow {
     Command command;

@@ -3,6 +3,7 @@
 #include "shell/command_box.h"
 #include "shell/inspector_commands.h"
 #include "shell/structure_commands.h"
+#include "shell/view_panels.h"
 #include "shell/pane_operations.h"
 #include "shell/recovery.h"
 #include "shell/status.h"
@@ -59,6 +60,7 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     showStatusLegends(ui);
     restoreInspector(state, ui);
     restoreStructure(state, ui);
+    restoreViews(state, ui);
     ui.layoutMainWindow();
     return failures;
 }

@@ -50,6 +50,9 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
     if (state.structureShown) {
         ui.refreshStructure();
     }
+    if (state.mapShown || state.selectionPanelShown || state.disassemblyPanelShown) {
+        ui.refreshViews();
+    }
     noteJournalProblem(state, ui);
     return true;
 }

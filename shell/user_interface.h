@@ -18,6 +18,9 @@ namespace tav {
 
 struct ProcessPick;
 
+// The views beside the panes that View switches (see view_panels.h).
+enum class View { Map, SelectionPanel, DisassemblyPanel };
+
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 // Warning: a question about a risk to the user's data, which Yes takes. The
 // batch mode refuses it (an error) unless its script said to go ahead.
@@ -139,6 +142,15 @@ public:
     // Reads the structure again when the active buffer, its patches or the
     // picked definition changed since it was last read.
     virtual void refreshStructure() {}
+    // Shows or hides a view beside the panes; a screen without them (the
+    // batch mode) ignores it.
+    virtual void showView(View view, bool shown) {
+        static_cast<void>(view);
+        static_cast<void>(shown);
+    }
+    // The shown views anew, after a command: the maps follow the edits and
+    // the view, the panels the selection.
+    virtual void refreshViews() {}
     // Gives the keyboard focus to a pane window; its focus handling makes its
     // buffer the active one.
     virtual void focusPane(PaneSlot pane) = 0;

@@ -65,8 +65,15 @@ struct MenuName {
 constexpr std::array<MenuName, 4> BAR_MENUS{
     {{Menu::File, "&File"}, {Menu::Edit, "&Edit"}, {Menu::View, "&View"}, {Menu::Help, "&Help"}}};
 
-// The Other submenu stands in File where its first row comes.
-constexpr Menu OTHER_PARENT = Menu::File;
+// A submenu stands in its menu where its first row comes.
+struct Submenu {
+    Menu menu;
+    Menu parent;
+    const char* title;
+};
+
+constexpr std::array<Submenu, 2> SUBMENUS{
+    {{Menu::Other, Menu::File, "O&ther"}, {Menu::CopyAs, Menu::Edit, "Cop&y As"}}};
 
 } // namespace
 
@@ -95,22 +102,29 @@ void applyMenuState(QMenu& menu, const MenuState& state) {
 void buildMenuBar(QMenuBar& bar, const CommandSink& sink, const MenuStateSource& states) {
     for (const MenuName& name : BAR_MENUS) {
         QMenu& menu = *bar.addMenu(QString::fromUtf8(name.title));
-        QMenu* other = nullptr;
+        std::array<QMenu*, SUBMENUS.size()> submenus{};
         for (const CommandRow& row : commandRows()) {
             if (row.menu == name.menu) {
                 addRow(menu, row, sink);
-            } else if (row.menu == Menu::Other && name.menu == OTHER_PARENT) {
-                if (other == nullptr) {
+                continue;
+            }
+            for (std::size_t i = 0; i < SUBMENUS.size(); ++i) {
+                if (row.menu != SUBMENUS[i].menu || name.menu != SUBMENUS[i].parent) {
+                    continue;
+                }
+                if (submenus[i] == nullptr) {
                     if (row.separatorBefore && !menu.isEmpty()) {
                         menu.addSeparator();
                     }
-                    other = menu.addMenu(QStringLiteral("O&ther"));
+                    submenus[i] = menu.addMenu(QString::fromUtf8(SUBMENUS[i].title));
                 }
-                addRow(*other, row, sink);
+                addRow(*submenus[i], row, sink);
             }
         }
-        if (other != nullptr) {
-            watchMenu(*other, states);
+        for (QMenu* submenu : submenus) {
+            if (submenu != nullptr) {
+                watchMenu(*submenu, states);
+            }
         }
         watchMenu(menu, states);
     }

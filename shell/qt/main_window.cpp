@@ -16,7 +16,11 @@
 #include "shell/qt/inspector_dock.h"
 #include "shell/qt/structure_dock.h"
 #include "shell/qt/main_menus.h"
+#include "shell/qt/map_strip.h"
 #include "shell/qt/progress_row.h"
+#include "shell/qt/selection_dock.h"
+#include "shell/qt/disassembly_dock.h"
+#include "shell/qt/side_views.h"
 #include "shell/qt/static_controls.h"
 #include "shell/qt/work_runner.h"
 #include "shell/status.h"
@@ -154,6 +158,10 @@ MainWindow::MainWindow(const std::vector<std::string>& files, MainWindowPlaces p
     createTrayIcon();
     createInspector();
     createStructure();
+    sideViews_ =
+        new SideViews({this, client_, inspectorDock_, [this](PaneSlot slot) { return paneWidget(slot); },
+                       [this](Command command) { return runCommand(command); }},
+                      state_, *this);
     const std::vector<OpenFailure> failures = initialiseApp(state_, *this, files, places_.startup);
     for (const OpenFailure& failure : failures) {
         std::cerr << "tav: cannot open " << escapedForTerminal(failure.path) << ": "
@@ -404,7 +412,9 @@ int MainWindow::inspectorWidth() const {
     // the other): the widest docked one is what they take.
     int widest = 0;
     for (const QDockWidget* dock :
-         {static_cast<const QDockWidget*>(inspectorDock_), static_cast<const QDockWidget*>(structureDock_)}) {
+         {static_cast<const QDockWidget*>(inspectorDock_), static_cast<const QDockWidget*>(structureDock_),
+          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->selectionDock() : nullptr),
+          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->disassemblyDock() : nullptr)}) {
         if (dock == nullptr || !dock->isVisibleTo(this) || dock->isFloating()) {
             continue;
         }
@@ -421,7 +431,7 @@ void MainWindow::resizeToShowSixteenBytes() {
     const int paneWidth =
         upperPaneWidget_->clientWidthFor(BYTES_AT_START) + upperPaneWidget_->scrollBar()->sizeHint().width();
     const int rowHeight = upperPaneWidget_->rowHeight();
-    const int clientWidth = thickness.lineWidth + paneWidth;
+    const int clientWidth = thickness.lineWidth + paneWidth + (state_.mapShown ? MapStrip::STRIP_WIDTH : 0);
     // Room for ROWS_AT_START rows in the primary pane when the panes share
     // the height (twice that when it takes the height).
     const int clientHeight = 2 * (ROWS_AT_START * rowHeight + 3 * thickness.lineHeight +
@@ -661,13 +671,16 @@ void MainWindow::layoutMainWindow() {
     place(lowerTitle_, layout.lowerTitle);
     place(primaryLine_, layout.primaryLine);
     place(accentLine_, layout.accentLine);
-    place(paneWidget(state_.primaryPane), layout.primaryPane);
+    auto beside = [this](PaneSlot slot, const Rect& room) {
+        return sideViews_ != nullptr ? sideViews_->placeMap(slot, room) : room;
+    };
+    place(paneWidget(state_.primaryPane), beside(state_.primaryPane, layout.primaryPane));
     place(statusLine_, layout.statusLine);
     place(positionField_, layout.positionField);
     place(valueField_, layout.valueField);
     place(sizeField_, layout.sizeField);
     place(secondaryLine_, layout.secondaryLine);
-    place(paneWidget(state_.secondaryPane), layout.secondaryPane);
+    place(paneWidget(state_.secondaryPane), beside(state_.secondaryPane, layout.secondaryPane));
     place(inputLine_, layout.inputLine);
     place(inputBox_, layout.inputBox);
     // The progress row covers the three status fields.
@@ -802,6 +815,18 @@ void MainWindow::giveBackInspectorWidth() {
         resize(std::max(minimumWidth(), width() - inspectorGrowth_), height());
     }
     inspectorGrowth_ = 0;
+}
+
+void MainWindow::showView(View view, bool shown) {
+    sideViews_->show(view, shown);
+}
+
+void MainWindow::refreshViews() {
+    sideViews_->refresh();
+}
+
+void MainWindow::putTextOnDesktopClipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void MainWindow::refreshInspector() {

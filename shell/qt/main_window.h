@@ -33,6 +33,7 @@ namespace tav {
 class GradientLabel;
 class InspectorDock;
 class StructureDock;
+class SideViews;
 class ProgressRow;
 class SeparatorLine;
 class WorkRunner;
@@ -91,6 +92,8 @@ public:
     [[nodiscard]] ProgressRow* progressRow() const { return progressRow_; }
     [[nodiscard]] InspectorDock* inspectorDock() const { return inspectorDock_; }
     [[nodiscard]] StructureDock* structureDock() const { return structureDock_; }
+    // The map strips and the Selection and Disassembly panels.
+    [[nodiscard]] SideViews& sideViews() const { return *sideViews_; }
     [[nodiscard]] WorkRunner& workRunner() const { return *workRunner_; }
     [[nodiscard]] bool mainLoopEnded() const { return mainLoopEnded_; }
     [[nodiscard]] MainThicknesses thicknesses() const;
@@ -137,6 +140,8 @@ public:
     void refreshInspector() override;
     void showStructure(bool shown) override;
     void refreshStructure() override;
+    void showView(View view, bool shown) override;
+    void refreshViews() override;
     void focusPane(PaneSlot pane) override;
     void focusNextArea(bool forward) override;
     void openMenuBar() override;
@@ -149,6 +154,7 @@ public:
     void setDisplayOrientation(int degrees) override;
     void putOnDesktopClipboard(const std::vector<Byte>& bytes, const std::string& text) override;
     [[nodiscard]] DesktopClipboard desktopClipboard() const override;
+    void putTextOnDesktopClipboard(const std::string& text) override;
 
     // PaneInputHost and PaneWidgetHost
     void activate(BufferPane& pane) override;
@@ -219,6 +225,7 @@ private:
     std::optional<Command> commandAfterWork_;
     InspectorDock* inspectorDock_ = nullptr;
     StructureDock* structureDock_ = nullptr;
+    SideViews* sideViews_ = nullptr;
     // How much showing the inspector widened the window, given back when it hides.
     int inspectorGrowth_ = 0;
     // What the edit field held before a pick from the list replaced it.

@@ -1,0 +1,256 @@
+#include "shell/qt/side_views.h"
+
+#include "pane/qt/pane_widget.h"
+#include "shell/analysis_commands.h"
+#include "shell/qt/disassembly_dock.h"
+#include "shell/qt/map_strip.h"
+#include "shell/qt/selection_dock.h"
+#include "shell/status.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace tav {
+
+namespace {
+
+// How often the strips' frames follow a pane scrolled without a command
+// (the scroll bar, the wheel).
+constexpr int FOLLOW_MILLISECONDS = 120;
+
+QColor colourOfRef(ColorRef colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+} // namespace
+
+SideViews::SideViews(Window window, AppState& state, UserInterface& ui)
+    : QObject(window.main), window_(std::move(window)), state_(state), ui_(ui) {
+    upperMap_ = new MapStrip(state_.upperPane, window_.client);
+    lowerMap_ = new MapStrip(state_.lowerPane, window_.client);
+    for (const PaneSlot slot : {PaneSlot::Upper, PaneSlot::Lower}) {
+        MapStrip* strip = map(slot);
+        strip->setObjectName(slot == PaneSlot::Upper ? QStringLiteral("upperMap")
+                                                     : QStringLiteral("lowerMap"));
+        strip->hide();
+        connect(strip, &MapStrip::moveRequested, this,
+                [this, slot](Address address) { moveView(slot, address); });
+    }
+    follow_ = new QTimer(this);
+    follow_->setInterval(FOLLOW_MILLISECONDS);
+    connect(follow_, &QTimer::timeout, this, &SideViews::refreshMaps);
+
+    selectionDock_ = new SelectionDock(window_.main);
+    selectionDock_->hide();
+    connect(selectionDock_, &SelectionDock::computeRequested, this, &SideViews::computeSelection);
+    connect(selectionDock_, &SelectionDock::closeRequested, this, [this] {
+        if (state_.selectionPanelShown) {
+            window_.runCommand(Command::SelectionPanel);
+        }
+    });
+    disassemblyDock_ = new DisassemblyDock(window_.main);
+    disassemblyDock_->hide();
+    connect(disassemblyDock_, &DisassemblyDock::closeRequested, this, [this] {
+        if (state_.disassemblyPanelShown) {
+            window_.runCommand(Command::DisassemblyPanel);
+        }
+    });
+    connect(disassemblyDock_, &DisassemblyDock::architectureChanged, this,
+            [this] { refreshDisassembly(true); });
+    connect(disassemblyDock_, &DisassemblyDock::instructionPicked, this,
+            [this](Address address, Size length) {
+                // The instruction's bytes become the selection, so typing patches it.
+                state_.activePane->setSelection(address, length);
+                refreshStatus(state_, ui_);
+            });
+}
+
+SideViews::~SideViews() = default;
+
+MapStrip* SideViews::map(PaneSlot slot) const {
+    return slot == PaneSlot::Upper ? upperMap_ : lowerMap_;
+}
+
+void SideViews::dock(QDockWidget* panel) {
+    window_.main->addDockWidget(Qt::RightDockWidgetArea, panel);
+    // Tabbed with a panel that shows already, the inspector first; the
+    // first one at the right widens the window by its width, so the panes
+    // keep their bytes per row.
+    bool tabbed = false;
+    for (QDockWidget* other : {window_.inspector, static_cast<QDockWidget*>(selectionDock_),
+                               static_cast<QDockWidget*>(disassemblyDock_)}) {
+        if (other != nullptr && other != panel && !other->isHidden() && !other->isFloating()) {
+            window_.main->tabifyDockWidget(other, panel);
+            tabbed = true;
+            break;
+        }
+    }
+    panel->show();
+    panel->raise();
+    if (!tabbed && window_.main->isVisible() && !window_.main->isMaximized() &&
+        !window_.main->isFullScreen()) {
+        window_.main->resize(window_.main->width() + panel->sizeHint().width(), window_.main->height());
+    }
+}
+
+void SideViews::show(View view, bool shown) {
+    switch (view) {
+    case View::Map:
+        for (const PaneSlot slot : {PaneSlot::Upper, PaneSlot::Lower}) {
+            map(slot)->setMapping(shown);
+        }
+        ui_.layoutMainWindow();
+        for (const PaneSlot slot : {PaneSlot::Upper, PaneSlot::Lower}) {
+            map(slot)->setVisible(shown && window_.paneWidget(slot)->isVisible() &&
+                                  window_.paneWidget(slot)->height() > 0);
+        }
+        if (shown) {
+            follow_->start();
+            refreshMaps();
+        } else {
+            follow_->stop();
+        }
+        break;
+    case View::SelectionPanel:
+        if (shown) {
+            selectionShown_ = {};
+            dock(selectionDock_);
+            refreshSelection();
+        } else {
+            selectionDock_->hide();
+        }
+        break;
+    case View::DisassemblyPanel:
+        if (shown) {
+            disassemblyShown_ = {};
+            dock(disassemblyDock_);
+            refreshDisassembly(true);
+        } else {
+            disassemblyDock_->hide();
+        }
+        break;
+    }
+}
+
+Rect SideViews::placeMap(PaneSlot slot, const Rect& paneRoom) {
+    MapStrip* strip = map(slot);
+    if (!state_.mapShown || paneRoom.width <= MapStrip::STRIP_WIDTH * 2 || paneRoom.height <= 0) {
+        strip->hide();
+        return paneRoom;
+    }
+    strip->setGeometry(paneRoom.left + paneRoom.width - MapStrip::STRIP_WIDTH, paneRoom.top,
+                       MapStrip::STRIP_WIDTH, paneRoom.height);
+    strip->show();
+    strip->raise();
+    return Rect{paneRoom.left, paneRoom.top, paneRoom.width - MapStrip::STRIP_WIDTH, paneRoom.height};
+}
+
+void SideViews::refresh() {
+    if (state_.mapShown) {
+        refreshMaps();
+    }
+    if (state_.selectionPanelShown) {
+        refreshSelection();
+    }
+    if (state_.disassemblyPanelShown) {
+        refreshDisassembly(false);
+    }
+}
+
+void SideViews::refreshMaps() {
+    for (const PaneSlot slot : {PaneSlot::Upper, PaneSlot::Lower}) {
+        MapStrip* strip = map(slot);
+        if (!strip->isVisible()) {
+            continue;
+        }
+        const BufferPane& pane = state_.pane(slot);
+        const PaneWidget* widget = window_.paneWidget(slot);
+        strip->sync();
+        strip->setView(pane.topAddress,
+                       widget->wholeRowsInView() * std::max<Size>(state_.panes.bytesPerRow, 1));
+        std::vector<MapStrip::Tick> ticks;
+        const QColor colour = colourOfRef(state_.settings.backColors[6]);
+        for (const Bookmark& bookmark : pane.bookmarks) {
+            if (bookmark.length > 0) {
+                ticks.push_back({bookmark.address, bookmark.length, colour});
+            }
+        }
+        strip->setBookmarks(std::move(ticks));
+    }
+}
+
+void SideViews::moveView(PaneSlot slot, Address address) {
+    BufferPane& pane = state_.pane(slot);
+    const Size row = std::max<Size>(state_.panes.bytesPerRow, 1);
+    // The row holding address goes to the middle of the view where it can.
+    Address top =
+        address >= pane.baseAddress ? address - (address - pane.baseAddress) % row : pane.baseAddress;
+    const Size half = window_.paneWidget(slot)->wholeRowsInView() / 2 * row;
+    const MappedSpan* span = pane.memoryMap() != nullptr ? pane.memoryMap()->spanAt(top) : nullptr;
+    const Address floor = span != nullptr ? span->start : pane.baseAddress;
+    top = top - floor >= half ? top - half : floor;
+    pane.setTop(top);
+    window_.paneWidget(slot)->update();
+    refreshMaps();
+}
+
+void SideViews::refreshSelection() {
+    const BufferPane& pane = *state_.activePane;
+    const Shown now{&pane, pane.selection.start(), pane.selection.length(), pane.changeCount()};
+    if (now == selectionShown_) {
+        return;
+    }
+    selectionShown_ = now;
+    if (now.length > SelectionDock::AT_ONCE) {
+        selectionDock_->showFacts(now.length, std::nullopt);
+        return;
+    }
+    // Short enough to measure between two keys.
+    WorkProgress progress;
+    SelectionFacts facts;
+    static_cast<void>(
+        measureSelection(pane, now.start, now.length, SelectionDock::algorithms(), true, progress, facts));
+    selectionDock_->showFacts(now.length, facts);
+}
+
+void SideViews::computeSelection() {
+    const Size length = state_.activePane->selection.length();
+    if (const auto facts = selectionFacts(state_, ui_, SelectionDock::algorithms(), true)) {
+        selectionDock_->showFacts(length, facts);
+    }
+}
+
+void SideViews::refreshDisassembly(bool anew) {
+    const BufferPane& pane = *state_.activePane;
+    const Address start = pane.selection.start();
+    const Shown now{&pane, start, 0, pane.changeCount()};
+    if (!anew && now == disassemblyShown_) {
+        return;
+    }
+    // A selection moved to an instruction of the listing (a click in it)
+    // keeps the listing and marks the instruction.
+    const auto& listed = disassemblyDock_->instructions();
+    const bool inListing = std::any_of(listed.begin(), listed.end(), [&](const Instruction& instruction) {
+        return instruction.address == start;
+    });
+    if (!anew && inListing && now.pane == disassemblyShown_.pane &&
+        now.changes == disassemblyShown_.changes) {
+        disassemblyShown_ = now;
+        disassemblyDock_->markAddress(start);
+        return;
+    }
+    disassemblyShown_ = now;
+    const Architecture detected = architectureAt(pane, start);
+    disassemblyDock_->setDetectedArchitecture(detected);
+    std::string error;
+    auto instructions = disassembleAt(pane, start, DisassemblyDock::LISTED,
+                                      disassemblyDock_->chosenArchitecture().value_or(detected), error);
+    disassemblyDock_->showInstructions(std::move(instructions), QString::fromStdString(error));
+    disassemblyDock_->markAddress(start);
+}
+
+} // namespace tav

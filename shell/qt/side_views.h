@@ -1,0 +1,88 @@
+#pragma once
+// The views View switches beside the panes, and what keeps them in step
+// with the buffers: a map strip at the right of each pane, the Selection
+// panel and the Disassembly panel, docked at the right (tabbed with the
+// inspector when it shows). The window places the strips in its layout and
+// asks for a refresh after every command; scrolling is followed by a short
+// timer while the maps show.
+
+#include "core/rect.h"
+#include "shell/app_state.h"
+#include "shell/commands.h"
+#include "shell/pane_slot.h"
+#include "shell/user_interface.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QDockWidget;
+class QMainWindow;
+class QTimer;
+class QWidget;
+
+namespace tav {
+
+class DisassemblyDock;
+class MapStrip;
+class PaneWidget;
+class SelectionDock;
+
+class SideViews : public QObject {
+    Q_OBJECT
+public:
+    struct Window {
+        QMainWindow* main = nullptr;
+        // The strips' parent, the panes' own.
+        QWidget* client = nullptr;
+        // Docked with it, tabbed, when it shows.
+        QDockWidget* inspector = nullptr;
+        std::function<PaneWidget*(PaneSlot)> paneWidget;
+        std::function<int(Command)> runCommand;
+    };
+    SideViews(Window window, AppState& state, UserInterface& ui);
+    ~SideViews() override;
+
+    void show(View view, bool shown);
+    // Every shown view anew for the buffers and the selection as they are.
+    void refresh();
+    // With the maps on, the strip takes the right of the pane's room, and
+    // the pane keeps the rest (returned); else the pane keeps it all.
+    [[nodiscard]] Rect placeMap(PaneSlot slot, const Rect& paneRoom);
+
+    [[nodiscard]] MapStrip* map(PaneSlot slot) const;
+    [[nodiscard]] SelectionDock* selectionDock() const { return selectionDock_; }
+    [[nodiscard]] DisassemblyDock* disassemblyDock() const { return disassemblyDock_; }
+
+private:
+    void dock(QDockWidget* panel);
+    void refreshMaps();
+    void refreshSelection();
+    void refreshDisassembly(bool anew);
+    void moveView(PaneSlot slot, Address address);
+    void computeSelection();
+
+    Window window_;
+    AppState& state_;
+    UserInterface& ui_;
+    MapStrip* upperMap_ = nullptr;
+    MapStrip* lowerMap_ = nullptr;
+    SelectionDock* selectionDock_ = nullptr;
+    DisassemblyDock* disassemblyDock_ = nullptr;
+    QTimer* follow_ = nullptr;
+
+    // What the panels last showed, so a refresh that changes nothing for
+    // them does no work.
+    struct Shown {
+        const BufferPane* pane = nullptr;
+        Address start = 0;
+        Size length = 0;
+        std::uint64_t changes = ~std::uint64_t{0};
+        bool operator==(const Shown&) const = default;
+    };
+    Shown selectionShown_;
+    Shown disassemblyShown_;
+};
+
+} // namespace tav

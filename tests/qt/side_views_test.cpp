@@ -1,0 +1,177 @@
+// The views View switches beside the panes, in the real window: the map
+// strip's bands for zeros and text, a click on it moving the view, an edit
+// recoloured, a hidden map idle; the Selection panel's digests of known
+// bytes and a long selection measured on Compute; Copy As on the desktop's
+// clipboard; the Disassembly panel's instructions and a click selecting one.
+#include "tests/qt/window_fixture.h"
+
+#include "shell/commands.h"
+#include "shell/pane_operations.h"
+#include "shell/qt/disassembly_dock.h"
+#include "shell/qt/map_strip.h"
+#include "shell/qt/selection_dock.h"
+#include "shell/qt/side_views.h"
+#include "shell/status.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace tav::test {
+namespace {
+
+constexpr Size HALF = Size{64} << 10;
+
+class SideViewsTest : public WindowTest {
+protected:
+    // Opens a file of the bytes in the upper pane, as File > Open does.
+    void openInUpper(const std::vector<std::uint8_t>& bytes) {
+        const std::string path = folder.writeFile("opened.bin", bytes);
+        state().activePane = &state().upperPane;
+        ASSERT_TRUE(openFileInActivePane(state(), *window, path));
+        refreshStatus(state(), *window);
+    }
+    [[nodiscard]] MapStrip* strip() const { return window->sideViews().map(PaneSlot::Upper); }
+    // The strip as it shows now, sampled in the middle of its width.
+    [[nodiscard]] QColor stripColourAt(double share) const {
+        const QImage image = strip()->grab().toImage();
+        return image.pixelColor(image.width() / 2, static_cast<int>(share * image.height()));
+    }
+    [[nodiscard]] bool mapComplete() const { return strip()->map().complete(); }
+    [[nodiscard]] std::string stateFileText() const {
+        const std::vector<std::uint8_t> bytes = folder.readFile("state/tav/state");
+        return {bytes.begin(), bytes.end()};
+    }
+};
+
+std::vector<std::uint8_t> zerosThenText() {
+    std::vector<std::uint8_t> bytes(HALF, 0);
+    const std::string line = "Text for the map, line after line.\n";
+    while (bytes.size() < 2 * HALF) {
+        bytes.push_back(static_cast<std::uint8_t>(line[bytes.size() % line.size()]));
+    }
+    return bytes;
+}
+
+TEST_F(SideViewsTest, TheMapShowsZerosAndTextApartAndAClickMovesTheView) {
+    openInUpper(zerosThenText());
+    const int paneWidth = upper()->width();
+    window->runCommand(Command::Map);
+    ASSERT_TRUE(processEventsUntil([this] { return strip()->isVisible() && mapComplete(); }));
+    processEventsUntil([this] { return strip()->map().measuredCount() == 2; });
+    EXPECT_EQ(strip()->map().blockCount(), 2u);
+    EXPECT_EQ(stateFileText(), "map = 1\n");
+    EXPECT_EQ(strip()->geometry().left(), upper()->QWidget::geometry().right() + 1) << "at the pane's right";
+    EXPECT_EQ(upper()->width() + MapStrip::STRIP_WIDTH, paneWidth);
+
+    const QColor zeros = stripColourAt(0.3);
+    EXPECT_EQ(zeros, QColor(0, 0, 0)) << "zero-filled bytes are black";
+    const QColor text = stripColourAt(0.9);
+    EXPECT_GT(text.blue(), text.red() + 60) << "text is blue";
+    EXPECT_GT(text.blue(), text.green() + 30);
+
+    // A click three quarters down shows the text half.
+    clickMouse(strip(), QPoint(strip()->width() / 2, strip()->height() * 3 / 4));
+    EXPECT_GE(state().upperPane.topAddress, HALF / 2);
+    EXPECT_LT(state().upperPane.topAddress, 2 * HALF);
+    EXPECT_EQ(state().upperPane.selection.start(), 0u) << "the view moves, not the selection";
+
+    // The text overwritten with zeros: its block is measured again.
+    const Byte zero = 0;
+    ASSERT_TRUE(state().upperPane.addFill(HALF, HALF, &zero, 1));
+    refreshStatus(state(), *window);
+    // (Sampled below the view's frame, which the click moved to 3/4.)
+    EXPECT_TRUE(processEventsUntil([this] { return stripColourAt(0.9) == QColor(0, 0, 0); }));
+
+    window->runCommand(Command::Map);
+    EXPECT_TRUE(processEventsUntil([this] { return !strip()->isVisible(); }));
+    EXPECT_FALSE(strip()->map().running()) << "a hidden map reads nothing";
+    EXPECT_EQ(upper()->width(), paneWidth) << "the pane takes its room back";
+}
+
+TEST_F(SideViewsTest, TheSelectionPanelShowsTheDigestsOfTheSelection) {
+    // The upper pane counts 00 01 02 ...: 0x61 to 0x63 are "abc".
+    state().upperPane.setSelection(0x61, 3);
+    window->runCommand(Command::SelectionPanel);
+    SelectionDock* dock = window->sideViews().selectionDock();
+    ASSERT_TRUE(processEventsUntil([dock] { return dock->isVisible(); }));
+    QTableWidget* table = dock->table();
+    // The digests of "abc" the algorithms' standards and tools give.
+    const std::vector<std::pair<QString, QString>> expected{
+        {"Length", "3 (0x3)"},
+        {"MD5", "900150983cd24fb0d6963f7d28e17f72"},
+        {"SHA-1", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"SHA-256", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"CRC-32", "352441c2"},
+        {"xxHash64", "44bc2cf5ad770999"},
+        {"Entropy", "1.585 bits per byte"},
+    };
+    for (const auto& [name, value] : expected) {
+        const auto found = table->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        EXPECT_EQ(table->item(found.front()->row(), 1)->text(), value) << name.toStdString();
+    }
+    EXPECT_EQ(dock->chart()->counts()['a'], 1u);
+    EXPECT_EQ(dock->chart()->counts()['d'], 0u);
+
+    // A double click copies the value.
+    const int md5Row = table->findItems("MD5", Qt::MatchExactly).front()->row();
+    emit table->cellDoubleClicked(md5Row, 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), "900150983cd24fb0d6963f7d28e17f72");
+
+    // The selection moves on: the panel follows.
+    clickMouse(upper(), upper()->pointOf(0x10, true));
+    EXPECT_TRUE(processEventsUntil([table] { return table->item(0, 1)->text() == "1 (0x1)"; }));
+    EXPECT_EQ(stateFileText(), "selection panel = 1\n");
+}
+
+TEST_F(SideViewsTest, ALongSelectionIsHashedWhenComputeIsPressed) {
+    const std::vector<std::uint8_t> bytes(SelectionDock::AT_ONCE + 1, 'a');
+    openInUpper(bytes);
+    state().upperPane.setSelection(0, bytes.size());
+    window->runCommand(Command::SelectionPanel);
+    SelectionDock* dock = window->sideViews().selectionDock();
+    ASSERT_TRUE(processEventsUntil([dock] { return dock->isVisible(); }));
+    EXPECT_TRUE(dock->computeButton()->isVisible());
+    EXPECT_EQ(dock->table()->item(1, 1)->text(), "(press Compute)");
+    dock->computeButton()->click();
+    EXPECT_TRUE(processEventsUntil(
+        [dock] { return dock->table()->item(8, 1)->text() == "0.000 bits per byte"; }, 10000));
+    EXPECT_EQ(dock->chart()->counts()['a'], bytes.size());
+}
+
+TEST_F(SideViewsTest, CopyAsPutsTheSelectionOnTheClipboardAsSourceText) {
+    state().upperPane.setSelection(0x61, 3);
+    window->runCommand(Command::CopyAsC);
+    EXPECT_EQ(QApplication::clipboard()->text(), "unsigned char data[3] = {\n    0x61, 0x62, 0x63\n};\n");
+    window->runCommand(Command::CopyAsPython);
+    EXPECT_EQ(QApplication::clipboard()->text(), "b\"abc\"");
+}
+
+TEST_F(SideViewsTest, TheDisassemblyPanelListsInstructionsAndAClickSelectsOne) {
+    openInUpper({0x55, 0x48, 0x89, 0xE5, 0xC3});
+    state().upperPane.setSelection(0, 1);
+    window->runCommand(Command::DisassemblyPanel);
+    DisassemblyDock* dock = window->sideViews().disassemblyDock();
+    ASSERT_TRUE(processEventsUntil([dock] { return dock->isVisible(); }));
+    dock->architectureBox()->setCurrentIndex(1); // x86-64
+    QTableWidget* table = dock->table();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, 2)->text(), "push rbp");
+    EXPECT_EQ(table->item(1, 1)->text(), "48 89 E5");
+    EXPECT_EQ(table->item(1, 2)->text(), "mov rbp, rsp");
+    EXPECT_EQ(table->item(2, 0)->text(), "4");
+
+    // A click selects the instruction's bytes; the listing stays.
+    emit table->cellClicked(1, 0);
+    EXPECT_EQ(state().upperPane.selection.start(), 1u);
+    EXPECT_EQ(state().upperPane.selection.length(), 3u);
+    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->currentRow(), 1);
+}
+
+} // namespace
+} // namespace tav::test
