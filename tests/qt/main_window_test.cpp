@@ -295,12 +295,12 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     EXPECT_EQ(actionFor(*help, Command::ShowKeys)->shortcut(), QKeySequence(Qt::Key_F1));
     QMenu* copyAs = qobject_cast<QMenu*>(actionFor(*edit, Command::CopyAsC)->parent());
     ASSERT_NE(copyAs, nullptr);
-    EXPECT_EQ(textsOf(*copyAs), (QStringList{"&C Array", "&Python Bytes", "&Base64", "&Hex String", "&Go Slice",
-                                             "&Rust Array"}));
+    EXPECT_EQ(textsOf(*copyAs), (QStringList{"&C Array", "&Python Bytes", "&Base64", "&Hex String",
+                                             "&Go Slice", "&Rust Array"}));
     QMenu* view = topMenu(*window, QStringLiteral("View"));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(textsOf(*view), (QStringList{"&Inspector", "&Structure", "Ma&p", "Selecti&on", "&Disassembly", "-",
-                                           "&Larger Font", "S&maller Font", "&Normal Font"}));
+    EXPECT_EQ(textsOf(*view), (QStringList{"&Inspector", "&Structure", "Ma&p", "Selecti&on", "&Disassembly",
+                                           "-", "&Larger Font", "S&maller Font", "&Normal Font"}));
 
     QMenu* other = qobject_cast<QMenu*>(actionFor(*file, Command::ExitOnClose)->parent());
     ASSERT_NE(other, nullptr);
