@@ -12,7 +12,8 @@
 // takes its snapshots as it starts.
 //
 // Mappings that may not be read (PROT_NONE reservations, which can span
-// terabytes) and ones this process cannot read are stepped over like gaps.
+// terabytes), ones this process cannot read and the kernel's clock pages
+// ([vvar], which change on every tick) are stepped over like gaps.
 
 #include "source/types.h"
 #include "source/work_progress.h"

@@ -141,7 +141,10 @@ std::vector<MappedSpan> spansFromMaps(const std::vector<MapsLine>& lines) {
         span.end = line.end;
         span.name = line.isFile() ? baseName(line.path) : line.path;
         span.permissions = permissionsOf(line);
-        span.searched = line.readable;
+        // The kernel's clock pages ([vvar], [vvar_vclock]) hold none of the
+        // program's data and change on every tick: two reads of one process
+        // would differ there.
+        span.searched = line.readable && line.path.rfind("[vvar", 0) != 0;
         spans.push_back(std::move(span));
     }
     return spans;

@@ -24,9 +24,9 @@ struct MappedSpan {
     std::string name;
     // As the kernel writes them: "r-xp", "rw-s", "---p".
     std::string permissions = "---p";
-    // Whether the searches walk it: it may be read, and a read of its first
-    // byte succeeded (a [vvar] page may be read by the program, never by
-    // another one).
+    // Whether the searches walk it: it may be read, a read of its first byte
+    // succeeded (a [vvar] page may be read by the program, never by another
+    // one), and it is none of the kernel's clock pages ([vvar*]).
     bool searched = false;
 
     [[nodiscard]] Size size() const { return end - start; }

@@ -3,6 +3,7 @@
 
 #include "source/memory_map.h"
 
+#include "source/proc_text.h"
 #include "source/process_source.h"
 #include "tests/support/gapped_child.h"
 
@@ -108,6 +109,22 @@ TEST(MemoryMap, SearchStretchesJoinTouchingMappingsAndLeaveOutUnreadOnes) {
         }
         EXPECT_EQ(found, c.stretches);
     }
+}
+
+// The kernel's clock pages change on every tick, so two reads of one
+// process would differ there: the searches leave them out, and every other
+// readable mapping in.
+TEST(MemoryMap, TheKernelsClockPagesAreNotSearched) {
+    const std::vector<MappedSpan> spans = spansFromMaps(
+        parseMaps("7f5be8c60000-7f5be8c67000 r--p 00000000 00:00 0 \n"
+                  "7f5be8c67000-7f5be8c6b000 r--p 00000000 00:00 0                          [vvar]\n"
+                  "7f5be8c6b000-7f5be8c6d000 r--p 00000000 00:00 0                          [vvar_vclock]\n"
+                  "7f5be8c6d000-7f5be8c6f000 r-xp 00000000 00:00 0                          [vdso]\n"));
+    ASSERT_EQ(spans.size(), 4u);
+    EXPECT_TRUE(spans[0].searched);
+    EXPECT_FALSE(spans[1].searched) << spans[1].name;
+    EXPECT_FALSE(spans[2].searched) << spans[2].name;
+    EXPECT_TRUE(spans[3].searched) << spans[3].name;
 }
 
 TEST(MemoryMap, ALiveChildsMapHasItsGapsAndItsNoAccessPage) {
