@@ -4,6 +4,7 @@
 // arrangement, the chooser's last path and the settings. One exists per
 // run; the Qt main window and the batch mode each own one.
 
+#include "analysis/bookmark_store.h"
 #include "core/buffer_pane.h"
 #include "dialogs/process_pick.h"
 #include "pane/pane_context.h"
@@ -13,6 +14,7 @@
 #include "shell/pane_slot.h"
 #include "source/types.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +96,11 @@ struct AppState {
     // The state file that remembers them; empty (the batch mode) keeps nothing.
     std::string stateFilePath;
 
+    // The named bookmarks of each pane's file (see named_bookmarks.h) and
+    // the folder that keeps them; empty (the batch mode) keeps nothing.
+    std::array<std::vector<NamedBookmark>, 2> namedBookmarkLists;
+    std::string bookmarkFolder;
+
     // The process explorer's record, cleared by each Open Process and kept
     // across the explorer runs that follow a failed open.
     ProcessPick processPick;
@@ -101,6 +108,12 @@ struct AppState {
     [[nodiscard]] BufferPane& pane(PaneSlot slot) { return slot == PaneSlot::Upper ? upperPane : lowerPane; }
     [[nodiscard]] PaneSlot slotOf(const BufferPane& buffer) const {
         return &buffer == &upperPane ? PaneSlot::Upper : PaneSlot::Lower;
+    }
+    [[nodiscard]] std::vector<NamedBookmark>& namedBookmarks(const BufferPane& buffer) {
+        return namedBookmarkLists[&buffer == &upperPane ? 0 : 1];
+    }
+    [[nodiscard]] const std::vector<NamedBookmark>& namedBookmarks(const BufferPane& buffer) const {
+        return namedBookmarkLists[&buffer == &upperPane ? 0 : 1];
     }
     [[nodiscard]] BufferPane& otherPane(const BufferPane& buffer) {
         return &buffer == &upperPane ? lowerPane : upperPane;

@@ -1,6 +1,7 @@
 #include "shell/pane_operations.h"
 
 #include "shell/long_work.h"
+#include "shell/named_bookmarks.h"
 #include "shell/recovery.h"
 #include "shell/status.h"
 #include "source/source_opening.h"
@@ -16,6 +17,7 @@ bool resetActivePane(AppState& state, UserInterface& ui, const std::string& titl
     BufferPane& pane = *state.activePane;
     pane.close();
     pane.setRange(true, 0, 0);
+    loadNamedBookmarks(state, pane);
     ui.setPaneTitle(state.slotOf(pane), title);
     return refreshStatus(state, ui);
 }
@@ -26,6 +28,7 @@ bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string&
         return false;
     }
     pane.setRange(true, 0, 0);
+    loadNamedBookmarks(state, pane);
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(pane.displayName(true)));
     refreshStatus(state, ui);
     offerRecovery(state, ui, pane);
@@ -71,6 +74,7 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
     const Address place = goToAddress != 0 ? goToAddress : start;
     pane.setSelection(place, 1);
     pane.setTop(place);
+    loadNamedBookmarks(state, pane);
     // The process id tells two runs of one program apart: "python3 (4242)".
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(name) + " (" + std::to_string(processId) + ")");
     refreshStatus(state, ui);

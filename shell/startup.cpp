@@ -42,6 +42,10 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     ui.setInputEditText(texts.lastInput);
     state.lastFilePath = texts.lastFilePath;
     state.stateFilePath = places.stateFile;
+    // The named bookmarks live beside the state file.
+    if (const auto slash = places.stateFile.rfind('/'); slash != std::string::npos) {
+        state.bookmarkFolder = places.stateFile.substr(0, slash) + "/bookmarks";
+    }
 
     startJournals(state, places.journalFolder);
     state.offerRecovery = true;

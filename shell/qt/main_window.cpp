@@ -9,7 +9,9 @@
 #include "shell/menu_state.h"
 #include "shell/pane_operations.h"
 #include "shell/shell_commands.h"
+#include "shell/named_bookmarks.h"
 #include "shell/qt/about_box.h"
+#include "shell/qt/bookmarks_dialog.h"
 #include "shell/qt/display_resources.h"
 #include "shell/qt/display_rotation.h"
 #include "shell/qt/focus_return.h"
@@ -27,6 +29,7 @@
 #include "source/terminal_text.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -520,7 +523,59 @@ int MainWindow::windowRequest(int request) {
 QMenu* MainWindow::createContextMenu() {
     const CommandSink sink = [this](Command command) { runCommand(command); };
     const MenuStateSource states = [this] { return updateMenuState(state_, *this); };
-    return buildPopupMenu(contextMenuEntries(state_), this, sink, states);
+    QMenu* menu = buildPopupMenu(contextMenuEntries(state_), this, sink, states);
+    addNamedBookmarkItems(*menu);
+    return menu;
+}
+
+void MainWindow::addNamedBookmarkItems(QMenu& menu) {
+    // The named bookmarks of the active pane: Add..., each one (a jump to
+    // it), and Edit... for their names and colours.
+    // Beside the numbered bookmarks' submenu.
+    auto* named = new QMenu(tr("Named &Bookmarks"), &menu);
+    named->setObjectName(QStringLiteral("namedBookmarks"));
+    const QList<QAction*> items = menu.actions();
+    QAction* after = nullptr;
+    for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+        if (items[i]->menu() != nullptr && items[i]->text().startsWith(QStringLiteral("Bookmark"))) {
+            after = items[i + 1];
+        }
+    }
+    if (after != nullptr) {
+        menu.insertMenu(after, named);
+    } else {
+        menu.addMenu(named);
+    }
+    QAction* add = named->addAction(tr("&Add..."));
+    connect(add, &QAction::triggered, this, [this] {
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, tr("Bookmark"), tr("Name of the bookmark:"),
+                                                   QLineEdit::Normal, QString(), &ok);
+        if (ok && !name.trimmed().isEmpty()) {
+            addNamedBookmark(state_, *this, name.trimmed().toStdString());
+        }
+    });
+    const auto& bookmarks = state_.namedBookmarks(*state_.activePane);
+    if (!bookmarks.empty()) {
+        named->addSeparator();
+    }
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+        QAction* jump = named->addAction(QString::fromStdString(namedBookmarkMenuText(bookmarks[i])));
+        QPixmap swatch(12, 12);
+        swatch.fill(QColor(static_cast<int>((bookmarks[i].colour >> 16) & 0xFF),
+                           static_cast<int>((bookmarks[i].colour >> 8) & 0xFF),
+                           static_cast<int>(bookmarks[i].colour & 0xFF)));
+        jump->setIcon(QIcon(swatch));
+        connect(jump, &QAction::triggered, this, [this, i] { jumpToNamedBookmark(state_, *this, i); });
+    }
+    named->addSeparator();
+    QAction* edit = named->addAction(tr("&Edit..."));
+    edit->setEnabled(!bookmarks.empty());
+    connect(edit, &QAction::triggered, this, [this] {
+        BookmarksDialog dialog(state_, *state_.activePane, this);
+        dialog.exec();
+        refreshStatus();
+    });
 }
 
 void MainWindow::inputBoxActivated(int index) {

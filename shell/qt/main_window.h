@@ -189,6 +189,8 @@ private:
     void giveBackInspectorWidth();
     void resizeToShowSixteenBytes();
     void inputBoxActivated(int index);
+    // The context menu's Named Bookmarks submenu.
+    void addNamedBookmarkItems(QMenu& menu);
     [[nodiscard]] PaneWidget* paneWidgetOf(const BufferPane& pane) const;
 
     AppState state_;

@@ -179,6 +179,12 @@ void SideViews::refreshMaps() {
                 ticks.push_back({bookmark.address, bookmark.length, colour});
             }
         }
+        for (const NamedBookmark& bookmark : state_.namedBookmarks(pane)) {
+            ticks.push_back({bookmark.address, bookmark.length,
+                             QColor(static_cast<int>((bookmark.colour >> 16) & 0xFF),
+                                    static_cast<int>((bookmark.colour >> 8) & 0xFF),
+                                    static_cast<int>(bookmark.colour & 0xFF))});
+        }
         strip->setBookmarks(std::move(ticks));
     }
 }

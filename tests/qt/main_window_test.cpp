@@ -360,8 +360,8 @@ TEST_F(MainWindowTest, ContextMenuListsTheNewestBookmarkFirst) {
         window->runCommand(Command::InsertBookmark);
     }
     const std::unique_ptr<QMenu> menu(window->createContextMenu());
-    EXPECT_EQ(textsOf(*menu), (QStringList{"Undo", "-", "Copy", "Paste", "Select All", "-", "Bookmark ", "-",
-                                           "Offsets", "Bytes", "Characters"}));
+    EXPECT_EQ(textsOf(*menu), (QStringList{"Undo", "-", "Copy", "Paste", "Select All", "-", "Bookmark ",
+                                           "Named &Bookmarks", "-", "Offsets", "Bytes", "Characters"}));
     QMenu* bookmarks = menu->actions().at(6)->menu();
     ASSERT_NE(bookmarks, nullptr);
     QStringList expected{"Insert", "-", "7FFF:0000 [2]", "0001:2345 [16]", "0000:1000 [1]"};

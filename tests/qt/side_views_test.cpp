@@ -6,6 +6,8 @@
 #include "tests/qt/window_fixture.h"
 
 #include "shell/commands.h"
+#include "shell/named_bookmarks.h"
+#include "shell/qt/bookmarks_dialog.h"
 #include "shell/pane_operations.h"
 #include "shell/qt/disassembly_dock.h"
 #include "shell/qt/map_strip.h"
@@ -17,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -171,6 +174,35 @@ TEST_F(SideViewsTest, TheDisassemblyPanelListsInstructionsAndAClickSelectsOne) {
     EXPECT_EQ(state().upperPane.selection.length(), 3u);
     EXPECT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->currentRow(), 1);
+}
+
+TEST_F(SideViewsTest, NamedBookmarksAreListedEditedAndTickedOnTheMap) {
+    openInUpper(zerosThenText());
+    state().upperPane.setSelection(HALF + HALF / 2, 4);
+    ASSERT_TRUE(addNamedBookmark(state(), *window, "Table"));
+    const std::unique_ptr<QMenu> menu(window->createContextMenu());
+    auto* named = menu->findChild<QMenu*>(QStringLiteral("namedBookmarks"));
+    ASSERT_NE(named, nullptr);
+    QStringList texts;
+    for (const QAction* action : named->actions()) {
+        texts.push_back(action->text());
+    }
+    EXPECT_EQ(texts, (QStringList{"&Add...", "", "Table  0001:8000 [4]", "", "&Edit..."}));
+
+    BookmarksDialog dialog(state(), state().upperPane, window.get());
+    dialog.table()->setCurrentCell(0, 0);
+    dialog.recolourCurrent(0x00FF00);
+    EXPECT_EQ(state().namedBookmarks(state().upperPane)[0].colour, 0x00FF00u);
+
+    window->runCommand(Command::Map);
+    ASSERT_TRUE(processEventsUntil([this] { return strip()->isVisible() && mapComplete(); }));
+    const QImage image = strip()->grab().toImage();
+    const int y = strip()->yOfAddress(HALF + HALF / 2);
+    EXPECT_EQ(image.pixelColor(image.width() - 2, y), QColor(0, 0xFF, 0))
+        << "ticked in its colour at the right";
+
+    dialog.removeCurrent();
+    EXPECT_TRUE(state().namedBookmarks(state().upperPane).empty());
 }
 
 } // namespace
