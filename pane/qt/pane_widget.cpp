@@ -193,8 +193,53 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     const Size pageUnits =
         wholeRowsInView() * geometry_.bytesPerRow / SCROLL_UNIT / std::max<Size>(scale_.unitsPerStep(), 1);
     scrollBar_->setPageStep(static_cast<int>(std::clamp<Size>(pageUnits, 1, 1 << 20)));
+    paintFieldShades(painter, client);
     if (isActive()) {
         paintCaret(painter, client);
+    }
+}
+
+void PaneWidget::setFieldShades(std::vector<FieldShade> shades) {
+    shades_ = std::move(shades);
+    update();
+}
+
+void PaneWidget::paintFieldShades(QPainter& painter, const QSize& client) {
+    const Size perRow = geometry_.bytesPerRow;
+    if (shades_.empty() || perRow == 0) {
+        return;
+    }
+    // Translucent, so the colours of selected, patched and differing bytes
+    // still show through; one hue per depth, repeating past the last.
+    static const QColor tints[] = {QColor(40, 110, 220, 56), QColor(40, 170, 60, 56),
+                                   QColor(230, 140, 20, 56), QColor(160, 60, 200, 56),
+                                   QColor(20, 170, 170, 56)};
+    const Address top = pane_.topAddress;
+    const Size rows = static_cast<Size>(rowsInView(client.height(), geometry_.metrics.cellRect.height)) + 1;
+    const Address end = top + rows * perRow;
+    const int cellHeight = geometry_.metrics.cellRect.height;
+    for (const FieldShade& shade : shades_) {
+        const Address first = std::max(shade.start, top);
+        const Address last = std::min(shade.start + std::max<Size>(shade.length, 1), end);
+        if (first >= last) {
+            continue;
+        }
+        const QColor& tint = tints[static_cast<std::size_t>(std::max(0, shade.depth)) % std::size(tints)];
+        for (Address rowStart = top + (first - top) / perRow * perRow; rowStart < last; rowStart += perRow) {
+            const Address from = std::max(first, rowStart);
+            const Address to = std::min(last, rowStart + perRow) - 1;
+            for (const ByteColumn column : {ByteColumn::Hex, ByteColumn::Character}) {
+                const PanePoint left = tav::pointOf(geometry_, top, from, column);
+                const PanePoint right = tav::pointOf(geometry_, top, to, column);
+                // A byte's share of the row: the step from one byte to the next.
+                const int share = perRow > 1 ? tav::pointOf(geometry_, top, rowStart + 1, column).x -
+                                                   tav::pointOf(geometry_, top, rowStart, column).x
+                                             : geometry_.metrics.cellRect.width;
+                painter.fillRect(
+                    QRect(left.x - share / 2, left.y - cellHeight / 2, right.x - left.x + share, cellHeight),
+                    tint);
+            }
+        }
     }
 }
 

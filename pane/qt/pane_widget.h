@@ -17,6 +17,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <vector>
+
 #include <string>
 
 class QPainter;
@@ -42,6 +44,13 @@ struct PaneLook {
     QFont normalFont;
     QFont zoomFont;
     QPixmap emptyIcon;
+};
+
+// Bytes a structure's field covers, tinted by how deep the field lies.
+struct FieldShade {
+    Address start = 0;
+    Size length = 0;
+    int depth = 0;
 };
 
 class PaneWidget : public QWidget, public PaneView {
@@ -76,6 +85,11 @@ public:
     // least 1): what a page is, for the keys and for the scroll bar.
     [[nodiscard]] Size wholeRowsInView() const;
 
+    // Tints the bytes of these fields (later ones over earlier ones) until
+    // the next call; none, the default, tints nothing.
+    void setFieldShades(std::vector<FieldShade> shades);
+    [[nodiscard]] const std::vector<FieldShade>& fieldShades() const { return shades_; }
+
     // PaneView: positions and ranges in units of 16 bytes.
     void setScrollRange(std::uint64_t maximum) override;
     void setScrollPosition(std::uint64_t position) override;
@@ -105,6 +119,8 @@ private:
     [[nodiscard]] bool isActive() const;
     // The caret of the active pane, in the painter's row coordinates.
     void paintCaret(QPainter& painter, const QSize& client);
+    // The field shades over the rows in view, in the painter's row coordinates.
+    void paintFieldShades(QPainter& painter, const QSize& client);
 
     PaneContext context_;
     BufferPane& pane_;
@@ -121,6 +137,7 @@ private:
     bool pressedByTouch_ = false;
     // The bar value the last setScrollPosition put the thumb at.
     int placedBarValue_ = 0;
+    std::vector<FieldShade> shades_;
 };
 
 } // namespace tav

@@ -403,6 +403,7 @@ void MainWindow::createStructure() {
                     this, [this, edit, value] { editStructureField(state_, *this, *edit, value); },
                     Qt::QueuedConnection);
             });
+    connect(structureDock_, &StructureDock::shownFieldsChanged, this, [this] { shadeStructureFields(); });
     connect(structureDock_, &StructureDock::closeRequested, this, [this] {
         if (state_.structureShown) {
             runCommand(Command::Structure);
@@ -835,7 +836,22 @@ void MainWindow::showStructure(bool shown) {
         widenForSidePanel(structureDock_);
     } else {
         giveBackInspectorWidth();
+        shadeStructureFields();
     }
+}
+
+void MainWindow::shadeStructureFields() {
+    // The fields are those of the active buffer; the other pane shows none.
+    std::vector<FieldShade> shades;
+    if (state_.structureShown) {
+        shades = structureDock_->shownFields();
+    }
+    PaneWidget* active = paneWidgetOf(*state_.activePane);
+    PaneWidget* other = active == upperPaneWidget_ ? lowerPaneWidget_ : upperPaneWidget_;
+    if (!other->fieldShades().empty()) {
+        other->setFieldShades({});
+    }
+    active->setFieldShades(std::move(shades));
 }
 
 void MainWindow::refreshStructure() {

@@ -177,6 +177,8 @@ private:
     void createTrayIcon();
     void createInspector();
     void createStructure();
+    // Tints the active pane's bytes of the fields the structure panel shows.
+    void shadeStructureFields();
     // The width the docked side panels (the inspector, the structure) take
     // beside the panes, 0 when none shows docked.
     [[nodiscard]] int inspectorWidth() const;

@@ -1,5 +1,6 @@
 #include "shell/qt/structure_dock.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -26,6 +27,9 @@ StructureDock::StructureDock(const QFont& font, QWidget* parent)
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->hide();
     layout->addWidget(message_);
+    colour_ = new QCheckBox(QStringLiteral("Colour the fields in the pane"), body);
+    colour_->setChecked(true);
+    layout->addWidget(colour_);
     model_ = new StructureModel(this);
     view_ = new QTreeView(body);
     view_->setFont(font);
@@ -52,6 +56,9 @@ StructureDock::StructureDock(const QFont& font, QWidget* parent)
             });
     connect(view_, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { emit fieldPicked(StructureModel::nodeOf(index)); });
+    connect(view_, &QTreeView::expanded, this, &StructureDock::shownFieldsChanged);
+    connect(view_, &QTreeView::collapsed, this, &StructureDock::shownFieldsChanged);
+    connect(colour_, &QCheckBox::toggled, this, &StructureDock::shownFieldsChanged);
     connect(model_, &StructureModel::valueEdited, this,
             [this](StructureNode* node, const QString& text) { emit fieldEdited(node, text); });
 }
@@ -73,6 +80,33 @@ void openedPaths(const QTreeView& view, const QAbstractItemModel& model, const Q
 }
 
 } // namespace
+
+namespace {
+
+void collectShown(const QTreeView& view, const QAbstractItemModel& model, const QModelIndex& parent,
+                  Address base, std::vector<FieldShade>& shades) {
+    const int rows = model.rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        const StructureNode* node = StructureModel::nodeOf(index);
+        if (node->kind() != StructureNode::Kind::Page && !node->isAlias() && node->error().empty()) {
+            shades.push_back({base + node->address(), node->size(), node->depth()});
+        }
+        if (view.isExpanded(index)) {
+            collectShown(view, model, index, base, shades);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<FieldShade> StructureDock::shownFields() const {
+    std::vector<FieldShade> shades;
+    if (colour_->isChecked() && reading_.tree != nullptr) {
+        collectShown(*view_, *model_, {}, reading_.base, shades);
+    }
+    return shades;
+}
 
 void StructureDock::reopen(const QModelIndex& parent, const std::vector<std::string>& paths) {
     const int rows = model_->rowCount(parent);
@@ -104,11 +138,13 @@ void StructureDock::refresh(AppState& state, bool force) {
     if (reading_.tree == nullptr) {
         message_->setText(QString::fromStdString(reading_.message));
         message_->show();
+        emit shownFieldsChanged();
         return;
     }
     message_->hide();
     model_->showTree(reading_.tree.get(), reading_.base);
     reopen({}, opened);
+    emit shownFieldsChanged();
 }
 
 void StructureDock::closeEvent(QCloseEvent* event) {

@@ -5,11 +5,13 @@
 // reports clicks and typed values; reading and writing are the command
 // logic's (shell/structure_commands.h).
 
+#include "pane/qt/pane_widget.h"
 #include "shell/qt/structure_model.h"
 #include "shell/structure_commands.h"
 
 #include <QDockWidget>
 
+class QCheckBox;
 class QFont;
 class QLabel;
 class QTreeView;
@@ -29,6 +31,11 @@ public:
     [[nodiscard]] QLabel* messageLabel() const { return message_; }
     [[nodiscard]] StructureModel* model() const { return model_; }
     [[nodiscard]] const StructureReading& reading() const { return reading_; }
+    [[nodiscard]] QCheckBox* colourBox() const { return colour_; }
+    // The fields the tree shows (the rows of its opened branches), each
+    // with its depth, at the buffer's addresses; none while the colouring
+    // is off or nothing is read.
+    [[nodiscard]] std::vector<FieldShade> shownFields() const;
 
 signals:
     // A field was clicked or reached with the keys.
@@ -37,6 +44,9 @@ signals:
     void fieldEdited(const StructureNode* node, const QString& text);
     // The dock's close button: the caller hides it through its command.
     void closeRequested();
+    // The fields shown changed: a branch opened or closed, the tree was
+    // read again, the colouring was switched.
+    void shownFieldsChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +56,7 @@ private:
 
     QTreeView* view_ = nullptr;
     QLabel* message_ = nullptr;
+    QCheckBox* colour_ = nullptr;
     StructureModel* model_ = nullptr;
     StructureReading reading_;
     StructureSource source_;

@@ -9,10 +9,13 @@
 #include "shell/qt/structure_dock.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
+
+#include <gmock/gmock.h>
 
 namespace tav::test {
 namespace {
@@ -170,6 +173,31 @@ TEST_F(StructureDockTest, AValueTypedIntoAFieldIsOnePatchAndTheTreeReadsIt) {
         "The value does not fit u8: it takes a whole number from 0 to 255, or 0x and at most 2 hex digits.");
     EXPECT_EQ(state().upperPane.patches().count(), 1U);
     EXPECT_EQ(byteAt(state().upperPane, 0), 0x00);
+}
+
+TEST_F(StructureDockTest, ThePaneTintsTheBytesOfTheFieldsShownByTheirDepth) {
+    pressF8();
+    ASSERT_TRUE(processEventsUntil([this] { return dock()->isVisible(); }));
+    // Nothing selected near them: the selection is at the last byte.
+    state().upperPane.setSelection(UPPER_SIZE - 1, 1);
+    const auto colourAt = [this](Address address) {
+        const QImage image = upper()->grab().toImage();
+        // A corner of the byte's cell, away from its digits.
+        const QPoint point = upper()->pointOf(address, true) - QPoint(0, upper()->rowHeight() / 2 - 1);
+        return image.pixelColor(point);
+    };
+    EXPECT_THAT(upper()->fieldShades(), ::testing::SizeIs(4));
+    const QColor topLevel = colourAt(1);
+    // Opened, the block adds its field a (its magic failed: no tint).
+    tree()->expand(row(2));
+    ASSERT_TRUE(processEventsUntil([this] { return upper()->fieldShades().size() == 5; }));
+    const QColor inside = colourAt(3);
+    EXPECT_NE(inside, topLevel) << "a field of the block is tinted apart from one of the top level";
+    EXPECT_TRUE(lower()->fieldShades().empty());
+
+    dock()->colourBox()->setChecked(false);
+    ASSERT_TRUE(processEventsUntil([this] { return upper()->fieldShades().empty(); }));
+    EXPECT_NE(colourAt(1), topLevel);
 }
 
 TEST_F(StructureDockTest, WithoutADefinitionThatFitsThePanelSaysHowToPickOne) {
