@@ -73,7 +73,6 @@ bool EditBuffer::changesSince(std::uint64_t since, std::vector<ChangedRange>& ra
 }
 
 void EditBuffer::patchesReplaced() {
-    ++revision_;
     if (observer_ != nullptr) {
         observer_->patchesReplaced(*this);
     }
@@ -251,7 +250,6 @@ bool EditBuffer::appendPatch(Patch patch) {
     noteChange(address, length);
     size = sizeReaching(address, length);
     redoSteps_.clear();
-    ++revision_;
     if (observer_ != nullptr) {
         observer_->patchAdded(*this, patches_.newest());
     }
@@ -309,7 +307,6 @@ bool EditBuffer::addPatches(std::vector<Patch>&& patches) {
         return false;
     }
     redoSteps_.clear();
-    ++revision_;
     if (patches_.count() - before > REMEMBERED_CHANGES) {
         noteWholeChange();
     } else {
@@ -393,7 +390,6 @@ bool EditBuffer::undo() {
     if (!redoKept) {
         redoSteps_.clear();
     }
-    ++revision_;
     lock.unlock();
     if (observer_ != nullptr) {
         observer_->patchUndone(*this);
@@ -443,7 +439,6 @@ bool EditBuffer::redo() {
         noteWholeChange();
         size = whole.sizeAfter;
         redoSteps_.pop_back();
-        ++revision_;
         if (observer_ != nullptr) {
             for (const Patch& patch : patches_) {
                 observer_->patchAdded(*this, patch);
@@ -472,7 +467,6 @@ bool EditBuffer::redo() {
         return false;
     }
     redoSteps_.pop_back();
-    ++revision_;
     lock.unlock();
     for (std::size_t index = patches_.count() - appended; index < patches_.count(); ++index) {
         noteChange(patches_[index].address, patches_[index].length);

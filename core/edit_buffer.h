@@ -235,11 +235,6 @@ public:
     // that reason, not at the end of the data.
     [[nodiscard]] std::optional<ReadFailure> readFailure() const;
     void forgetReadFailure() const;
-    // Counts every change of what the buffer shows: a new source, a patch
-    // laid or taken back, a save or commit that settles them. Equal
-    // revisions mean the same bytes; a view of them (an alignment) made at one
-    // revision is stale at another.
-    [[nodiscard]] std::uint64_t revision() const { return revision_; }
     // Why the last failed open, save or commit failed (the system's words).
     [[nodiscard]] const std::string& lastError() const { return lastError_; }
 
@@ -291,7 +286,6 @@ private:
     void aboutToDropPatches() const;
 
     PatchObserver* observer_ = nullptr;
-    std::uint64_t revision_ = 0;
     // Drops the old source and every patch and reads from source from now
     // on, with size sourceSize and name sourceName.
     void replaceSource(std::unique_ptr<DataSource> source, Size sourceSize, std::string sourceName);

@@ -46,13 +46,13 @@ bool alignPanes(AppState& state, UserInterface& ui) {
         return false;
     }
     state.alignment =
-        PaneAlignment{std::move(*alignment), state.upperPane.revision(), state.lowerPane.revision()};
+        PaneAlignment{std::move(*alignment), state.upperPane.changeCount(), state.lowerPane.changeCount()};
     return true;
 }
 
 bool alignmentIsStale(const AppState& state) {
-    return state.alignment && (state.alignment->upperRevision != state.upperPane.revision() ||
-                               state.alignment->lowerRevision != state.lowerPane.revision());
+    return state.alignment && (state.alignment->upperChanges != state.upperPane.changeCount() ||
+                               state.alignment->lowerChanges != state.lowerPane.changeCount());
 }
 
 int stepAlignedDifference(AppState& state, UserInterface& ui, bool next) {

@@ -1,6 +1,6 @@
 #pragma once
-// The panes' alignment as Align Panes left it, with the revisions of the two
-// buffers it describes: an edit of either makes it stale.
+// The panes' alignment as Align Panes left it, with the change counts of the
+// two buffers it describes: an edit of either makes it stale.
 
 #include "align/alignment.h"
 
@@ -10,8 +10,8 @@ namespace tav {
 
 struct PaneAlignment {
     Alignment alignment;
-    std::uint64_t upperRevision = 0;
-    std::uint64_t lowerRevision = 0;
+    std::uint64_t upperChanges = 0;
+    std::uint64_t lowerChanges = 0;
 };
 
 } // namespace tav
