@@ -6,6 +6,7 @@
 #include "input/mapped_search.h"
 #include "pane/pane_rows.h"
 #include "shell/align_commands.h"
+#include "settings/utf_text.h"
 #include "shell/command_box.h"
 #include "shell/dispatch.h"
 #include "shell/go_to.h"
@@ -95,8 +96,33 @@ std::optional<Failure> searchReadFailure(const std::vector<const BufferPane*>& p
                    "Cannot read " + failed->displayName(true) + " at " + hexAddress(nearest->address)};
 }
 
+// Where a search that went round starts again: the lowest address of what
+// it searches (both panes for differences), or just past the highest.
+Address wrapStartOf(const AppState& state, const BufferPane& pane, bool difference) {
+    return difference ? std::min(state.upperPane.baseAddress, state.lowerPane.baseAddress) : pane.baseAddress;
+}
+
+Address wrapEndOf(const AppState& state, const BufferPane& pane, bool difference) {
+    const auto end = [](const BufferPane& buffer) { return buffer.baseAddress + buffer.size; };
+    return difference ? std::max(end(state.upperPane), end(state.lowerPane)) : end(pane);
+}
+
+// "ls: no match for "GLIBC"", or for differences "ls: no difference from
+// patched-ls", when the whole buffer holds none.
+std::string noMatchText(const AppState& state, const BufferPane& pane, bool difference,
+                        const UserInterface& ui) {
+    const std::string name = pane.displayName(false);
+    if (difference) {
+        const BufferPane& other = &pane == &state.upperPane ? state.lowerPane : state.upperPane;
+        return name + ": no difference from " + other.displayName(false);
+    }
+    return name + ": no match for " + utf16ToUtf8(clippedInputText(ui.inputEditText()));
+}
+
 // Find next and Find previous: the nearest match (or difference) after the
-// selection start, or before it, selected and scrolled to the top row.
+// selection start, or before it, selected and scrolled to the top row. With
+// none there the window offers to go on from the other end (the batch mode
+// keeps the end's text).
 int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought sought = Sought::Typed) {
     const bool difference =
         sought == Sought::Difference || asksForDifference(clippedInputText(ui.inputEditText()));
@@ -125,31 +151,35 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
     const BufferSnapshot upper(state.upperPane);
     const BufferSnapshot lower(state.lowerPane);
     const BufferSnapshot& searched = &pane == &state.upperPane ? upper : lower;
-    LongWork search{"Searching", 0, nullptr};
-    if (difference) {
-        search.total = next ? std::max(searchedBytesFrom(state.upperPane, start),
-                                       searchedBytesFrom(state.lowerPane, start))
-                            : std::max(searchedBytesBefore(state.upperPane, start),
-                                       searchedBytesBefore(state.lowerPane, start));
-        search.body = [&](WorkProgress& progress) {
-            result = next ? findDifferenceInMappings(upper, lower, start, &progress)
-                          : findDifferenceBeforeInMappings(upper, lower, start, &progress);
-            return result != NOT_FOUND || !progress.cancelled();
-        };
-    } else {
-        search.total = next ? searchedBytesFrom(pane, start) : searchedBytesBefore(pane, start);
-        search.body = [&](WorkProgress& progress) {
-            result = next ? findPatternInMappings(searched, start, pattern->bytes.data(), pattern->count,
-                                                  &progress)
-                          : findPatternBeforeInMappings(searched, start, pattern->bytes.data(),
-                                                        pattern->count, &progress);
-            return result != NOT_FOUND || !progress.cancelled();
-        };
-    }
+    // The search from one address one way, as long work; false when cancelled.
+    const auto searchFrom = [&](Address from, bool forward, Address& found) {
+        LongWork search{"Searching", 0, nullptr};
+        if (difference) {
+            search.total = forward ? std::max(searchedBytesFrom(state.upperPane, from),
+                                              searchedBytesFrom(state.lowerPane, from))
+                                   : std::max(searchedBytesBefore(state.upperPane, from),
+                                              searchedBytesBefore(state.lowerPane, from));
+            search.body = [&, from, forward](WorkProgress& progress) {
+                found = forward ? findDifferenceInMappings(upper, lower, from, &progress)
+                                : findDifferenceBeforeInMappings(upper, lower, from, &progress);
+                return found != NOT_FOUND || !progress.cancelled();
+            };
+        } else {
+            search.total = forward ? searchedBytesFrom(pane, from) : searchedBytesBefore(pane, from);
+            search.body = [&, from, forward](WorkProgress& progress) {
+                found = forward ? findPatternInMappings(searched, from, pattern->bytes.data(), pattern->count,
+                                                        &progress)
+                                : findPatternBeforeInMappings(searched, from, pattern->bytes.data(),
+                                                              pattern->count, &progress);
+                return found != NOT_FOUND || !progress.cancelled();
+            };
+        }
+        return runLongWork(state, ui, search) == WorkOutcome::Finished;
+    };
     // A read failure noted from here on stopped this search.
     state.upperPane.forgetReadFailure();
     state.lowerPane.forgetReadFailure();
-    if (runLongWork(state, ui, search) == WorkOutcome::Cancelled) {
+    if (!searchFrom(start, next, result)) {
         return refreshStatus(state, ui);
     }
     // A process that ended meanwhile gives no more bytes: the search did not
@@ -158,6 +188,7 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
                               : difference && state.upperPane.processEnded() ? &state.upperPane
                               : difference && state.lowerPane.processEnded() ? &state.lowerPane
                                                                              : nullptr;
+    bool selects = false;
     if (result == NOT_FOUND && ended != nullptr) {
         ui.showMessage({"Cannot search on: the process has ended.",
                         "Process " + std::to_string(ended->processId()) + " (" + ended->displayName(false) +
@@ -168,10 +199,28 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
                               : searchReadFailure({&pane}, direction, result)) {
         ui.showMessage({failure->text(), "", MessageButtons::Ok, MessageIcon::Error});
     } else if (result == NOT_FOUND) {
-        ui.showMessage(
-            {next ? "End of file/block has been reached." : "Start of file/block has been reached.", "",
-             MessageButtons::Ok, MessageIcon::Information});
+        const char* endText =
+            next ? "End of file/block has been reached." : "Start of file/block has been reached.";
+        Address wrapped = NOT_FOUND;
+        if (!ui.asksBeforeWrapping()) {
+            ui.showMessage({endText, "", MessageButtons::Ok, MessageIcon::Information});
+        } else if (!searchFrom(next ? wrapStartOf(state, pane, difference)
+                                    : wrapEndOf(state, pane, difference),
+                               next, wrapped)) {
+            return refreshStatus(state, ui);
+        } else if (wrapped == NOT_FOUND) {
+            // None anywhere: not the end's text, which would suggest there were some.
+            ui.showMessage(
+                {noMatchText(state, pane, difference, ui), "", MessageButtons::Ok, MessageIcon::Information});
+        } else if (ui.showMessage({endText, next ? "Continue from the start?" : "Continue from the end?",
+                                   MessageButtons::YesNo, MessageIcon::Question}) == MessageAnswer::Yes) {
+            result = wrapped;
+            selects = true;
+        }
     } else {
+        selects = true;
+    }
+    if (selects) {
         pane.setSelection(result, matchLength);
         pane.setTop(rowStartOf(pane, result, static_cast<Size>(state.panes.bytesPerRow)));
     }

@@ -94,6 +94,9 @@ public:
         return {};
     }
 
+    // Whether a search that found nothing up to the end asks to go on from
+    // the other end; the batch mode keeps to the end's message.
+    [[nodiscard]] virtual bool asksBeforeWrapping() const { return true; }
     // A modal question for a line of text: the text on OK, none on Cancel.
     // The default (the batch mode) answers none.
     virtual std::optional<std::string> askText(const TextRequest& request) {

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -100,6 +102,27 @@ TEST_F(FindKeysTest, CtrlGAsksForAnAddressAndGoesThere) {
     EXPECT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
     typeKey(upper(), Qt::Key_A, QStringLiteral("a"));
     EXPECT_EQ(byteAt(state().upperPane, 0x800), 0xA0) << "typing edits the byte gone to";
+}
+
+// F3 past the last match asks, in a real message box, whether to go on
+// from the start; Yes goes to the first match.
+TEST_F(FindKeysTest, F3PastTheLastMatchGoesOnFromTheStartOnYes) {
+    window->setInputEditText(u"0x45 0x46");
+    state().upperPane.setSelection(0xF45, 1); // the last 45 46 is at 0xF45
+    QString detail;
+    QTimer yes;
+    QObject::connect(&yes, &QTimer::timeout, [&detail] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            detail = box->informativeText();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    yes.start(10);
+    pressKeys(upper(), Qt::Key_F3);
+    ASSERT_TRUE(processEventsUntil([&detail] { return !detail.isEmpty(); }));
+    yes.stop();
+    EXPECT_EQ(detail, QStringLiteral("Continue from the start?"));
+    EXPECT_TRUE(processEventsUntil([this] { return state().upperPane.selection == Selection::of(0x45, 2); }));
 }
 
 TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {

@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTest>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -209,6 +211,23 @@ TEST_F(LongWorkWindowTest, TheCancelButtonStopsTheWork) {
     EXPECT_TRUE(clicked);
     EXPECT_EQ(state().upperPane.selection.start(), 3u);
     EXPECT_FALSE(state().workRunning);
+}
+
+// While a search runs the input box takes no keys: Down would step through
+// its history and change the pattern the search was started with.
+TEST_F(LongWorkWindowTest, TheInputBoxTakesNoKeysWhileWorkRuns) {
+    openLargeSparseFile();
+    window->setInputEditText(u"0x41");
+    QLineEdit* edit = window->inputBox()->lineEdit();
+    QString during;
+    runWhileWorking(Command::FindNext, [&] {
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_X}) {
+            QTest::keyClick(edit, key);
+        }
+        during = edit->text();
+    });
+    EXPECT_EQ(during, QStringLiteral("0x41"));
+    EXPECT_EQ(window->inputEditText(), u"0x41");
 }
 
 TEST_F(LongWorkWindowTest, EditsCannotInterleaveWithRunningWork) {

@@ -28,14 +28,15 @@ TEST_F(DataCommandsTest, FindNextFindsOverlappingMatchesOneByOne) {
     EXPECT_NE(run(Command::FindNext), 0);
     EXPECT_EQ(state.upperPane.selection.start(), 2u);
     // The next start (3) leaves room for one byte only: the end is reported
-    // and the selection stays.
+    // with the offer to go on from the start (a second search, from 0),
+    // and without a Yes the selection stays.
     run(Command::FindNext);
     EXPECT_EQ(state.upperPane.selection.start(), 2u);
     EXPECT_EQ(state.upperPane.selection.end(), 3u);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "End of file/block has been reached.");
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Information);
-    EXPECT_THAT(ui.workLabels, ElementsAre("Searching", "Searching", "Searching"));
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Question);
+    EXPECT_THAT(ui.workLabels, ElementsAre("Searching", "Searching", "Searching", "Searching"));
 }
 
 TEST_F(DataCommandsTest, FindNextPutsTheMatchingRowAtTheTop) {
@@ -148,6 +149,34 @@ TEST_F(DataCommandsTest, ASearchStoppedByADiskErrorSaysWhereAndWhy) {
         EXPECT_EQ(state.upperPane.selection.start(), search.selection);
         EXPECT_EQ(state.upperPane.selection.length(), 2u);
     }
+}
+
+// With no match up to the end the window asks to go on from the start;
+// with none anywhere it says so by name; the batch mode keeps the end's text.
+TEST_F(DataCommandsTest, ASearchPastTheLastMatchOffersToGoOnFromTheStart) {
+    openBytes(state.upperPane, {0x41, 1, 2, 0x41, 3}, "data.bin");
+    state.upperPane.setSelection(3, 1);
+    ui.editText = u"0x41";
+    ui.messageAnswers = {MessageAnswer::No, MessageAnswer::Yes};
+    run(Command::FindNext);
+    EXPECT_EQ(state.upperPane.selection, Selection::of(3, 1)) << "No stays";
+    run(Command::FindNext);
+    EXPECT_EQ(state.upperPane.selection, Selection::of(0, 1)) << "Yes goes on from the start";
+    ASSERT_EQ(ui.messages.size(), 2U);
+    EXPECT_EQ(ui.messages[0].text, "End of file/block has been reached.");
+    EXPECT_EQ(ui.messages[0].detail, "Continue from the start?");
+    EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNo);
+
+    ui.messageAnswers = {MessageAnswer::Yes};
+    run(Command::FindPrevious);
+    EXPECT_EQ(state.upperPane.selection, Selection::of(3, 1)) << "back round from the end";
+    EXPECT_EQ(ui.messages.back().detail, "Continue from the end?");
+
+    ui.messages.clear();
+    ui.editText = u"\"GLIBC\"";
+    run(Command::FindNext);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre("data.bin: no match for \"GLIBC\""));
+    EXPECT_EQ(state.upperPane.selection, Selection::of(3, 1));
 }
 
 TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
