@@ -33,6 +33,22 @@ MemoryMap::MemoryMap(std::vector<MappedSpan> spans) : spans_(std::move(spans)) {
     std::erase_if(spans_, [](const MappedSpan& span) { return span.end <= span.start; });
     std::sort(spans_.begin(), spans_.end(),
               [](const MappedSpan& left, const MappedSpan& right) { return left.start < right.start; });
+    // The kernel lists mappings apart; a damaged listing may not. A span
+    // that overlaps the ones before it keeps only what lies past them.
+    std::size_t kept = 0;
+    Address reached = 0;
+    for (MappedSpan& span : spans_) {
+        if (span.end <= reached) {
+            continue;
+        }
+        span.start = std::max(span.start, reached);
+        reached = span.end;
+        if (&span != &spans_[kept]) {
+            spans_[kept] = std::move(span);
+        }
+        ++kept;
+    }
+    spans_.resize(kept);
     lineStarts_.reserve(spans_.size());
     Size position = 0;
     for (std::size_t index = 0; index < spans_.size(); ++index) {

@@ -114,6 +114,20 @@ TEST(MemoryMap, SearchStretchesJoinTouchingMappingsAndLeaveOutUnreadOnes) {
 // The kernel's clock pages change on every tick, so two reads of one
 // process would differ there: the searches leave them out, and every other
 // readable mapping in.
+// A damaged listing may give mappings that overlap; each keeps only what
+// lies past the ones before it, so the spans stay ascending and apart.
+TEST(MemoryMap, OverlappingSpansKeepWhatLiesPastTheOnesBefore) {
+    const MemoryMap map({span(0x1000, 0x5000, true, "a"), span(0x2000, 0x3000, true, "inside"),
+                         span(0x4000, 0x8000, true, "b"), span(0x1800, 0x2000, true, "again")});
+    ASSERT_EQ(map.spans().size(), 2U);
+    EXPECT_EQ(map.spans()[0].start, 0x1000U);
+    EXPECT_EQ(map.spans()[0].end, 0x5000U);
+    EXPECT_EQ(map.spans()[1].name, "b");
+    EXPECT_EQ(map.spans()[1].start, 0x5000U);
+    EXPECT_EQ(map.spans()[1].end, 0x8000U);
+    EXPECT_EQ(map.highestEnd(), 0x8000U);
+}
+
 TEST(MemoryMap, TheKernelsClockPagesAreNotSearched) {
     const std::vector<MappedSpan> spans = spansFromMaps(
         parseMaps("7f5be8c60000-7f5be8c67000 r--p 00000000 00:00 0 \n"
