@@ -1,9 +1,14 @@
 #include "input/input_parser.h"
 
+#include "inspect/inspect_types.h"
+#include "inspect/inspect_write.h"
+#include "settings/utf_text.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace tav {
 
@@ -152,6 +157,148 @@ struct Conversion {
     return conversion;
 }
 
+// Where a token's output goes: bytes, and wild bits when the caller wants them.
+struct Output {
+    Byte* bytes;
+    Byte* wildBits; // may be null
+    Size capacity;
+    Size position = 0;
+    bool masked = false;
+
+    void put(Byte value, Byte wild) {
+        bytes[position] = static_cast<Byte>(value & ~wild);
+        if (wildBits != nullptr) {
+            wildBits[position] = wild;
+        }
+        masked = masked || wild != 0;
+        ++position;
+    }
+    [[nodiscard]] Size room() const { return capacity - position; }
+};
+
+// What reading one of the new tokens gave.
+struct TokenRead {
+    std::size_t end = 0;  // the cursor after the token
+    bool complete = true; // false when room ran out, which ends the parse
+    std::string refusal;  // the text is refused as a whole
+};
+
+[[nodiscard]] std::string characterPlace(std::size_t index) {
+    return "character " + std::to_string(index + 1);
+}
+
+// The end of a quoted segment starting at from: its closing quote, or the
+// end of the text when it has none.
+[[nodiscard]] std::size_t closingQuote(std::u16string_view text, std::size_t from) {
+    const std::size_t quote = text.find(QUOTE, from);
+    return quote == std::u16string_view::npos ? text.size() : quote;
+}
+
+[[nodiscard]] std::size_t afterClosingQuote(std::u16string_view text, std::size_t closing) {
+    return closing < text.size() ? closing + 1 : closing;
+}
+
+// X"...": from is the first character after the opening quote. Pairs of hex
+// digits or ?, runs of them parted by spaces.
+[[nodiscard]] TokenRead readHexToken(std::u16string_view text, std::size_t from, Output& output) {
+    TokenRead read;
+    const std::size_t closing = closingQuote(text, from);
+    read.end = afterClosingQuote(text, closing);
+    // The whole token is checked before any byte is written, so a refusal
+    // names the first fault whatever the capacity.
+    std::size_t runStart = from;
+    for (std::size_t at = from; at <= closing; ++at) {
+        if (at == closing || text[at] == SPACE) {
+            if ((at - runStart) % 2 != 0) {
+                return {read.end, true,
+                        "X\"...\" takes whole bytes, two digits each: the digit at " +
+                            characterPlace(at - 1) + " has no second one."};
+            }
+            runStart = at + 1;
+        } else if (text[at] != u'?' && hexDigit(text[at]) < 0) {
+            return {read.end, true,
+                    "X\"...\" takes hex digits and ?: " + characterPlace(at) + " is neither."};
+        }
+    }
+    for (std::size_t at = from; at < closing;) {
+        if (text[at] == SPACE) {
+            ++at;
+            continue;
+        }
+        if (output.room() == 0) {
+            read.complete = false;
+            return read;
+        }
+        const auto nibble = [](char16_t digit) { return digit == u'?' ? 0 : hexDigit(digit); };
+        const auto wild = [](char16_t digit) { return digit == u'?' ? 0xF : 0; };
+        output.put(static_cast<Byte>(nibble(text[at]) << 4 | nibble(text[at + 1])),
+                   static_cast<Byte>(wild(text[at]) << 4 | wild(text[at + 1])));
+        at += 2;
+    }
+    return read;
+}
+
+[[nodiscard]] bool isAsciiLetter(Byte value) {
+    return (value >= 'A' && value <= 'Z') || (value >= 'a' && value <= 'z');
+}
+
+// I"...": the text's UTF-8 bytes, ASCII letters free in the case bit.
+[[nodiscard]] TokenRead readCaseFreeToken(std::u16string_view text, std::size_t from, Output& output) {
+    TokenRead read;
+    const std::size_t closing = closingQuote(text, from);
+    const Size first = output.position;
+    const Conversion conversion =
+        convertNarrow(text.substr(from, closing - from), output.bytes + first, output.room());
+    constexpr Byte CASE_BIT = 0x20;
+    for (Size index = first; index < first + conversion.bytesWritten; ++index) {
+        output.put(output.bytes[index], isAsciiLetter(output.bytes[index]) ? CASE_BIT : 0);
+    }
+    read.complete = conversion.complete;
+    read.end = afterClosingQuote(text, closing);
+    return read;
+}
+
+// The inspector type a TYPE:VALUE token at cursor names, or none when the
+// token is not of that form.
+[[nodiscard]] std::optional<InspectType> typeOfToken(std::u16string_view text, std::size_t cursor,
+                                                     std::size_t& valueStart) {
+    const std::size_t tokenEnd = std::min(text.find(SPACE, cursor), text.size());
+    const std::size_t colon = text.find(u':', cursor);
+    // The longest type name, time32le, has 8 letters.
+    constexpr std::size_t LONGEST_NAME = 8;
+    if (colon == std::u16string_view::npos || colon >= tokenEnd || colon == cursor ||
+        colon - cursor > LONGEST_NAME) {
+        return std::nullopt;
+    }
+    std::string name;
+    for (std::size_t at = cursor; at < colon; ++at) {
+        if (text[at] > 0x7F) {
+            return std::nullopt;
+        }
+        name += static_cast<char>(text[at]);
+    }
+    valueStart = colon + 1;
+    return inspectTypeNamed(name);
+}
+
+[[nodiscard]] TokenRead readTypedToken(std::u16string_view text, const InspectType& type,
+                                       std::size_t valueStart, Output& output) {
+    TokenRead read;
+    read.end = std::min(text.find(SPACE, valueStart), text.size());
+    const EncodedValue value = encodeValue(type, utf16ToUtf8(text.substr(valueStart, read.end - valueStart)));
+    if (!value.accepted()) {
+        read.refusal = value.refusal;
+        return read;
+    }
+    // Cut at the capacity like a number: the bytes that fit.
+    const Size written = std::min<Size>(value.bytes.count, output.room());
+    for (Size index = 0; index < written; ++index) {
+        output.put(value.bytes.bytes[index], 0);
+    }
+    read.complete = written == value.bytes.count && output.room() > 0;
+    return read;
+}
+
 } // namespace
 
 int hexDigit(char16_t character) {
@@ -167,6 +314,11 @@ int hexDigit(char16_t character) {
     return -1;
 }
 
+bool InputPattern::masked() const {
+    return std::any_of(wildBits.begin(), wildBits.begin() + static_cast<std::ptrdiff_t>(count),
+                       [](Byte wild) { return wild != 0; });
+}
+
 std::uint64_t InputPattern::leadingValue(std::size_t byteCount) const {
     std::uint64_t value = 0;
     for (std::size_t index = std::min<std::size_t>({byteCount, 8, bytes.size()}); index-- > 0;) {
@@ -175,11 +327,11 @@ std::uint64_t InputPattern::leadingValue(std::size_t byteCount) const {
     return value;
 }
 
-Size parseInput(std::u16string_view text, Byte* output, Size capacity) {
+ParsedBytes parseInput(std::u16string_view text, Byte* output, Byte* wildBits, Size capacity) {
     text = text.substr(0, text.find(u'\0'));
+    Output out{output, wildBits, capacity};
     std::size_t cursor = 0;
-    Size position = 0;
-    while (cursor < text.size() && position < capacity) {
+    while (cursor < text.size() && out.position < capacity) {
         if (text[cursor] == SPACE) {
             ++cursor;
             continue;
@@ -189,14 +341,41 @@ Size parseInput(std::u16string_view text, Byte* output, Size capacity) {
             number = scanDecimal(text, cursor);
         }
         if (number) {
-            const Size room = capacity - position;
-            const Size written = emitNumber(*number, output + position, room);
-            position += written;
+            const Size room = out.room();
+            const Size written = emitNumber(*number, output + out.position, room);
+            if (wildBits != nullptr) {
+                std::fill(wildBits + out.position, wildBits + out.position + written, Byte{0});
+            }
+            out.position += written;
             if (written == room) {
                 break;
             }
             const std::size_t nextSpace = text.find(SPACE, cursor);
             cursor = nextSpace == std::u16string_view::npos ? text.size() : nextSpace;
+            continue;
+        }
+
+        const bool prefixedQuote = cursor + 1 < text.size() && text[cursor + 1] == QUOTE;
+        std::size_t valueStart = 0;
+        std::optional<InspectType> type;
+        TokenRead token;
+        if (prefixedQuote && text[cursor] == u'X') {
+            token = readHexToken(text, cursor + 2, out);
+        } else if (prefixedQuote && text[cursor] == u'I') {
+            token = readCaseFreeToken(text, cursor + 2, out);
+        } else if ((type = typeOfToken(text, cursor, valueStart))) {
+            token = readTypedToken(text, *type, valueStart, out);
+        } else {
+            token.end = std::u16string_view::npos;
+        }
+        if (!token.refusal.empty()) {
+            return {0, false, std::move(token.refusal)};
+        }
+        if (token.end != std::u16string_view::npos) {
+            if (!token.complete) {
+                break;
+            }
+            cursor = token.end;
             continue;
         }
 
@@ -214,19 +393,26 @@ Size parseInput(std::u16string_view text, Byte* output, Size capacity) {
         std::u16string_view segment = text.substr(cursor);
         bool closed = false;
         if (quoted || wide) {
-            const std::size_t closingQuote = segment.find(QUOTE);
-            closed = closingQuote != std::u16string_view::npos;
-            segment = segment.substr(0, closed ? closingQuote : segment.size());
+            const std::size_t quote = segment.find(QUOTE);
+            closed = quote != std::u16string_view::npos;
+            segment = segment.substr(0, closed ? quote : segment.size());
         }
-        const Conversion conversion = wide ? convertWide(segment, output + position, capacity - position)
-                                           : convertNarrow(segment, output + position, capacity - position);
-        position += conversion.bytesWritten;
+        const Conversion conversion = wide ? convertWide(segment, output + out.position, out.room())
+                                           : convertNarrow(segment, output + out.position, out.room());
+        if (wildBits != nullptr) {
+            std::fill(wildBits + out.position, wildBits + out.position + conversion.bytesWritten, Byte{0});
+        }
+        out.position += conversion.bytesWritten;
         if (!conversion.complete || !(quoted || wide)) {
             break;
         }
         cursor += conversion.unitsConsumed + (closed ? 1 : 0);
     }
-    return position;
+    return {out.position, out.masked, {}};
+}
+
+Size parseInput(std::u16string_view text, Byte* output, Size capacity) {
+    return parseInput(text, output, nullptr, capacity).count;
 }
 
 InputPattern parseInput(std::u16string_view text) {
@@ -235,10 +421,21 @@ InputPattern parseInput(std::u16string_view text) {
     // a character, "-1" its four).
     constexpr Size MOST_BYTES_PER_UNIT = 3;
     InputPattern pattern;
-    pattern.bytes.assign(MOST_BYTES_PER_UNIT * text.size() + InputPattern::LEADING_BYTES, Byte{0});
-    pattern.count = parseInput(text, pattern.bytes.data(), MOST_BYTES_PER_UNIT * text.size());
+    const Size capacity = MOST_BYTES_PER_UNIT * text.size();
+    pattern.bytes.assign(capacity + InputPattern::LEADING_BYTES, Byte{0});
+    pattern.wildBits.assign(capacity + InputPattern::LEADING_BYTES, Byte{0});
+    ParsedBytes parsed = parseInput(text, pattern.bytes.data(), pattern.wildBits.data(), capacity);
+    if (!parsed.refusal.empty()) {
+        // A refused text gives no pattern: nothing of it is kept.
+        InputPattern refused;
+        refused.refusal = std::move(parsed.refusal);
+        return refused;
+    }
+    pattern.count = parsed.count;
     pattern.bytes.resize(std::max<std::size_t>(pattern.count, InputPattern::LEADING_BYTES));
     pattern.bytes.shrink_to_fit();
+    pattern.wildBits.resize(pattern.bytes.size());
+    pattern.wildBits.shrink_to_fit();
     return pattern;
 }
 

@@ -150,6 +150,8 @@ TEST(ParseInput, ProducesTheBytesOfEachCase) {
         EXPECT_TRUE(std::all_of(pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count),
                                 pattern.bytes.end(), [](Byte value) { return value == 0; }))
             << "bytes past the count must stay zero";
+        EXPECT_FALSE(pattern.masked()) << "an old input matches only its own bytes";
+        EXPECT_TRUE(pattern.refusal.empty());
     }
 }
 
@@ -185,6 +187,108 @@ TEST(ParseInput, CutsAtTheCapacityOfAFixedBuffer) {
         ASSERT_LE(count, patternCapacity);
         EXPECT_EQ(Bytes(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(count)), row.expected);
     }
+}
+
+// The searched-only forms and the typed values: the bytes and, beside them,
+// the bits of each byte that match anything.
+TEST(ParseInput, ReadsHexCaseFreeAndTypedTokens) {
+    struct MaskCase {
+        const char* name;
+        std::u16string input;
+        Bytes bytes;
+        Bytes wildBits;
+    };
+    const MaskCase cases[] = {
+        {"hex pairs", u"X\"7f454c46\"", {0x7F, 0x45, 0x4C, 0x46}, {0, 0, 0, 0}},
+        {"hex pairs with spaces", u"X\"7F 45  4c46\"", {0x7F, 0x45, 0x4C, 0x46}, {0, 0, 0, 0}},
+        {"signature with wildcards",
+         u"X\"48 8B ?? ?? 89 5C 24 ?8\"",
+         {0x48, 0x8B, 0x00, 0x00, 0x89, 0x5C, 0x24, 0x08},
+         {0, 0, 0xFF, 0xFF, 0, 0, 0, 0xF0}},
+        {"high nibble fixed", u"X\"4?\"", {0x40}, {0x0F}},
+        {"empty hex", u"X\"\" 0x01", {0x01}, {0}},
+        {"unclosed hex takes the rest", u"X\"41 42", {0x41, 0x42}, {0, 0}},
+        {"hex then a quoted token right after", u"X\"41\"\"B\"", {0x41, 0x42}, {0, 0}},
+        {"case-free text", u"I\"gLi-1\"", {0x47, 0x4C, 0x49, 0x2D, 0x31}, {0x20, 0x20, 0x20, 0, 0}},
+        {"case-free non-ASCII stays fixed", u"I\"\u00E9a\"", {0xC3, 0xA9, 0x41}, {0, 0, 0x20}},
+        {"mixed with old tokens",
+         u"\"ELF\" X\"?? 02\" 0x90",
+         {0x45, 0x4C, 0x46, 0x00, 0x02, 0x90},
+         {0, 0, 0, 0xFF, 0, 0}},
+        {"u32be", u"u32be:258", {0x00, 0x00, 0x01, 0x02}, {0, 0, 0, 0}},
+        {"i16le negative", u"i16le:-2", {0xFE, 0xFF}, {0, 0}},
+        {"f32le", u"f32le:1.5", {0x00, 0x00, 0xC0, 0x3F}, {0, 0, 0, 0}},
+        {"f64be minus zero", u"f64be:-0", {0x80, 0, 0, 0, 0, 0, 0, 0}, Bytes(8, 0)},
+        {"u8 in hex", u"u8:0xFF", {0xFF}, {0}},
+        {"typed values in a row", u"u16le:1 i8:-1", {0x01, 0x00, 0xFF}, {0, 0, 0}},
+        {"utf16le character", u"utf16le:\u20AC", {0xAC, 0x20}, {0, 0}},
+        {"a time with T", u"time32le:1970-01-01T00:01:00", {0x3C, 0, 0, 0}, {0, 0, 0, 0}},
+        {"binary", u"binary:01000001", {0x41}, {0}},
+        // Not of the new forms: read as before.
+        {"lower-case x is bare text", u"x\"41\"", {0x78, 0x22, 0x34, 0x31, 0x22}, Bytes(5, 0)},
+        {"X without a quote is bare text", u"X41", {0x58, 0x34, 0x31}, Bytes(3, 0)},
+        {"no type before the colon",
+         u"u33:1 0x01",
+         {0x75, 0x33, 0x33, 0x3A, 0x31, 0x20, 0x30, 0x78, 0x30, 0x31},
+         Bytes(10, 0)},
+        {"a number with a colon after", u"12:30", {0x0C}, {0}},
+    };
+    for (const MaskCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const InputPattern pattern = parseInput(row.input);
+        EXPECT_TRUE(pattern.refusal.empty()) << pattern.refusal;
+        const auto count = static_cast<std::ptrdiff_t>(pattern.count);
+        EXPECT_EQ(Bytes(pattern.bytes.begin(), pattern.bytes.begin() + count), row.bytes);
+        EXPECT_EQ(Bytes(pattern.wildBits.begin(), pattern.wildBits.begin() + count), row.wildBits);
+        EXPECT_EQ(pattern.masked(),
+                  std::any_of(row.wildBits.begin(), row.wildBits.end(), [](Byte wild) { return wild != 0; }));
+    }
+}
+
+TEST(ParseInput, RefusesMalformedHexAndValuesOutOfRange) {
+    struct RefusalCase {
+        const char* name;
+        std::u16string input;
+        std::string refusal;
+    };
+    const RefusalCase cases[] = {
+        {"odd digit count", u"X\"48 8B 4\"",
+         "X\"...\" takes whole bytes, two digits each: the digit at character 9 has no second one."},
+        {"odd run before a space", u"0x01 X\"123 45\"",
+         "X\"...\" takes whole bytes, two digits each: the digit at character 10 has no second one."},
+        {"a letter that is no digit", u"X\"4g\"", "X\"...\" takes hex digits and ?: character 4 is neither."},
+        {"a tab", u"X\"41\t42\"", "X\"...\" takes hex digits and ?: character 5 is neither."},
+        {"out of range", u"u8:300",
+         "The value does not fit u8: it takes a whole number from 0 to 255, or 0x and at most 2 hex digits."},
+        {"a sign unsigned cannot take", u"\"A\" u16be:-1",
+         "The value does not fit u16be: it takes a whole number from 0 to 65535, or 0x and at most 4 hex "
+         "digits."},
+        {"no value", u"i8:",
+         "The value does not fit i8: it takes a whole number from -128 to 127, or 0x and at most 2 hex "
+         "digits."},
+    };
+    for (const RefusalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const InputPattern pattern = parseInput(row.input);
+        EXPECT_EQ(pattern.refusal, row.refusal);
+        EXPECT_TRUE(pattern.empty()) << "a refused text gives no bytes at all";
+        Bytes output(8, 0xEE);
+        EXPECT_EQ(parseInput(row.input, output.data(), output.size()), 0U);
+    }
+}
+
+TEST(ParseInput, CutsTheNewTokensAtTheCapacity) {
+    Bytes output(3, 0xEE);
+    Bytes wild(3, 0xEE);
+    const ParsedBytes hex = parseInput(u"X\"01 ?? 03 04\" 0x05", output.data(), wild.data(), 3);
+    EXPECT_EQ(hex.count, 3U);
+    EXPECT_TRUE(hex.masked);
+    EXPECT_EQ(output, (Bytes{0x01, 0x00, 0x03}));
+    EXPECT_EQ(wild, (Bytes{0x00, 0xFF, 0x00}));
+    const ParsedBytes typed = parseInput(u"0x01 u32le:0x05040302", output.data(), wild.data(), 3);
+    EXPECT_EQ(typed.count, 3U);
+    EXPECT_FALSE(typed.masked);
+    EXPECT_EQ(output, (Bytes{0x01, 0x02, 0x03}));
 }
 
 TEST(ParseInput, NeverWritesPastASmallCapacity) {
