@@ -25,11 +25,39 @@ constexpr Address HIGHEST_ADDRESS = ~Address{0};
 
 Address findPatternBefore(const EditBuffer& buffer, Address before, const Byte* pattern, Size length,
                           WorkProgress* progress) {
-    return findPatternBeforeDownTo(buffer, before, buffer.baseAddress, pattern, length, progress);
+    return findPatternBeforeDownTo(buffer, before, buffer.baseAddress, SearchPattern{pattern, length},
+                                   progress);
+}
+
+Address findPatternBefore(const EditBuffer& buffer, Address before, const SearchPattern& pattern,
+                          WorkProgress* progress) {
+    return findPatternBeforeDownTo(buffer, before, buffer.baseAddress, pattern, progress);
 }
 
 Address findPatternBeforeDownTo(const EditBuffer& buffer, Address before, Address lowest, const Byte* pattern,
                                 Size length, WorkProgress* progress) {
+    return findPatternBeforeDownTo(buffer, before, lowest, SearchPattern{pattern, length}, progress);
+}
+
+namespace {
+
+// The offset of the last start in data[0, count) at which a masked pattern
+// lies wholly in it, tested from the end down; count when there is none.
+Size lastMaskedMatch(const Byte* data, Size count, const SearchPattern& pattern) {
+    for (Size start = count >= pattern.length ? count - pattern.length + 1 : 0; start-- > 0;) {
+        if (matchesAt(data + start, pattern)) {
+            return start;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+Address findPatternBeforeDownTo(const EditBuffer& buffer, Address before, Address lowest,
+                                const SearchPattern& searched, WorkProgress* progress) {
+    const Byte* const pattern = searched.bytes;
+    const Size length = searched.length;
     if (length == 0 || before <= lowest) {
         return NOT_FOUND;
     }
@@ -43,6 +71,17 @@ Address findPatternBeforeDownTo(const EditBuffer& buffer, Address before, Addres
         const Address start = chunkStart(end, lowest);
         const Size reach = std::min<Size>(end - start + (length - 1), HIGHEST_ADDRESS - start);
         const Size count = std::min(buffer.read(start, reach, chunk.data()), reach);
+        if (searched.masked()) {
+            const Size offset = lastMaskedMatch(chunk.data(), count, searched);
+            if (offset < count) {
+                return start + offset;
+            }
+            if (!advanceProgress(progress, end - start)) {
+                return NOT_FOUND;
+            }
+            end = start;
+            continue;
+        }
         // The occurrence nearest to end is the first one seen walking the
         // chunk from its end.
         const auto reversedEnd = std::make_reverse_iterator(chunk.data());

@@ -10,6 +10,7 @@
 // bytes of every chunk it has gone through and ends with NOT_FOUND as soon
 // as the progress is cancelled.
 
+#include "input/search_pattern.h"
 #include "source/types.h"
 #include "source/work_progress.h"
 
@@ -38,6 +39,11 @@ inline constexpr Size BACKWARD_CHUNK_SIZE = 0x4000;
 [[nodiscard]] Address findPatternBeforeDownTo(const EditBuffer& buffer, Address before, Address lowest,
                                               const Byte* pattern, Size length,
                                               WorkProgress* progress = nullptr);
+// Both pattern searches for a pattern whose bits may be wild.
+[[nodiscard]] Address findPatternBefore(const EditBuffer& buffer, Address before,
+                                        const SearchPattern& pattern, WorkProgress* progress = nullptr);
+[[nodiscard]] Address findPatternBeforeDownTo(const EditBuffer& buffer, Address before, Address lowest,
+                                              const SearchPattern& pattern, WorkProgress* progress = nullptr);
 [[nodiscard]] Address findDifferenceBeforeDownTo(const EditBuffer& upper, const EditBuffer& lower,
                                                  Address before, Address lowest,
                                                  WorkProgress* progress = nullptr);

@@ -9,6 +9,8 @@
 
 namespace tav {
 
+struct SearchPattern;
+
 // The ways findInBlock can scan: glibc's memmem, or a test of up to four
 // pattern bytes 16 (SSE2) or 32 (AVX2) starts at a time. All give the same
 // answers.
@@ -42,6 +44,14 @@ struct BlockScanBudget {
                                       std::size_t length, BlockScanBudget& budget);
 [[nodiscard]] std::size_t findInBlock(const Byte* data, std::size_t size, const Byte* pattern,
                                       std::size_t length, BlockScan scan, BlockScanBudget& budget);
+
+// The same for a pattern whose bits may be wild: a masked pattern with two
+// or more wholly fixed bytes is scanned as a plain one over those bytes, so it
+// runs about as fast; a pattern with no fixed bit occurs at 0.
+[[nodiscard]] std::size_t findInBlock(const Byte* data, std::size_t size, const SearchPattern& pattern,
+                                      BlockScanBudget& budget);
+[[nodiscard]] std::size_t findInBlock(const Byte* data, std::size_t size, const SearchPattern& pattern,
+                                      BlockScan scan, BlockScanBudget& budget);
 
 // The number of leading bytes at which first and second agree (size when all do).
 [[nodiscard]] std::size_t commonPrefixLength(const Byte* first, const Byte* second, std::size_t size);

@@ -62,6 +62,11 @@ std::string hexPairsText(const std::vector<Byte>& bytes) {
 }
 
 std::optional<std::vector<Byte>> bytesOfClipboardText(std::u16string_view text) {
+    std::string refusal;
+    return bytesOfClipboardText(text, refusal);
+}
+
+std::optional<std::vector<Byte>> bytesOfClipboardText(std::u16string_view text, std::string& refusal) {
     try {
         if (auto bytes = hexPairs(text)) {
             return bytes;
@@ -79,7 +84,12 @@ std::optional<std::vector<Byte>> bytesOfClipboardText(std::u16string_view text) 
         // Each character of the text gives at most four bytes (a negative
         // number: "-1" gives FF FF FF FF), so this room always suffices.
         std::vector<Byte> bytes(trimmed.size() * 4 + 8);
-        bytes.resize(parseInput(trimmed, bytes.data(), bytes.size()));
+        ParsedBytes parsed = parseInput(trimmed, bytes.data(), nullptr, bytes.size());
+        if (!parsed.refusal.empty() || parsed.masked) {
+            refusal = parsed.masked ? MASKED_PATTERN_REFUSAL : std::move(parsed.refusal);
+            return std::nullopt;
+        }
+        bytes.resize(parsed.count);
         if (bytes.empty()) {
             return std::nullopt;
         }

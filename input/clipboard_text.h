@@ -23,5 +23,10 @@ namespace tav {
 // line break a copied line ends with). None for a text that gives no byte,
 // and when the memory for the bytes runs out.
 [[nodiscard]] std::optional<std::vector<Byte>> bytesOfClipboardText(std::u16string_view text);
+// The same, with refusal set (and no bytes) for a text the input language
+// refuses and for a pattern that can only be searched (X"?? 01", I"text"),
+// since the bytes are to be written.
+[[nodiscard]] std::optional<std::vector<Byte>> bytesOfClipboardText(std::u16string_view text,
+                                                                    std::string& refusal);
 
 } // namespace tav

@@ -61,9 +61,14 @@ Address previousEdge(const BufferSnapshot& buffer, Address before, bool& inData,
 
 Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const Byte* pattern, Size length,
                               WorkProgress* progress) {
+    return findPatternInMappings(buffer, start, SearchPattern{pattern, length}, progress);
+}
+
+Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const SearchPattern& pattern,
+                              WorkProgress* progress) {
     for (const SearchStretch& stretch : stretchesFrom(buffer, start)) {
-        const Address found = findPatternUpTo(buffer.buffer(), std::max(start, stretch.start), stretch.end,
-                                              pattern, length, progress);
+        const Address found =
+            findPatternUpTo(buffer.buffer(), std::max(start, stretch.start), stretch.end, pattern, progress);
         if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
             return found;
         }
@@ -94,13 +99,18 @@ Address findDifferenceInMappings(const BufferSnapshot& upper, const BufferSnapsh
 
 Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before, const Byte* pattern,
                                     Size length, WorkProgress* progress) {
+    return findPatternBeforeInMappings(buffer, before, SearchPattern{pattern, length}, progress);
+}
+
+Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before,
+                                    const SearchPattern& pattern, WorkProgress* progress) {
     const std::vector<SearchStretch> stretches = stretchesFrom(buffer, 0);
     for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch) {
         if (stretch->start >= before) {
             continue;
         }
         const Address found = findPatternBeforeDownTo(buffer.buffer(), std::min(before, stretch->end),
-                                                      stretch->start, pattern, length, progress);
+                                                      stretch->start, pattern, progress);
         if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
             return found;
         }
@@ -137,6 +147,11 @@ Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byt
     return findPatternInMappings(BufferSnapshot(buffer), start, pattern, length, progress);
 }
 
+Address findPatternInMappings(const EditBuffer& buffer, Address start, const SearchPattern& pattern,
+                              WorkProgress* progress) {
+    return findPatternInMappings(BufferSnapshot(buffer), start, pattern, progress);
+}
+
 Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lower, Address start,
                                  WorkProgress* progress) {
     return findDifferenceInMappings(BufferSnapshot(upper), BufferSnapshot(lower), start, progress);
@@ -145,6 +160,11 @@ Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lowe
 Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before, const Byte* pattern,
                                     Size length, WorkProgress* progress) {
     return findPatternBeforeInMappings(BufferSnapshot(buffer), before, pattern, length, progress);
+}
+
+Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before, const SearchPattern& pattern,
+                                    WorkProgress* progress) {
+    return findPatternBeforeInMappings(BufferSnapshot(buffer), before, pattern, progress);
 }
 
 Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer& lower, Address before,

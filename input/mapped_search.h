@@ -15,6 +15,7 @@
 // terabytes), ones this process cannot read and the kernel's clock pages
 // ([vvar], which change on every tick) are stepped over like gaps.
 
+#include "input/search_pattern.h"
 #include "source/types.h"
 #include "source/work_progress.h"
 
@@ -27,8 +28,14 @@ class EditBuffer;
 // occurrence lies wholly in one stretch.
 [[nodiscard]] Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const Byte* pattern,
                                             Size length, WorkProgress* progress = nullptr);
+// The same for a pattern whose bits may be wild.
+[[nodiscard]] Address findPatternInMappings(const BufferSnapshot& buffer, Address start,
+                                            const SearchPattern& pattern, WorkProgress* progress = nullptr);
 [[nodiscard]] Address findPatternInMappings(const EditBuffer& buffer, Address start, const Byte* pattern,
                                             Size length, WorkProgress* progress = nullptr);
+
+[[nodiscard]] Address findPatternInMappings(const EditBuffer& buffer, Address start,
+                                            const SearchPattern& pattern, WorkProgress* progress = nullptr);
 
 // findDifference from start on, stepping over the addresses where neither
 // buffer has data. Where one has data and the other none, that is a
@@ -44,10 +51,16 @@ class EditBuffer;
 [[nodiscard]] Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before,
                                                   const Byte* pattern, Size length,
                                                   WorkProgress* progress = nullptr);
+[[nodiscard]] Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before,
+                                                  const SearchPattern& pattern,
+                                                  WorkProgress* progress = nullptr);
 [[nodiscard]] Address findDifferenceBeforeInMappings(const BufferSnapshot& upper, const BufferSnapshot& lower,
                                                      Address before, WorkProgress* progress = nullptr);
 [[nodiscard]] Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before,
                                                   const Byte* pattern, Size length,
+                                                  WorkProgress* progress = nullptr);
+[[nodiscard]] Address findPatternBeforeInMappings(const EditBuffer& buffer, Address before,
+                                                  const SearchPattern& pattern,
                                                   WorkProgress* progress = nullptr);
 [[nodiscard]] Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer& lower,
                                                      Address before, WorkProgress* progress = nullptr);

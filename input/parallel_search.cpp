@@ -34,6 +34,14 @@ std::vector<SpanBuffer> windowsFor(unsigned count, Size span, Size room) {
 ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Address end, const Byte* carried,
                                    Size carriedCount, const Byte* pattern, Size length, Size span,
                                    unsigned threads, WorkProgress* progress) {
+    return findPatternInParallel(buffer, from, end, carried, carriedCount, SearchPattern{pattern, length},
+                                 span, threads, progress);
+}
+
+ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Address end, const Byte* carried,
+                                   Size carriedCount, const SearchPattern& pattern, Size span,
+                                   unsigned threads, WorkProgress* progress) {
+    const Size length = pattern.length;
     ParallelFind alone;
     alone.resume = from;
     if (threads < 2 || length == 0 || carriedCount >= length || span < PATTERN_CHUNK_SIZE) {
@@ -61,7 +69,7 @@ ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Addre
                 std::memcpy(room - prefix, carried, prefix);
             }
             const Size size = prefix + span;
-            const std::size_t offset = findInBlock(room - prefix, size, pattern, length, budgets[worker]);
+            const std::size_t offset = findInBlock(room - prefix, size, pattern, budgets[worker]);
             return SpanLook{true, offset < size ? start - prefix + offset : NOT_FOUND};
         });
 }

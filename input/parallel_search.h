@@ -12,6 +12,7 @@
 // spans held whole are searched this way; at the first other span the
 // caller's walk takes over.
 
+#include "input/search_pattern.h"
 #include "input/span_race.h"
 #include "source/types.h"
 #include "source/work_progress.h"
@@ -27,6 +28,11 @@ class EditBuffer;
 [[nodiscard]] ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Address end,
                                                  const Byte* carried, Size carriedCount, const Byte* pattern,
                                                  Size length, Size span, unsigned threads,
+                                                 WorkProgress* progress);
+// The same for a pattern whose bits may be wild.
+[[nodiscard]] ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Address end,
+                                                 const Byte* carried, Size carriedCount,
+                                                 const SearchPattern& pattern, Size span, unsigned threads,
                                                  WorkProgress* progress);
 
 // The first address from `from` on at which upper and lower differ, in spans

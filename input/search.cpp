@@ -3,6 +3,7 @@
 #include "core/edit_buffer.h"
 #include "input/block_search.h"
 #include "input/parallel_search.h"
+#include "input/search_pattern.h"
 #include "input/span_buffer.h"
 #include "source/usable_processors.h"
 
@@ -25,8 +26,9 @@ struct Threads {
     Size after = 0;
 };
 
-Address patternWalk(const EditBuffer& buffer, Address start, Address end, const Byte* pattern, Size length,
+Address patternWalk(const EditBuffer& buffer, Address start, Address end, const SearchPattern& pattern,
                     Size span, Threads threads, WorkProgress* progress) {
+    const Size length = pattern.length;
     if (start >= end) {
         return NOT_FOUND;
     }
@@ -57,7 +59,7 @@ Address patternWalk(const EditBuffer& buffer, Address start, Address end, const 
         }
         const Byte* const scanned = chunk - carried;
         const Size filled = carried + count;
-        const std::size_t offset = findInBlock(scanned, filled, pattern, length, budget);
+        const std::size_t offset = findInBlock(scanned, filled, pattern, budget);
         if (offset < filled) {
             return chunkAddress - carried + offset;
         }
@@ -73,9 +75,8 @@ Address patternWalk(const EditBuffer& buffer, Address start, Address end, const 
             // Once per search: the long whole stretch ahead goes to threads,
             // and this walk takes over where it stops being whole.
             const unsigned threadCount = std::exchange(threads.count, 1U);
-            const ParallelFind parallel =
-                findPatternInParallel(buffer, chunkAddress, end, chunk - carried, carried, pattern, length,
-                                      span, threadCount, progress);
+            const ParallelFind parallel = findPatternInParallel(
+                buffer, chunkAddress, end, chunk - carried, carried, pattern, span, threadCount, progress);
             if (parallel.cancelled) {
                 return NOT_FOUND;
             }
@@ -171,29 +172,45 @@ unsigned searchThreads() {
 
 Address findPattern(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
                     WorkProgress* progress) {
-    return findPatternUpTo(buffer, start, NOT_FOUND, pattern, length, progress);
+    return findPatternUpTo(buffer, start, NOT_FOUND, SearchPattern{pattern, length}, progress);
+}
+
+Address findPattern(const EditBuffer& buffer, Address start, const SearchPattern& pattern,
+                    WorkProgress* progress) {
+    return findPatternUpTo(buffer, start, NOT_FOUND, pattern, progress);
 }
 
 Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
                     WorkProgress* progress) {
-    return findPattern(buffer, start, pattern.bytes.data(), pattern.count, progress);
+    return findPattern(buffer, start, searchPatternOf(pattern), progress);
 }
 
 Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern, Size length,
                            Size span, WorkProgress* progress, unsigned threads, Size threadsAfter) {
-    return patternWalk(buffer, start, NOT_FOUND, pattern, length, span, Threads{threads, threadsAfter},
-                       progress);
+    return findPatternInSpans(buffer, start, SearchPattern{pattern, length}, span, progress, threads,
+                              threadsAfter);
+}
+
+Address findPatternInSpans(const EditBuffer& buffer, Address start, const SearchPattern& pattern, Size span,
+                           WorkProgress* progress, unsigned threads, Size threadsAfter) {
+    return patternWalk(buffer, start, NOT_FOUND, pattern, span, Threads{threads, threadsAfter}, progress);
+}
+
+Size patternSpanOf(const EditBuffer& buffer) {
+    // A file is read in spans that stay in the cache between the copy and
+    // the scan, a process in larger ones (see PATTERN_PROCESS_SPAN).
+    return buffer.isFile() ? PATTERN_FILE_SPAN : PATTERN_PROCESS_SPAN;
 }
 
 Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, const Byte* pattern,
                         Size length, WorkProgress* progress) {
-    // A file is read in spans that stay in the cache between the copy and
-    // the scan, a process in larger ones (see PATTERN_PROCESS_SPAN).
-    if (!buffer.isFile()) {
-        return patternWalk(buffer, start, end, pattern, length, PATTERN_PROCESS_SPAN,
-                           Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);
-    }
-    return patternWalk(buffer, start, end, pattern, length, PATTERN_FILE_SPAN,
+    return findPatternUpTo(buffer, start, end, SearchPattern{pattern, length}, progress);
+}
+
+Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end, const SearchPattern& pattern,
+                        WorkProgress* progress) {
+    // Both on several threads once the search has gone some way.
+    return patternWalk(buffer, start, end, pattern, patternSpanOf(buffer),
                        Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);
 }
 

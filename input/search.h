@@ -19,6 +19,7 @@
 // in spans of 2 MiB the same way.
 
 #include "input/input_parser.h"
+#include "input/search_pattern.h"
 #include "source/types.h"
 #include "source/work_progress.h"
 
@@ -54,6 +55,9 @@ inline constexpr Size SEARCH_THREADS_AFTER = Size{4} << 20;
                                   WorkProgress* progress = nullptr);
 [[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const InputPattern& pattern,
                                   WorkProgress* progress = nullptr);
+// The same for a pattern whose bits may be wild (search_pattern.h).
+[[nodiscard]] Address findPattern(const EditBuffer& buffer, Address start, const SearchPattern& pattern,
+                                  WorkProgress* progress = nullptr);
 
 // Compares upper and lower at equal absolute addresses from start on and
 // returns the first address at which their bytes differ, or at which one still
@@ -70,6 +74,10 @@ inline constexpr Size SEARCH_THREADS_AFTER = Size{4} << 20;
 [[nodiscard]] Address findPatternInSpans(const EditBuffer& buffer, Address start, const Byte* pattern,
                                          Size length, Size span, WorkProgress* progress = nullptr,
                                          unsigned threads = 1, Size threadsAfter = 0);
+[[nodiscard]] Address findPatternInSpans(const EditBuffer& buffer, Address start,
+                                         const SearchPattern& pattern, Size span,
+                                         WorkProgress* progress = nullptr, unsigned threads = 1,
+                                         Size threadsAfter = 0);
 [[nodiscard]] Address findDifferenceInSpans(const EditBuffer& upper, const EditBuffer& lower, Address start,
                                             Size span, WorkProgress* progress = nullptr, unsigned threads = 1,
                                             Size threadsAfter = 0);
@@ -79,7 +87,13 @@ inline constexpr Size SEARCH_THREADS_AFTER = Size{4} << 20;
 // give NOT_FOUND. They let a caller walk a process's mappings one by one.
 [[nodiscard]] Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end,
                                       const Byte* pattern, Size length, WorkProgress* progress = nullptr);
+[[nodiscard]] Address findPatternUpTo(const EditBuffer& buffer, Address start, Address end,
+                                      const SearchPattern& pattern, WorkProgress* progress = nullptr);
 [[nodiscard]] Address findDifferenceUpTo(const EditBuffer& upper, const EditBuffer& lower, Address start,
                                          Address end, WorkProgress* progress = nullptr);
+
+// The spans the pattern search reads buffer in: PATTERN_FILE_SPAN from a
+// file, PATTERN_PROCESS_SPAN from a process.
+[[nodiscard]] Size patternSpanOf(const EditBuffer& buffer);
 
 } // namespace tav

@@ -10,6 +10,7 @@
 #include "pane/pane_context.h"
 #include "patches/buffer_journals.h"
 #include "settings/settings.h"
+#include "shell/match_list.h"
 #include "shell/pane_alignment.h"
 #include "shell/pane_slot.h"
 #include "source/types.h"
@@ -100,6 +101,11 @@ struct AppState {
     // the folder that keeps them; empty (the batch mode) keeps nothing.
     std::array<std::vector<NamedBookmark>, 2> namedBookmarkLists;
     std::string bookmarkFolder;
+    // What Find All found in each pane, and whether the results panel shows
+    // (F3 and Shift+F3 step through the list then).
+    MatchList upperMatches;
+    MatchList lowerMatches;
+    bool resultsShown = false;
 
     // The process explorer's record, cleared by each Open Process and kept
     // across the explorer runs that follow a failed open.
@@ -117,6 +123,12 @@ struct AppState {
     }
     [[nodiscard]] BufferPane& otherPane(const BufferPane& buffer) {
         return &buffer == &upperPane ? lowerPane : upperPane;
+    }
+    [[nodiscard]] MatchList& matches(const BufferPane& buffer) {
+        return &buffer == &upperPane ? upperMatches : lowerMatches;
+    }
+    [[nodiscard]] const MatchList& matches(const BufferPane& buffer) const {
+        return &buffer == &upperPane ? upperMatches : lowerMatches;
     }
     // What the pane showing buffer reads and writes of the window.
     [[nodiscard]] PaneContext paneContext(const BufferPane& buffer) {

@@ -14,6 +14,7 @@
 #include "shell/commands.h"
 #include "shell/data_commands.h"
 #include "shell/dispatch.h"
+#include "shell/find_all_command.h"
 #include "shell/inspector_commands.h"
 #include "shell/pane_operations.h"
 #include "shell/patch_file_commands.h"
@@ -59,8 +60,8 @@ std::optional<std::int64_t> decimalToken(std::string_view token) {
 }
 
 // The batch words of the input box's command items, by item index.
-constexpr std::array<std::string_view, COMMAND_ITEM_COUNT> COMMAND_ITEM_WORDS{"",      "goto", "find", "fill",
-                                                                              "write", "xor",  "and"};
+constexpr std::array<std::string_view, COMMAND_ITEM_COUNT> COMMAND_ITEM_WORDS{
+    "", "goto", "find", "fill", "write", "xor", "and", "find all"};
 
 class BatchRunner {
 public:
@@ -170,17 +171,57 @@ private:
         return LineResult::Done;
     }
 
-    // Runs a command item of the input box with input as the typed text,
-    // as picking it in the editor does.
-    template <CommandItem item> LineResult commandItem(std::string_view input) {
+    // Puts input into the box as typed text and checks that it gives bytes.
+    LineResult commandItemInput(std::string_view input, CommandItem item) {
         ui_.setInputEditText(utf8ToUtf16(input, input.size()));
+        const std::string refusal = parseInput(ui_.inputEditText()).refusal;
+        if (!refusal.empty()) {
+            return malformed(refusal);
+        }
         // The box does nothing with an input that gives no bytes (nothing,
         // an empty quoted text); a script must not take that for done.
         if (!typedPattern(ui_)) {
             return malformed(std::string(COMMAND_ITEM_WORDS[static_cast<std::size_t>(item)]) +
                              " needs an INPUT that gives at least one byte");
         }
+        return LineResult::Done;
+    }
+
+    // Runs a command item of the input box with input as the typed text,
+    // as picking it in the editor does.
+    template <CommandItem item> LineResult commandItem(std::string_view input) {
+        const LineResult typed = commandItemInput(input, item);
+        if (typed != LineResult::Done) {
+            return typed;
+        }
         pickCommandItem(state_, ui_, item, ui_.inputEditText());
+        return LineResult::Done;
+    }
+
+    // find all INPUT: every match, one line each (the address, and for a
+    // process a tab and the mapping), then "N matches". Nothing else goes
+    // to the output, so that other programs can read it; the progress goes
+    // to the progress target only.
+    LineResult findAll(std::string_view input) {
+        class Printer : public MatchSink {
+        public:
+            Printer(std::ostream& out, const EditBuffer& buffer) : out_(out), buffer_(buffer) {}
+            void add(Address match) override { out_ << matchAddressText(buffer_, match) << '\n'; }
+
+        private:
+            std::ostream& out_;
+            const EditBuffer& buffer_;
+        };
+        const LineResult typed = commandItemInput(input, CommandItem::FindAll);
+        if (typed != LineResult::Done) {
+            return typed;
+        }
+        Printer printer(out_, *state_.activePane);
+        if (findAllCommand(state_, ui_, &printer) == 0) {
+            return LineResult::Failed;
+        }
+        const std::uint64_t count = state_.matches(*state_.activePane).count;
+        out_ << count << (count == 1 ? " match\n" : " matches\n");
         return LineResult::Done;
     }
 
@@ -608,6 +649,7 @@ const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"copy as", Takes::Something, "c|python|base64|hex|go|rust", &BatchRunner::copyAs},
     {"select", Takes::Anything, "all | ADDRESS [LENGTH]", &BatchRunner::select},
     {"goto", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::GoTo>},
+    {"find all", Takes::Anything, "INPUT", &BatchRunner::findAll},
     {"find", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Find>},
     {"fill", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Fill>},
     {"write", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Write>},

@@ -25,6 +25,9 @@
 //   undo | undo all | redo | copy | paste | select all
 //   select ADDRESS [LENGTH]    LENGTH defaults to 1
 //   goto | find | fill | write | xor | and  INPUT
+//   find all INPUT             every match, one line each: the address as
+//                              the status row writes it (for a process a
+//                              tab and the mapping), then "N matches"
 //   next | previous | start    Find next; Find previous; back to the start
 //   bookmark | bookmark N | bookmark reset   (N: 0 oldest .. 7 newest)
 //   status                     position, size and value, tab-separated; for

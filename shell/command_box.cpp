@@ -26,6 +26,8 @@ Command commandOf(CommandItem item) {
         return Command::Xor;
     case CommandItem::And:
         return Command::And;
+    case CommandItem::FindAll:
+        return Command::FindAll;
     }
     // Not reached: the switch names every item.
     return Command::ClearHistory;

@@ -1,6 +1,6 @@
 #pragma once
-// The input box as a command box: items 0 to 6 are commands, 7 is an empty
-// item, and from 8 on comes the input history, newest first. Picking a
+// The input box as a command box: items 0 to 7 are commands, 8 is an empty
+// item, and from 9 on comes the input history, newest first. Picking a
 // command item keeps what the user typed (moved to the top of the history
 // and put back into the edit field) and runs the command on it.
 
@@ -13,19 +13,20 @@
 namespace tav {
 
 // The command items in their order in the box: an item's value is its index.
-enum class CommandItem : int { Clear, GoTo, Find, Fill, Write, Xor, And };
+enum class CommandItem : int { Clear, GoTo, Find, Fill, Write, Xor, And, FindAll };
 
-inline constexpr int COMMAND_ITEM_COUNT = 7;
-inline constexpr int EMPTY_ITEM_INDEX = 7;
-inline constexpr int HISTORY_START_INDEX = 8;
+inline constexpr int COMMAND_ITEM_COUNT = 8;
+inline constexpr int EMPTY_ITEM_INDEX = 8;
+inline constexpr int HISTORY_START_INDEX = 9;
 
 [[nodiscard]] constexpr int itemIndex(CommandItem item) {
     return static_cast<int>(item);
 }
 
-// The command item texts, by index 0..6.
+// The command item texts, by index 0..7.
 inline constexpr std::array<const char16_t*, COMMAND_ITEM_COUNT> COMMAND_ITEM_TEXTS{
-    u"CMD-CLEAR", u"CMD-GO TO", u"CMD-FIND", u"CMD-FILL", u"CMD-WRITE", u"CMD-XOR", u"CMD-AND"};
+    u"CMD-CLEAR", u"CMD-GO TO", u"CMD-FIND", u"CMD-FILL",
+    u"CMD-WRITE", u"CMD-XOR",   u"CMD-AND",  u"CMD-FIND ALL"};
 // The sample inputs the history starts with, from index 8 in this order.
 inline constexpr std::array<const char16_t*, 4> SAMPLE_INPUTS{u"0x00", u"\"ASCII\" 0xD 0xA", u"L\"Unicode\"",
                                                               u"DIFFERENCE"};

@@ -2,6 +2,7 @@
 
 #include "shell/analysis_commands.h"
 #include "shell/data_commands.h"
+#include "shell/find_all_command.h"
 #include "shell/inspector_commands.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
@@ -62,6 +63,18 @@ template <CopyFormat format> int copyAsCommand(AppState& state, UserInterface& u
     return copySelectionAs(state, ui, format);
 }
 
+bool resultsShown(const AppState& state) {
+    return state.resultsShown;
+}
+
+bool hasMatchList(const AppState& state, const UserInterface&) {
+    return state.matches(*state.activePane).ran;
+}
+
+int findAll(AppState& state, UserInterface& ui) {
+    return findAllCommand(state, ui);
+}
+
 template <std::int32_t Settings::*flag> bool flagSet(const AppState& state) {
     return state.settings.*flag != 0;
 }
@@ -120,6 +133,11 @@ constexpr CommandRow ROWS[] = {
      .menu = Menu::File,
      .shortcuts = "Ctrl+I",
      .run = importPatchesCommand},
+    {.command = ExportMatches,
+     .label = "Export &Matches...",
+     .menu = Menu::File,
+     .enabled = hasMatchList,
+     .run = exportMatchesCommand},
     {.command = RotateScreen,
      .label = "&Rotate Screen",
      .menu = Menu::Other,
@@ -216,7 +234,7 @@ constexpr CommandRow ROWS[] = {
      .shortcuts = "Ctrl+Shift+V",
      .run = pasteSpecialCommand},
     {.command = SelectAll,
-     .label = "Select &All",
+     .label = "Selec&t All",
      .menu = Menu::Edit,
      .shortcuts = "Ctrl+A",
      .run = selectAllCommand},
@@ -226,6 +244,7 @@ constexpr CommandRow ROWS[] = {
      .separatorBefore = true,
      .shortcuts = "Ctrl+F",
      .run = findCommand},
+    {.command = FindAll, .label = "Find &All", .menu = Menu::Edit, .shortcuts = "Ctrl+Alt+F", .run = findAll},
     {.command = FindNext,
      .label = "Find &Next",
      .menu = Menu::Edit,
@@ -313,6 +332,12 @@ constexpr CommandRow ROWS[] = {
      .besideWork = true,
      .checked = shownView<View::DisassemblyPanel>,
      .run = toggleDisassemblyPanelCommand},
+    {.command = Results,
+     .label = "&Results",
+     .menu = Menu::View,
+     .besideWork = true,
+     .checked = resultsShown,
+     .run = toggleResultsCommand},
     {.command = LargerFont,
      .label = "&Larger Font",
      .menu = Menu::View,

@@ -28,6 +28,7 @@ enum class Command : int {
     Save,
     ExportPatches,
     ImportPatches,
+    ExportMatches,
     RotateScreen, // File > Other
     ExitOnClose,
     RecoverEdits,
@@ -48,6 +49,7 @@ enum class Command : int {
     PasteSpecial,
     SelectAll,
     Find,
+    FindAll,
     FindNext,
     FindPrevious,
     FindNextDifference,
@@ -63,6 +65,7 @@ enum class Command : int {
     Map,
     SelectionPanel,
     DisassemblyPanel,
+    Results,
     LargerFont,
     SmallerFont,
     NormalFont,

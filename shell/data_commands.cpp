@@ -9,6 +9,7 @@
 #include "settings/utf_text.h"
 #include "shell/command_box.h"
 #include "shell/dispatch.h"
+#include "shell/find_all_command.h"
 #include "shell/go_to.h"
 #include "shell/long_work.h"
 #include "shell/pane_operations.h"
@@ -130,13 +131,18 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
     if (difference && state.alignment) {
         return stepAlignedDifference(state, ui, direction == Direction::Next);
     }
-    const auto pattern = difference ? std::optional<InputPattern>() : typedPattern(ui);
+    const auto pattern = difference ? std::optional<InputPattern>() : typedPatternOrSay(ui);
     if (!difference && !pattern) {
         return refreshStatus(state, ui);
     }
     state.searchRan = true;
     BufferPane& pane = *state.activePane;
     const bool next = direction == Direction::Next;
+    // While Find All's list for this input shows, F3 and Shift+F3 step it.
+    if (!difference && stepMatches(state, ui, next)) {
+        return 1;
+    }
+    const SearchPattern wanted = pattern ? searchPatternOf(*pattern) : SearchPattern{};
     // A process may have mapped or unmapped memory since the last look.
     refreshMappings(state.upperPane);
     refreshMappings(state.lowerPane);
@@ -167,10 +173,8 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
         } else {
             search.total = forward ? searchedBytesFrom(pane, from) : searchedBytesBefore(pane, from);
             search.body = [&, from, forward](WorkProgress& progress) {
-                found = forward ? findPatternInMappings(searched, from, pattern->bytes.data(), pattern->count,
-                                                        &progress)
-                                : findPatternBeforeInMappings(searched, from, pattern->bytes.data(),
-                                                              pattern->count, &progress);
+                found = forward ? findPatternInMappings(searched, from, wanted, &progress)
+                                : findPatternBeforeInMappings(searched, from, wanted, &progress);
                 return found != NOT_FOUND || !progress.cancelled();
             };
         }
@@ -249,8 +253,12 @@ const char* combineFailureText(Combination id) {
 // (every byte becomes 0); XOR and AND otherwise read the selection into the
 // bytes the patch then keeps.
 int combine(AppState& state, UserInterface& ui, Combination id) {
-    const auto pattern = typedPattern(ui);
+    const auto pattern = typedPatternOrSay(ui);
     if (!pattern) {
+        return refreshStatus(state, ui);
+    }
+    if (pattern->masked()) {
+        ui.showMessage({MASKED_PATTERN_REFUSAL, "", MessageButtons::Ok, MessageIcon::Error});
         return refreshStatus(state, ui);
     }
     BufferPane& pane = *state.activePane;
@@ -379,13 +387,16 @@ int pasteCommand(AppState& state, UserInterface& ui) {
 int pasteSpecialCommand(AppState& state, UserInterface& ui) {
     const DesktopClipboard clipboard = ui.desktopClipboard();
     std::optional<std::vector<Byte>> bytes;
+    std::string refusal;
     if (clipboard.bytes && !clipboard.bytes->empty()) {
         bytes = clipboard.bytes;
     } else {
-        bytes = bytesOfClipboardText(clipboard.text);
+        bytes = bytesOfClipboardText(clipboard.text, refusal);
     }
     BufferPane& pane = *state.activePane;
-    if (!bytes) {
+    if (!refusal.empty()) {
+        ui.showMessage({refusal, "", MessageButtons::Ok, MessageIcon::Error});
+    } else if (!bytes) {
         ui.showMessage(
             {"The clipboard holds no bytes to paste.", "", MessageButtons::Ok, MessageIcon::Information});
     } else if (!fitsOrSays(ui, "Cannot paste the data!", pane.selection.start(), bytes->size())) {
@@ -413,7 +424,7 @@ int findCommand(AppState& state, UserInterface& ui) {
 // Clear history keeps the command items, the empty item and the edit text;
 // it does not refresh.
 int clearHistoryCommand(AppState&, UserInterface& ui) {
-    while (ui.deleteInputItem(8)) {
+    while (ui.deleteInputItem(HISTORY_START_INDEX)) {
     }
     return 1;
 }
@@ -435,7 +446,11 @@ void goToAddress(AppState& state, UserInterface& ui, Address address) {
 } // namespace
 
 int goToCommand(AppState& state, UserInterface& ui) {
-    if (const auto pattern = typedPattern(ui)) {
+    // The selection goes along (one byte), so typing after a Go to edits there.
+    const auto pattern = typedPatternOrSay(ui);
+    if (pattern && pattern->masked()) {
+        ui.showMessage({MASKED_PATTERN_REFUSAL, "", MessageButtons::Ok, MessageIcon::Error});
+    } else if (pattern) {
         refreshMappings(*state.activePane);
         goToAddress(state, ui, pattern->leadingValue(8));
     }
@@ -482,6 +497,22 @@ std::optional<InputPattern> typedPattern(const UserInterface& ui) {
         return std::nullopt;
     }
     InputPattern pattern = parseInput(text);
+    if (pattern.empty()) {
+        return std::nullopt;
+    }
+    return pattern;
+}
+
+std::optional<InputPattern> typedPatternOrSay(UserInterface& ui) {
+    const std::u16string text = ui.inputEditText();
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    InputPattern pattern = parseInput(text);
+    if (!pattern.refusal.empty()) {
+        ui.showMessage({pattern.refusal, "", MessageButtons::Ok, MessageIcon::Error});
+        return std::nullopt;
+    }
     if (pattern.empty()) {
         return std::nullopt;
     }

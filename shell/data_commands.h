@@ -50,4 +50,8 @@ int resetBookmarksCommand(AppState& state, UserInterface& ui);
 // leading bytes read as a value however short it is.
 [[nodiscard]] std::optional<InputPattern> typedPattern(const UserInterface& ui);
 
+// The same, telling the user why a text that is refused gives no pattern
+// (a malformed X"...", a value its type cannot take).
+[[nodiscard]] std::optional<InputPattern> typedPatternOrSay(UserInterface& ui);
+
 } // namespace tav

@@ -154,6 +154,11 @@ public:
     // The shown views anew, after a command: the maps follow the edits and
     // the view, the panels the selection.
     virtual void refreshViews() {}
+    // Shows the results panel with the Find All list of the pane in slot
+    // (state's matches), read anew, its current row marked, or hides it, as
+    // state.resultsShown says. A screen without the panel (the batch mode)
+    // ignores it.
+    virtual void showMatches(PaneSlot slot) { static_cast<void>(slot); }
     // Gives the keyboard focus to a pane window; its focus handling makes its
     // buffer the active one.
     virtual void focusPane(PaneSlot pane) = 0;

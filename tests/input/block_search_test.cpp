@@ -1,5 +1,7 @@
 #include "input/block_search.h"
 
+#include "input/search_pattern.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +90,53 @@ TEST(FindInBlock, FindsEveryPlacementNearTheEnds) {
                         << scanName << " scan";
                 }
             }
+        }
+    }
+}
+
+// The first start where every bit that is not wild agrees, tried one by one.
+std::size_t plainMaskedFind(const Bytes& data, const Bytes& pattern, const Bytes& wild) {
+    for (std::size_t start = 0; start + pattern.size() <= data.size(); ++start) {
+        bool all = true;
+        for (std::size_t index = 0; index < pattern.size() && all; ++index) {
+            all = (data[start + index] & ~wild[index]) == (pattern[index] & ~wild[index]);
+        }
+        if (all) {
+            return start;
+        }
+    }
+    return data.size();
+}
+
+TEST(FindInBlock, AMaskedPatternAgreesWithAPlainMaskedSearch) {
+    // Masks of every kind: whole wild bytes, wild nibbles, the case bit, none
+    // fixed at all, one fixed byte and many; over few letters so that partial
+    // matches abound.
+    std::mt19937_64 random(777);
+    const Byte wildKinds[] = {0x00, 0x00, 0x00, 0xFF, 0x0F, 0xF0, 0x20};
+    for (int round = 0; round < 4000; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::size_t alphabet = round % 3 == 0 ? 256 : 3;
+        Bytes data(random() % (round % 10 == 0 ? 3000 : 200));
+        for (Byte& value : data) {
+            value = static_cast<Byte>(0x41 + random() % alphabet);
+        }
+        Bytes pattern(1 + random() % (round % 7 == 0 ? 256 : 12));
+        Bytes wild(pattern.size());
+        const std::size_t at = data.empty() ? 0 : random() % data.size();
+        for (std::size_t index = 0; index < pattern.size(); ++index) {
+            pattern[index] = at + index < data.size() && random() % 4 != 0
+                                 ? data[at + index]
+                                 : static_cast<Byte>(0x41 + random() % alphabet);
+            wild[index] = round % 11 == 0 ? 0xFF : wildKinds[random() % std::size(wildKinds)];
+            pattern[index] &= static_cast<Byte>(~wild[index]);
+        }
+        const SearchPattern masked{pattern.data(), pattern.size(), wild.data()};
+        const std::size_t expected = plainMaskedFind(data, pattern, wild);
+        for (const auto& [scanName, scan] : availableScans()) {
+            BlockScanBudget budget;
+            ASSERT_EQ(findInBlock(data.data(), data.size(), masked, scan, budget), expected)
+                << scanName << " scan, size " << data.size() << ", pattern length " << pattern.size();
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "dialogs/process_explorer.h"
 #include "shell/batch.h"
 #include "tests/shell/batch_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/gapped_child.h"
 #include "tests/support/memory_layout.h"
 #include "tests/support/outside_change.h"
@@ -13,7 +14,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <functional>
 #include <sstream>
 #include <streambuf>
@@ -120,6 +123,92 @@ TEST_F(BatchTest, RedoPutsBackWhatUndoTook) {
     EXPECT_THAT(run.out, MatchesRegex("0000 09 02 03 04 +\\.\\.\\.\\.\n"
                                       "0000 09 08 03 04 +\\.\\.\\.\\.\n"));
     EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(9, 8, 3, 4));
+}
+
+// find all against a plain scan of the file's bytes: random data with runs
+// of overlapping matches, matches across the spans a file is read in and
+// across the 4 MiB where the search goes to threads, plain and masked.
+TEST_F(BatchTest, FindAllPrintsEveryMatchAsAPlainScanFindsThem) {
+    constexpr std::size_t SIZE = (4u << 20) + 5 * 0x40000 + 123;
+    std::mt19937_64 random(5);
+    std::vector<std::uint8_t> data(SIZE);
+    for (std::uint8_t& value : data) {
+        value = static_cast<std::uint8_t>(random() % 3);
+    }
+    const std::vector<std::uint8_t> run{0xC1, 0xC1, 0xC1, 0xC1, 0xC1, 0xC1};
+    for (std::size_t edge = 0x40000; edge < SIZE; edge += 0x40000) {
+        std::copy(run.begin(), run.end(),
+                  data.begin() + static_cast<std::ptrdiff_t>(edge - 1 - edge / 0x40000 % 4));
+    }
+    std::copy(run.begin(), run.end(), data.begin() + static_cast<std::ptrdiff_t>((4u << 20) - 3));
+    std::copy(run.begin(), run.end(), data.end() - 6);
+    const std::string source = folder.writeFile("random.bin", data);
+    struct Case {
+        const char* input;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> wild;
+    };
+    const Case cases[] = {
+        {"0xC1 0xC1 0xC1", {0xC1, 0xC1, 0xC1}, {0, 0, 0}},
+        {"X\"C1 ?? C1 0?\"", {0xC1, 0x00, 0xC1, 0x00}, {0, 0xFF, 0, 0x0F}},
+        {"X\"02 00 01 02\"", {0x02, 0x00, 0x01, 0x02}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string expected;
+        std::size_t count = 0;
+        for (std::size_t at = 0; at + c.bytes.size() <= data.size(); ++at) {
+            bool all = true;
+            for (std::size_t i = 0; i < c.bytes.size() && all; ++i) {
+                all = (data[at + i] & ~c.wild[i]) == c.bytes[i];
+            }
+            if (all) {
+                char line[32];
+                std::snprintf(line, sizeof line, "%04zX\n", at);
+                expected += line;
+                ++count;
+            }
+        }
+        ASSERT_GT(count, 20U);
+        const BatchRun result = runScript("find all " + std::string(c.input) + "\n", {source});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, expected + std::to_string(count) + " matches\n");
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(BatchTest, FindAllSaysOneMatchNoneAndRefusesWhatDoesNotParse) {
+    const std::string source = folder.writeFile("text.bin", std::string_view("GLIBC glibc GlibC glib"));
+    EXPECT_EQ(runScript("find all I\"glibc\"\n", {source}).out, "0000\n0006\n000C\n3 matches\n");
+    EXPECT_EQ(runScript("find all \"GLIBC\"\n", {source}).out, "0000\n1 match\n");
+    EXPECT_EQ(runScript("find all \"zz\"\n", {source}).out, "0 matches\n");
+    const BatchRun odd = runScript("find all X\"47 4\"\nstatus\n", {source});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_EQ(odd.out, "");
+    EXPECT_EQ(
+        odd.err,
+        "tav: line 1: X\"...\" takes whole bytes, two digits each: the digit at character 6 has no second "
+        "one.\n");
+    const BatchRun range = runScript("find u8:256\n", {source});
+    EXPECT_EQ(range.status, 1);
+    EXPECT_THAT(range.err, HasSubstr("The value does not fit u8"));
+}
+
+// Every command that writes refuses a pattern that can only be searched,
+// and the file stays as it was.
+TEST_F(BatchTest, WritingCommandsRefuseAMaskedPatternAndChangeNothing) {
+    for (const char* command : {"write X\"41 ??\"", "fill I\"a\"", "xor X\"4?\"", "and X\"?? 00\""}) {
+        SCOPED_TRACE(command);
+        const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3, 4});
+        const BatchRun run = runScript("select 0 4\n" + std::string(command) + "\nsave\n", {source});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr("A pattern with wildcards or case-free text can only be searched."));
+        EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(1, 2, 3, 4));
+    }
+    const std::string source = folder.writeFile("in.bin", std::vector<std::uint8_t>{1, 2, 3, 4});
+    const BatchRun typed = runScript("write u16be:258 i8:-1\nsave\n", {source});
+    EXPECT_EQ(typed.status, 0) << typed.err;
+    EXPECT_THAT(folder.readFile("in.bin"), ElementsAre(1, 2, 0xFF, 4)) << "the typed tokens write";
 }
 
 TEST_F(BatchTest, FindAndNextMoveThroughMatchesAndTheEndIsReportedOnTheOutput) {
@@ -452,6 +541,28 @@ TEST_F(BatchTest, FindsAndPatchesALateMappingOfTheWholeProcess) {
     EXPECT_THAT(found, MatchesRegex(upperHex(child.lateMarker()) + "\t.*\t.*\tanonymous rw-p"));
     EXPECT_THAT(child.process->memoryInChild(child.lateMarker(), 3),
                 ::testing::Optional(ElementsAre(0x11, 0x22, child.marker()[2])));
+}
+
+// Over a live program (not this test program: a sanitized one maps
+// terabytes of shadow), each ELF header it has mapped, with its mapping.
+TEST_F(BatchTest, FindAllThroughAProcessNamesTheMappingOfEachMatch) {
+    const auto sleeper = ChildProcess::run({"sleep", "60"});
+    ASSERT_TRUE(sleeper->started());
+    const BatchRun run =
+        runScript("process " + std::to_string(sleeper->pid()) + "\nfind all X\"7F 45 4C 46\"\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(lines, row);) {
+        rows.push_back(row);
+    }
+    ASSERT_GE(rows.size(), 3U);
+    EXPECT_EQ(rows.back(), std::to_string(rows.size() - 1) + " matches");
+    for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
+        EXPECT_THAT(rows[row], MatchesRegex("[0-9A-F]{4,}\t.+ r..p")) << rows[row];
+    }
+    const std::uint64_t load = loadAddressOf(sleeper->pid());
+    EXPECT_THAT(rows, ::testing::Contains(upperHex(load) + "\tsleep r--p"));
 }
 
 // A library's file placed at its load address against the process: the

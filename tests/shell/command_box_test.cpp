@@ -17,16 +17,16 @@ std::vector<std::u16string> historyOf(const FakeUserInterface& ui) {
 }
 
 TEST_F(CommandBoxTest, StartsWithCommandsEmptyItemAndSamples) {
-    EXPECT_THAT(ui.items,
-                ElementsAre(u"CMD-CLEAR", u"CMD-GO TO", u"CMD-FIND", u"CMD-FILL", u"CMD-WRITE", u"CMD-XOR",
-                            u"CMD-AND", u"", u"0x00", u"\"ASCII\" 0xD 0xA", u"L\"Unicode\"", u"DIFFERENCE"));
+    EXPECT_THAT(ui.items, ElementsAre(u"CMD-CLEAR", u"CMD-GO TO", u"CMD-FIND", u"CMD-FILL", u"CMD-WRITE",
+                                      u"CMD-XOR", u"CMD-AND", u"CMD-FIND ALL", u"", u"0x00",
+                                      u"\"ASCII\" 0xD 0xA", u"L\"Unicode\"", u"DIFFERENCE"));
 }
 
 TEST_F(CommandBoxTest, PickingFillWithAnEmptyFieldSelectsTheEmptyItemAndChangesNothing) {
     openBytes(state.upperPane, {1, 2, 3});
     const auto itemsBefore = ui.items;
     EXPECT_NE(pick(CommandItem::Fill, u""), 0);
-    EXPECT_THAT(ui.calls, ElementsAre("select item 7"));
+    EXPECT_THAT(ui.calls, ElementsAre("select item 8"));
     EXPECT_EQ(ui.editText, u"");
     EXPECT_EQ(ui.items, itemsBefore);
     EXPECT_FALSE(state.upperPane.hasPatches());
@@ -68,11 +68,11 @@ TEST_F(CommandBoxTest, ATextEqualToACommandItemKeepsTheCommandItem) {
     pick(CommandItem::GoTo, u"cmd-fill");
     EXPECT_EQ(ui.items[itemIndex(CommandItem::Fill)], u"CMD-FILL");
     EXPECT_EQ(ui.items[HISTORY_START_INDEX], u"cmd-fill");
-    EXPECT_EQ(ui.items.size(), 13u);
+    EXPECT_EQ(ui.items.size(), 14u);
 }
 
 TEST_F(CommandBoxTest, ItemsFromTheEmptyOneOnRunNothing) {
-    for (const int index : {EMPTY_ITEM_INDEX, HISTORY_START_INDEX, 11}) {
+    for (const int index : {EMPTY_ITEM_INDEX, HISTORY_START_INDEX, 12}) {
         SCOPED_TRACE(index);
         openBytes(state.upperPane, {1, 2, 3});
         const auto itemsBefore = ui.items;
@@ -94,17 +94,17 @@ TEST_F(CommandBoxTest, ClearHistoryRemovesSamplesAndHistoryButKeepsCommandsAndTe
     pick(CommandItem::Write, u"0x55");
     const int refreshes = ui.refreshCount;
     pick(CommandItem::Clear, u"0x66");
-    EXPECT_EQ(ui.items.size(), 8u);
-    EXPECT_EQ(ui.items[7], u"");
+    EXPECT_EQ(ui.items.size(), 9u);
+    EXPECT_EQ(ui.items[8], u"");
     EXPECT_EQ(ui.editText, u"0x66") << "the edit text stays";
     EXPECT_EQ(ui.refreshCount, refreshes) << "Clear history does not refresh";
 }
 
 TEST_F(CommandBoxTest, ExactSearchWrapsAroundAfterTheStart) {
-    EXPECT_EQ(findInputItemExact(ui, 7, u"cmd-and"), 6);
-    EXPECT_EQ(findInputItemExact(ui, 7, u"0X00"), 8);
-    EXPECT_EQ(findInputItemExact(ui, 8, u"0x00"), 8) << "wraps round to the start item itself last";
-    EXPECT_EQ(findInputItemExact(ui, 7, u"0x0"), -1) << "exact, not a prefix";
+    EXPECT_EQ(findInputItemExact(ui, 8, u"cmd-and"), 6);
+    EXPECT_EQ(findInputItemExact(ui, 8, u"0X00"), 9);
+    EXPECT_EQ(findInputItemExact(ui, 9, u"0x00"), 9) << "wraps round to the start item itself last";
+    EXPECT_EQ(findInputItemExact(ui, 8, u"0x0"), -1) << "exact, not a prefix";
 }
 
 } // namespace

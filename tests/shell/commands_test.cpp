@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -81,10 +82,10 @@ TEST(CommandTableTest, EveryBatchCommandHasItsOwnName) {
     std::map<std::string, int> seen;
     for (const std::string& form : batchCommandForms()) {
         // A name of two words is a command and its option (save --force),
-        // or copy as.
+        // copy as or find all.
         const auto space = form.find(' ');
         const bool option = space != std::string::npos && form.compare(space + 1, 2, "--") == 0;
-        const bool twoWords = option || form.starts_with("copy as ");
+        const bool twoWords = option || form.starts_with("copy as ") || form.starts_with("find all ");
         const std::string name = form.substr(0, twoWords ? form.find(' ', space + 1) : space);
         EXPECT_EQ(++seen[name], 1) << name << " is listed twice";
     }

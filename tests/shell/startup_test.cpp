@@ -42,7 +42,7 @@ TEST_F(StartupTest, WithoutFilesBothPanesStayEmptyAndTheLegendsShow) {
     EXPECT_EQ(ui.position, "UP");
     EXPECT_EQ(ui.size, "1  2  4");
     EXPECT_EQ(ui.value, "HEX  DEC  OCT  BIN");
-    EXPECT_EQ(ui.items.size(), 12u);
+    EXPECT_EQ(ui.items.size(), 13u);
     EXPECT_EQ(state.activePane, &state.upperPane);
     EXPECT_EQ(state.settings.baseNumber, 16) << "the defaults are applied";
     EXPECT_EQ(ui.calls.back(), "layout");
