@@ -266,8 +266,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     // "&" marks each item's mnemonic letter; no letter stands twice in a menu.
     EXPECT_EQ(textsOf(*file),
               (QStringList{"&New", "&Open File", "Open at &Address", "Open &Process", "Open &Format...",
-                           "&Refresh", "&Save...", "-", "&Export Patches...", "&Import Patches...", "-",
-                           "O&ther", "-", "E&xit"}));
+                           "&Refresh", "&Save...", "-", "&Export Patches...", "&Import Patches...",
+                           "Export &Matches...", "-", "O&ther", "-", "E&xit"}));
     EXPECT_EQ(textsOf(*edit), (QStringList{"&Undo",
                                            "&Redo",
                                            "Undo A&ll",
@@ -276,9 +276,10 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
                                            "Cop&y As",
                                            "&Paste",
                                            "Paste Sp&ecial",
-                                           "Select &All",
+                                           "Selec&t All",
                                            "-",
                                            "&Find...",
+                                           "Find &All",
                                            "Find &Next",
                                            "Find Pre&vious",
                                            "Find Next &Difference",
@@ -312,6 +313,7 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     open(*file);
     EXPECT_FALSE(actionFor(*file, Command::ExportPatches)->isEnabled()); // nothing to export yet
     EXPECT_TRUE(actionFor(*file, Command::ImportPatches)->isEnabled());
+    EXPECT_FALSE(actionFor(*file, Command::ExportMatches)->isEnabled()); // no Find All has run
     emit file->aboutToHide();
 
     open(*edit);
