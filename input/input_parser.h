@@ -50,7 +50,8 @@
 // number, whole UTF-8 characters, whole UTF-16 characters) and ends the
 // parse; bytes of the output past the returned count are left as they were.
 // The pattern entry point has no capacity: a text of any length gives all
-// its bytes (at most three per UTF-16 unit).
+// its bytes (at most three per UTF-16 unit). A parse cut at a capacity
+// refuses the text only for a fault in the part it read.
 
 #include "source/types.h"
 

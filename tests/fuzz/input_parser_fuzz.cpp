@@ -38,8 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      [](tav::Byte value) { return value == 0xEE; })) {
         std::abort();
     }
-    // Where the whole pattern fits, both entry points agree.
-    if (pattern.count < capacity &&
+    // Where the whole pattern fits, both entry points agree. A refused text
+    // (a malformed X"..." late in it) gives no pattern, while a parse cut at
+    // a capacity may end before it meets the fault.
+    if (!pattern.refusal.empty() && pattern.count != 0) {
+        std::abort();
+    }
+    if (pattern.refusal.empty() && pattern.count < capacity &&
         (count != pattern.count ||
          !std::equal(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(count),
                      pattern.bytes.begin()))) {
