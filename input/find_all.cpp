@@ -1,5 +1,6 @@
 #include "input/find_all.h"
 
+#include "core/buffer_snapshot.h"
 #include "core/edit_buffer.h"
 #include "input/block_search.h"
 #include "input/input_parser.h"
@@ -300,7 +301,13 @@ FindAllEnd findAllInMappings(const EditBuffer& buffer, const SearchPattern& patt
 
 FindAllEnd findAllInMappings(const EditBuffer& buffer, Address start, Address end,
                              const SearchPattern& pattern, MatchSink& sink, WorkProgress* progress) {
-    const MemoryMap* map = buffer.memoryMap();
+    return findAllInMappings(BufferSnapshot(buffer), start, end, pattern, sink, progress);
+}
+
+FindAllEnd findAllInMappings(const BufferSnapshot& snapshot, Address start, Address end,
+                             const SearchPattern& pattern, MatchSink& sink, WorkProgress* progress) {
+    const EditBuffer& buffer = snapshot.buffer();
+    const MemoryMap* map = snapshot.memoryMap();
     if (map == nullptr) {
         return findAllUpTo(buffer, start, end, pattern, sink, progress);
     }

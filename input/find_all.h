@@ -12,6 +12,7 @@
 
 namespace tav {
 
+class BufferSnapshot;
 class EditBuffer;
 
 // Takes the matches as they are found, in ascending order, on the thread
@@ -40,6 +41,10 @@ FindAllEnd findAllInMappings(const EditBuffer& buffer, const SearchPattern& patt
                              WorkProgress* progress = nullptr);
 // The same over [start, end) only.
 FindAllEnd findAllInMappings(const EditBuffer& buffer, Address start, Address end,
+                             const SearchPattern& pattern, MatchSink& sink, WorkProgress* progress = nullptr);
+// The same over a snapshot's mappings, which a search on another thread
+// reads in place of the buffer's own (core/buffer_snapshot.h).
+FindAllEnd findAllInMappings(const BufferSnapshot& buffer, Address start, Address end,
                              const SearchPattern& pattern, MatchSink& sink, WorkProgress* progress = nullptr);
 
 // The same reading spans of span bytes, on threads threads once threadsAfter

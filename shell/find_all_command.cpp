@@ -1,5 +1,6 @@
 #include "shell/find_all_command.h"
 
+#include "core/buffer_snapshot.h"
 #include "input/mapped_search.h"
 #include "input/search_pattern.h"
 #include "pane/pane_rows.h"
@@ -95,13 +96,16 @@ int findAllCommand(AppState& state, UserInterface& ui, MatchSink* also) {
     const SearchPattern searched = searchPatternOf(*pattern);
     FindAllEnd ended;
     ListSink sink(found, also);
-    const LongWork work{"Finding all", searchedBytesFrom(pane, pane.baseAddress),
-                        [&](WorkProgress& progress) {
-                            ended = findAllInMappings(pane, searched, sink, &progress);
-                            // A stopped run keeps what it found: the body
-                            // has finished either way.
-                            return true;
-                        }};
+    // The search thread reads this, not the pane's own mappings, which Go
+    // to may refresh while it runs.
+    const BufferSnapshot snapshot(pane);
+    const LongWork work{
+        "Finding all", searchedBytesFrom(pane, pane.baseAddress), [&](WorkProgress& progress) {
+            ended = findAllInMappings(snapshot, pane.baseAddress, NOT_FOUND, searched, sink, &progress);
+            // A stopped run keeps what it found: the body
+            // has finished either way.
+            return true;
+        }};
     runLongWork(state, ui, work);
     found.stopped = ended.cancelled;
     found.stoppedAt = ended.stoppedAt;
