@@ -207,11 +207,6 @@ public:
     void setPatchObserver(PatchObserver* observer) { observer_ = observer; }
 
     [[nodiscard]] bool hasPatches() const { return !patches_.empty(); }
-    // Moves on whenever what read() gives may have changed through the
-    // buffer: a new source, a patch added, undone or put back, the patches
-    // replaced. What was worked out from the data (Find All's list) is stale
-    // once it has moved on.
-    [[nodiscard]] std::uint64_t revision() const { return revision_; }
     [[nodiscard]] const PatchList& patches() const { return patches_; }
     // The whole name, or the text after its last '/'.
     [[nodiscard]] std::string displayName(bool whole) const;

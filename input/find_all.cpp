@@ -62,10 +62,11 @@ struct ParallelAll {
 // The spans from `from` on go to threads threads, which read and scan them
 // in any order; the calling thread hands their matches to the sink in span
 // order. At most WINDOW spans are held ahead of the one handed on, so the
-// memory stays bounded however fast the readers are.
+// memory stays bounded however fast the readers are (a span's matches take
+// 8 bytes each, all of its bytes for a pattern that matches everywhere).
 class OrderedSpans {
 public:
-    static constexpr std::uint64_t WINDOW = 16;
+    static constexpr std::uint64_t WINDOW = 8;
 
     OrderedSpans(const EditBuffer& buffer, Address from, Address end, const Byte* carried, Size carriedCount,
                  const SearchPattern& pattern, Size span)
@@ -99,7 +100,7 @@ public:
             const std::lock_guard lock(mutex_);
             stopped_ = true;
         }
-        changed_.notify_all();
+        room_.notify_all();
         for (std::thread& reader : readers) {
             reader.join();
         }
@@ -115,7 +116,7 @@ private:
         BlockScanBudget budget;
         for (;;) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopped_ || next_ >= broken_ || next_ < handed_ + WINDOW; });
+            room_.wait(lock, [this] { return stopped_ || next_ >= broken_ || next_ < handed_ + WINDOW; });
             if (stopped_ || next_ >= broken_) {
                 return;
             }
@@ -130,7 +131,8 @@ private:
                     failure_ = std::current_exception();
                 }
                 stopped_ = true;
-                changed_.notify_all();
+                ready_.notify_one();
+                room_.notify_all();
                 return;
             }
             lock.lock();
@@ -139,7 +141,10 @@ private:
             }
             seen.ready = true;
             slots_[index % WINDOW] = std::move(seen);
-            changed_.notify_all();
+            // Only the span the calling thread waits for wakes it.
+            if (index == handed_) {
+                ready_.notify_one();
+            }
         }
     }
 
@@ -177,7 +182,7 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 SpanMatches& slot = slots_[index % WINDOW];
-                changed_.wait(lock, [&] { return slot.ready || failure_; });
+                ready_.wait(lock, [&] { return slot.ready || failure_; });
                 if (failure_) {
                     return;
                 }
@@ -185,7 +190,7 @@ private:
                 slot = SpanMatches{};
                 handed_ = index + 1;
             }
-            changed_.notify_all();
+            room_.notify_all();
             if (!seen.whole) {
                 result.resume = from_ + index * span_;
                 return;
@@ -210,7 +215,8 @@ private:
     const Size span_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable ready_;  // the span the calling thread waits for is in
+    std::condition_variable room_;   // the window has room for another span
     std::vector<SpanMatches> slots_; // under mutex_
     std::uint64_t next_ = 0;         // the next span a reader takes
     std::uint64_t handed_ = 0;       // the spans handed to the sink
@@ -284,8 +290,12 @@ FindAllEnd allWalk(const EditBuffer& buffer, Address start, Address end, const S
 
 FindAllEnd findAllUpTo(const EditBuffer& buffer, Address start, Address end, const SearchPattern& pattern,
                        MatchSink& sink, WorkProgress* progress) {
-    return allWalk(buffer, start, end, pattern, sink, patternSpanOf(buffer),
-                   Threads{searchThreads(), SEARCH_THREADS_AFTER}, progress);
+    // A file in spans four times Find next's: every span's matches are
+    // handed from thread to thread, and larger spans make that rarer.
+    constexpr Size FILE_SPANS_PER_HAND_OVER = 4;
+    const Size span = buffer.isFile() ? PATTERN_FILE_SPAN * FILE_SPANS_PER_HAND_OVER : patternSpanOf(buffer);
+    return allWalk(buffer, start, end, pattern, sink, span, Threads{searchThreads(), SEARCH_THREADS_AFTER},
+                   progress);
 }
 
 FindAllEnd findAllInSpans(const EditBuffer& buffer, Address start, Address end, const SearchPattern& pattern,

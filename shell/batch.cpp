@@ -206,7 +206,18 @@ private:
         class Printer : public MatchSink {
         public:
             Printer(std::ostream& out, const EditBuffer& buffer) : out_(out), buffer_(buffer) {}
-            void add(Address match) override { out_ << matchAddressText(buffer_, match) << '\n'; }
+            // A million lines must cost little next to the search: a file's
+            // addresses go out without a string of their own.
+            void add(Address match) override {
+                if (buffer_.memoryMap() != nullptr) {
+                    out_ << matchAddressText(buffer_, match) << '\n';
+                    return;
+                }
+                char line[24];
+                const int length =
+                    std::snprintf(line, sizeof line, "%04llX\n", static_cast<unsigned long long>(match));
+                out_.write(line, length);
+            }
 
         private:
             std::ostream& out_;

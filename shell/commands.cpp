@@ -332,9 +332,9 @@ constexpr CommandRow ROWS[] = {
      .besideWork = true,
      .checked = shownView<View::DisassemblyPanel>,
      .run = toggleDisassemblyPanelCommand},
+    // The results panel's switch; its View item comes with the panel.
     {.command = Results,
-     .label = "&Results",
-     .menu = Menu::View,
+     .label = "Results",
      .besideWork = true,
      .checked = resultsShown,
      .run = toggleResultsCommand},

@@ -112,6 +112,7 @@ int findAllCommand(AppState& state, UserInterface& ui, MatchSink* also) {
     state.matches(pane) = std::move(found);
     state.resultsShown = true;
     ui.showMatches(state.slotOf(pane));
+    ui.setStatusNote(matchSummary(state.matches(pane), false));
     return refreshStatus(state, ui);
 }
 

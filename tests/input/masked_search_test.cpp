@@ -93,7 +93,8 @@ TEST(MaskedSearch, ASignatureIsFoundInAProcessPastItsGaps) {
     // The marker with its second, fifth and last bytes wild, the third's low nibble too.
     InputPattern pattern;
     const Bytes marker = child.marker();
-    std::copy(marker.begin(), marker.end(), pattern.bytes.begin());
+    pattern.bytes = marker;
+    pattern.wildBits.assign(marker.size(), 0);
     pattern.count = marker.size();
     for (const std::size_t wildByte : {1U, 4U, 15U}) {
         pattern.wildBits[wildByte] = 0xFF;
