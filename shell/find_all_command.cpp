@@ -92,7 +92,7 @@ int findAllCommand(AppState& state, UserInterface& ui, MatchSink* also) {
     found.ran = true;
     found.input = ui.inputEditText();
     found.length = pattern->count;
-    found.revision = pane.revision();
+    found.revision = pane.changeCount();
     const SearchPattern searched = searchPatternOf(*pattern);
     FindAllEnd ended;
     ListSink sink(found, also);

@@ -7,7 +7,7 @@
 namespace tav {
 
 bool MatchList::staleFor(const EditBuffer& buffer) const {
-    return ran && buffer.revision() != revision;
+    return ran && buffer.changeCount() != revision;
 }
 
 void MatchList::add(Address match) noexcept {
