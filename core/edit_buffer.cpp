@@ -101,6 +101,14 @@ bool EditBuffer::open(OpenedSource opened, std::string sourceName, Address place
     return true;
 }
 
+bool EditBuffer::writeSource(Address address, Size length, const Byte* bytes, std::string& error) {
+    if (source_ == nullptr) {
+        error = "nothing is open";
+        return false;
+    }
+    return source_->write(address, length, bytes, error);
+}
+
 bool EditBuffer::refreshMemoryMap() {
     MemoryMap map;
     if (source_ == nullptr || !source_->readMemoryMap(map)) {

@@ -173,6 +173,11 @@ public:
     [[nodiscard]] ProcessCommit writePatchesIntoProcess(WorkProgress* progress = nullptr) const;
     bool settleProcessCommit(const ProcessCommit& commit);
 
+    // Writes length bytes at address straight into the source, past the
+    // patches and the undo history: a value the user froze in a process.
+    // False with the reason in error where the source takes no writes (a file).
+    bool writeSource(Address address, Size length, const Byte* bytes, std::string& error);
+
     // Reads the process's mappings afresh and sets the range to them; false
     // (and nothing changes) for a buffer without mappings. The old mappings
     // are not changed: work that holds them (BufferSnapshot) reads on.

@@ -9,6 +9,7 @@
 #include "dialogs/process_pick.h"
 #include "pane/pane_context.h"
 #include "patches/buffer_journals.h"
+#include "scan/scan_session.h"
 #include "settings/settings.h"
 #include "shell/match_list.h"
 #include "shell/pane_alignment.h"
@@ -106,6 +107,11 @@ struct AppState {
     MatchList upperMatches;
     MatchList lowerMatches;
     bool resultsShown = false;
+
+    // Each pane's value scan, and the switches of the next first scan.
+    ScanSession upperScan;
+    ScanSession lowerScan;
+    ScanOptions scanOptions;
 
     // The process explorer's record, cleared by each Open Process and kept
     // across the explorer runs that follow a failed open.

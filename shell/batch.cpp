@@ -19,6 +19,7 @@
 #include "shell/pane_operations.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
+#include "shell/scan_commands.h"
 #include "shell/script_stream.h"
 #include "shell/status.h"
 #include "shell/buffer_bytes.h"
@@ -62,6 +63,13 @@ std::optional<std::int64_t> decimalToken(std::string_view token) {
 // The batch words of the input box's command items, by item index.
 constexpr std::array<std::string_view, COMMAND_ITEM_COUNT> COMMAND_ITEM_WORDS{
     "", "goto", "find", "fill", "write", "xor", "and", "find all"};
+
+// The narrowing words that are batch commands of their own after "scan".
+constexpr std::string_view BETWEEN = "between";
+constexpr std::string_view CHANGED = "changed";
+constexpr std::string_view UNCHANGED = "unchanged";
+constexpr std::string_view INCREASED = "increased";
+constexpr std::string_view DECREASED = "decreased";
 
 class BatchRunner {
 public:
@@ -120,6 +128,10 @@ public:
             ui_.clearError();
             ui_.clearAnswers();
             const LineResult result = runLine(text);
+            // A program conversing with the batch mode through pipes reads
+            // each answer before it writes the next line.
+            out_.flush();
+            err_.flush();
             if (result == LineResult::UnknownCommand) {
                 return 2;
             }
@@ -616,6 +628,87 @@ private:
         return LineResult::Done;
     }
 
+    // scan TYPE VALUE | TYPE unknown starts a scan of the active pane; the
+    // narrowing rows, undo, reset, count, list [N] and write VALUE work on
+    // it; mappings and align set the switches of the next first scan.
+    LineResult scan(std::string_view rest) {
+        std::string_view argument;
+        const std::string_view word = firstWord(rest, argument);
+        if (const auto type = scanTypeNamed(word)) {
+            if (argument.empty()) {
+                return malformed("scan " + std::string(word) + " needs a VALUE or unknown");
+            }
+            return succeeded(runFirstScan(state_, ui_, *type, argument));
+        }
+        if (rest.starts_with("=") || rest.starts_with("!=") || rest.starts_with(">") || rest.starts_with("<")) {
+            return succeeded(runNextScan(state_, ui_, rest));
+        }
+        return malformed("scan takes a TYPE as inspect names it (u8 to f64be) and a VALUE or unknown, or one "
+                         "of " +
+                         std::string(NARROWING_FORMS));
+    }
+
+    // The narrowing rows whose name is their word: scan changed, scan
+    // increased [by N], scan between A B...
+    template <const std::string_view& words> LineResult narrowing(std::string_view rest) {
+        return succeeded(runNextScan(state_, ui_, std::string(words) + " " + std::string(rest)));
+    }
+
+    static LineResult succeeded(bool done) { return done ? LineResult::Done : LineResult::Failed; }
+
+    LineResult scanCount(std::string_view) {
+        out_ << candidateCount(activeScan(state_).count()) << '\n';
+        return LineResult::Done;
+    }
+
+    LineResult scanUndo(std::string_view) { return succeeded(undoScan(state_, ui_)); }
+
+    LineResult scanReset(std::string_view) {
+        resetScan(state_);
+        return LineResult::Done;
+    }
+
+    LineResult scanWrite(std::string_view value) { return succeeded(writeAtCandidates(state_, ui_, value)); }
+
+    LineResult scanMappings(std::string_view which) {
+        if (which != "writable" && which != "readable") {
+            return malformed("scan mappings takes writable or readable");
+        }
+        state_.scanOptions.everyReadable = which == "readable";
+        return LineResult::Done;
+    }
+
+    LineResult scanAlign(std::string_view which) {
+        if (which != "width" && which != "1") {
+            return malformed("scan align takes width or 1");
+        }
+        state_.scanOptions.unaligned = which == "1";
+        return LineResult::Done;
+    }
+
+    // ADDRESS<TAB>VALUE, the value now as the inspector writes it (nothing
+    // after the tab where it cannot be read any more).
+    LineResult scanList(std::string_view argument) {
+        Size limit = ~Size{0};
+        if (!argument.empty()) {
+            const auto given = numberToken(argument);
+            if (!given) {
+                return malformed("scan list takes an optional N (one number)");
+            }
+            limit = *given;
+        }
+        const ScanSession& session = activeScan(state_);
+        if (!session.started()) {
+            return LineResult::Done;
+        }
+        for (const ScanRow& row : scanRows(*state_.activePane, *session.candidates(), limit)) {
+            char address[24];
+            std::snprintf(address, sizeof address, "%llX", static_cast<unsigned long long>(row.address));
+            out_ << address << '\t' << row.current << '\n';
+        }
+        return LineResult::Done;
+    }
+
     LineResult importPatches(std::string_view path) {
         return importActivePatches(state_, ui_, std::string(path)) ? LineResult::Done : LineResult::Failed;
     }
@@ -680,6 +773,19 @@ const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"hash", Takes::Something, "md5|sha1|sha256|sha512|blake2b|crc32|xxh64", &BatchRunner::hash},
     {"entropy", Takes::Anything, "[BLOCK]", &BatchRunner::entropy},
     {"disassemble", Takes::Something, "N [ARCH]", &BatchRunner::disassemble},
+    {"scan count", Takes::Nothing, "", &BatchRunner::scanCount},
+    {"scan list", Takes::Anything, "[N]", &BatchRunner::scanList},
+    {"scan undo", Takes::Nothing, "", &BatchRunner::scanUndo},
+    {"scan reset", Takes::Nothing, "", &BatchRunner::scanReset},
+    {"scan write", Takes::Something, "VALUE", &BatchRunner::scanWrite},
+    {"scan mappings", Takes::Something, "writable|readable", &BatchRunner::scanMappings},
+    {"scan align", Takes::Something, "width|1", &BatchRunner::scanAlign},
+    {"scan between", Takes::Something, "A B", &BatchRunner::narrowing<BETWEEN>},
+    {"scan changed", Takes::Nothing, "", &BatchRunner::narrowing<CHANGED>},
+    {"scan unchanged", Takes::Nothing, "", &BatchRunner::narrowing<UNCHANGED>},
+    {"scan increased", Takes::Anything, "[by N]", &BatchRunner::narrowing<INCREASED>},
+    {"scan decreased", Takes::Anything, "[by N]", &BatchRunner::narrowing<DECREASED>},
+    {"scan", Takes::Something, "TYPE VALUE | TYPE unknown | = N | != N | > N | < N", &BatchRunner::scan},
 };
 
 std::vector<std::string> BatchRunner::forms() {
