@@ -53,19 +53,6 @@ gdb_bytes=${gdb_bytes%, }
 readable_mib=$(awk '$2 ~ /^r/ { split($1, range, "-"); print range[1], range[2] }' "/proc/$target/maps" |
     while read -r start end; do echo "$((0x$end - 0x$start))"; done | awk '{ sum += $1 } END { printf "%d", sum / 1048576 }')
 
-# The median of three wall-clock runs of a command, in seconds.
-median_of_three() {
-    local times=()
-    for _ in 1 2 3; do
-        local begin end
-        begin=$(date +%s.%N)
-        "$@" >"$work/out" 2>&1 || true
-        end=$(date +%s.%N)
-        times+=("$(echo "$end - $begin" | bc)")
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
-}
-
 tav_seconds=$(median_of_three "$tav" --batch "$work/find.tav")
 grep -q "End of file/block has been reached." "$work/out" || { echo "tav found the pattern?" >&2; cat "$work/out" >&2; }
 scanmem_seconds=$(median_of_three scanmem -p "$target" \

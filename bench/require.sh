@@ -36,3 +36,17 @@ best_of_three() {
     done
     echo "$best"
 }
+
+# median_of_three COMMAND...: the median of three wall-clock runs of a
+# command, in seconds; the last run's output is left in $work/out.
+median_of_three() {
+    local times=()
+    for _ in 1 2 3; do
+        local begin end
+        begin=$(date +%s.%N)
+        "$@" >"$work/out" 2>&1 || true
+        end=$(date +%s.%N)
+        times+=("$(echo "$end - $begin" | bc)")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
+}

@@ -53,8 +53,8 @@ struct CandidateBlock {
     std::uint32_t count = 0;
     std::uint32_t region = 0; // the index of its ScanRegion
     BlockForm form = BlockForm::Every;
-    std::vector<std::uint64_t> bits;      // Bitmap: bit s for slot s
-    std::vector<std::uint32_t> offsets;   // List: the slots, ascending
+    std::vector<std::uint64_t> bits;    // Bitmap: bit s for slot s
+    std::vector<std::uint32_t> offsets; // List: the slots, ascending
     // Every, Bitmap: the bytes from start on, (slots - 1) * alignment +
     // width of them; List: count values of width bytes, in offsets' order.
     const Byte* values = nullptr;

@@ -12,14 +12,16 @@ std::vector<ScanRegion> scanRegions(const EditBuffer& buffer, bool everyReadable
     const MemoryMap* map = buffer.memoryMap();
     if (map == nullptr) {
         if (buffer.size > 0) {
-            regions.push_back({buffer.baseAddress, buffer.baseAddress + buffer.size, buffer.displayName(false), ""});
+            regions.push_back(
+                {buffer.baseAddress, buffer.baseAddress + buffer.size, buffer.displayName(false), ""});
         }
         return regions;
     }
     for (const MappedSpan& span : map->spans()) {
         const bool writable = span.permissions.size() > 1 && span.permissions[1] == 'w';
         if (span.searched && (everyReadable || writable)) {
-            regions.push_back({span.start, span.end, span.name.empty() ? "anonymous" : span.name, span.permissions});
+            regions.push_back(
+                {span.start, span.end, span.name.empty() ? "anonymous" : span.name, span.permissions});
         }
     }
     return regions;

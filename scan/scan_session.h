@@ -40,7 +40,9 @@ class ScanSession {
 public:
     [[nodiscard]] bool started() const { return !steps_.empty(); }
     // The newest scan's candidates; null before the first scan.
-    [[nodiscard]] const CandidateSet* candidates() const { return steps_.empty() ? nullptr : steps_.back().get(); }
+    [[nodiscard]] const CandidateSet* candidates() const {
+        return steps_.empty() ? nullptr : steps_.back().get();
+    }
     [[nodiscard]] Size count() const { return steps_.empty() ? 0 : steps_.back()->count; }
     [[nodiscard]] const ScanLayout& layout() const { return steps_.back()->layout; }
     [[nodiscard]] bool canUndo() const { return steps_.size() > 1; }

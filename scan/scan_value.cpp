@@ -81,7 +81,7 @@ ParsedCondition parseScanNumber(const InspectType& type, std::string_view text) 
     if (type.kind != InspectKind::Float) {
         const EncodedValue encoded = encodeValue(type, text);
         if (!encoded.accepted()) {
-            return refused(std::string(type.name) + " takes " + encoded.refusal);
+            return refused(encoded.refusal);
         }
         number.bits = loadBits(encoded.bytes.bytes.data(), type.width, type.bigEndian);
         return parsed;
@@ -92,14 +92,15 @@ ParsedCondition parseScanNumber(const InspectType& type, std::string_view text) 
         valueText = trimBlanks(text.substr(0, tilde));
         tolerance = decimal(trimBlanks(text.substr(tilde + 1)));
         if (!tolerance || !(*tolerance >= 0) || std::isinf(*tolerance)) {
-            return refused("the tolerance after ~ must be a number of 0 or more (1.5~0.01)");
+            return refused("The tolerance after ~ must be a number of 0 or more (1.5~0.01).");
         }
     }
     const EncodedValue encoded = encodeValue(type, valueText);
     const auto value = decimal(valueText);
     if (!encoded.accepted() || !value) {
-        return refused(std::string(type.name) + " takes " + encoded.refusal +
-                       (encoded.accepted() ? "" : ", with an optional ~TOLERANCE"));
+        return refused((encoded.accepted() ? "The value does not fit " + std::string(type.name) + "."
+                                           : encoded.refusal) +
+                       " A tolerance may follow ~ (1.5~0.01).");
     }
     number.value = *value;
     number.tolerance = tolerance.value_or(halfLastDigit(valueText));
@@ -132,8 +133,8 @@ ParsedCondition parseNarrowing(const InspectType& type, std::string_view text) {
             continue;
         }
         std::string_view rest = text.substr(word.word.size());
-        const bool symbol = word.word.front() == '=' || word.word.front() == '!' || word.word.front() == '>' ||
-                            word.word.front() == '<';
+        const bool symbol = word.word.front() == '=' || word.word.front() == '!' ||
+                            word.word.front() == '>' || word.word.front() == '<';
         if (!symbol && !rest.empty() && rest.front() != ' ' && rest.front() != '\t') {
             continue;
         }

@@ -241,8 +241,9 @@ public:
                 share_.cancelled = true;
                 return;
             }
-            const bool kept = Test == ScanTest::Unknown && job.before == nullptr ? snapshot(job, extent)
-                                                                                  : look<L, Test>(job, extent, bounds);
+            const bool kept = Test == ScanTest::Unknown && job.before == nullptr
+                                  ? snapshot(job, extent)
+                                  : look<L, Test>(job, extent, bounds);
             if (!kept) {
                 return;
             }
@@ -264,7 +265,8 @@ private:
         }
         CandidateBlock block;
         block.start = job.start;
-        block.slotCount = static_cast<std::uint32_t>(std::min<Size>(job.slotCount, (read - layout_.width()) / layout_.alignment + 1));
+        block.slotCount = static_cast<std::uint32_t>(
+            std::min<Size>(job.slotCount, (read - layout_.width()) / layout_.alignment + 1));
         block.count = block.slotCount;
         block.region = job.region;
         block.form = BlockForm::Every;
@@ -302,7 +304,9 @@ private:
         };
         if (before == nullptr) {
             const std::uint32_t slotCount =
-                read < width ? 0 : static_cast<std::uint32_t>(std::min<Size>(job.slotCount, (read - width) / step + 1));
+                read < width
+                    ? 0
+                    : static_cast<std::uint32_t>(std::min<Size>(job.slotCount, (read - width) / step + 1));
             for (std::uint32_t slot = 0; slot < slotCount; ++slot) {
                 consider(slot, nullptr);
             }
@@ -379,8 +383,8 @@ private:
                                       ? Size{job.before->offsets.front()} * layout_.alignment
                                       : 0;
             for (Size k = 0; k < count; ++k) {
-                std::memcpy(values + k * width, scratch_.data() + Size{matches_[k]} * layout_.alignment - readFrom,
-                            width);
+                std::memcpy(values + k * width,
+                            scratch_.data() + Size{matches_[k]} * layout_.alignment - readFrom, width);
             }
         } else {
             std::memcpy(values, scratch_.data(), extent);
@@ -529,7 +533,8 @@ ScanResult firstScan(const EditBuffer& buffer, std::vector<ScanRegion> regions, 
         Size slotCount = (region.end - first - width) / step + 1;
         while (slotCount > 0) {
             const Size taken = std::min(slotCount, slotsPerBlock);
-            jobs.push_back({first, static_cast<std::uint32_t>(taken), static_cast<std::uint32_t>(r), nullptr});
+            jobs.push_back(
+                {first, static_cast<std::uint32_t>(taken), static_cast<std::uint32_t>(r), nullptr});
             first += taken * step;
             slotCount -= taken;
         }
@@ -551,9 +556,10 @@ ScanResult narrowScan(const EditBuffer& buffer, const CandidateSet& previous, co
     for (const CandidateBlock& block : previous.blocks) {
         const Address end = block.start + (Size{block.slotCount} - 1) * previous.layout.alignment + width;
         if (readable != nullptr) {
-            const bool inside = std::any_of(readable->begin(), readable->end(), [&](const ScanRegion& region) {
-                return region.start <= block.start && end <= region.end;
-            });
+            const bool inside =
+                std::any_of(readable->begin(), readable->end(), [&](const ScanRegion& region) {
+                    return region.start <= block.start && end <= region.end;
+                });
             if (!inside) {
                 gone[block.region] += block.count;
                 continue;
@@ -576,7 +582,8 @@ ScanResult narrowScan(const EditBuffer& buffer, const CandidateSet& previous, co
 Size CandidateSet::heldBytes() const {
     Size total = blocks.capacity() * sizeof(CandidateBlock);
     for (const CandidateBlock& block : blocks) {
-        total += block.bits.capacity() * sizeof(std::uint64_t) + block.offsets.capacity() * sizeof(std::uint32_t);
+        total +=
+            block.bits.capacity() * sizeof(std::uint64_t) + block.offsets.capacity() * sizeof(std::uint32_t);
     }
     for (const auto& arena : arenas) {
         total += arena->bytesUsed();

@@ -108,6 +108,8 @@ struct AppState {
     MatchList lowerMatches;
     bool resultsShown = false;
 
+    // The scan panel shows; the state file remembers it as it does the inspector.
+    bool scanPanelShown = false;
     // Each pane's value scan, and the switches of the next first scan.
     ScanSession upperScan;
     ScanSession lowerScan;

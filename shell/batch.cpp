@@ -640,7 +640,8 @@ private:
             }
             return succeeded(runFirstScan(state_, ui_, *type, argument));
         }
-        if (rest.starts_with("=") || rest.starts_with("!=") || rest.starts_with(">") || rest.starts_with("<")) {
+        if (rest.starts_with("=") || rest.starts_with("!=") || rest.starts_with(">") ||
+            rest.starts_with("<")) {
             return succeeded(runNextScan(state_, ui_, rest));
         }
         return malformed("scan takes a TYPE as inspect names it (u8 to f64be) and a VALUE or unknown, or one "
@@ -664,7 +665,7 @@ private:
     LineResult scanUndo(std::string_view) { return succeeded(undoScan(state_, ui_)); }
 
     LineResult scanReset(std::string_view) {
-        resetScan(state_);
+        resetScan(state_, ui_);
         return LineResult::Done;
     }
 

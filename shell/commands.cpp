@@ -6,6 +6,7 @@
 #include "shell/inspector_commands.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
+#include "shell/scan_commands.h"
 #include "shell/shell_commands.h"
 #include "shell/structure_commands.h"
 #include "shell/view_panels.h"
@@ -73,6 +74,10 @@ bool hasMatchList(const AppState& state, const UserInterface&) {
 
 int findAll(AppState& state, UserInterface& ui) {
     return findAllCommand(state, ui);
+}
+
+bool scanPanelShown(const AppState& state) {
+    return state.scanPanelShown;
 }
 
 template <std::int32_t Settings::*flag> bool flagSet(const AppState& state) {
@@ -338,6 +343,12 @@ constexpr CommandRow ROWS[] = {
      .besideWork = true,
      .checked = resultsShown,
      .run = toggleResultsCommand},
+    {.command = ScanPanel,
+     .label = "Scan &Values",
+     .menu = Menu::View,
+     .besideWork = true,
+     .checked = scanPanelShown,
+     .run = toggleScanPanelCommand},
     {.command = LargerFont,
      .label = "&Larger Font",
      .menu = Menu::View,
@@ -357,6 +368,13 @@ constexpr CommandRow ROWS[] = {
      .shortcuts = "Ctrl+0",
      .besideWork = true,
      .run = normalFontCommand},
+
+    {.command = ScanValues,
+     .label = "&Scan Values",
+     .menu = Menu::Tools,
+     .shortcuts = "Ctrl+Alt+V",
+     .besideWork = true,
+     .run = openScanPanelCommand},
 
     {.command = ShowKeys,
      .label = "&Keys",

@@ -66,9 +66,12 @@ enum class Command : int {
     SelectionPanel,
     DisassemblyPanel,
     Results,
+    ScanPanel,
     LargerFont,
     SmallerFont,
     NormalFont,
+    // Tools
+    ScanValues,
     // Help
     ShowKeys,
     About,
@@ -111,7 +114,7 @@ inline constexpr std::size_t COMMAND_COUNT = static_cast<std::size_t>(Command::C
 
 // The menu a command's item stands in; Other is the File menu's submenu,
 // CopyAs the Edit menu's.
-enum class Menu { None, File, Other, Edit, CopyAs, View, Help };
+enum class Menu { None, File, Other, Edit, CopyAs, View, Tools, Help };
 
 struct CommandRow {
     Command command;

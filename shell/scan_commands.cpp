@@ -1,6 +1,8 @@
 #include "shell/scan_commands.h"
 
 #include "inspect/inspect_write.h"
+#include "settings/state_file.h"
+#include "pane/pane_rows.h"
 #include "shell/long_work.h"
 #include "shell/status.h"
 
@@ -21,7 +23,8 @@ ScanSession& scanOf(AppState& state, const BufferPane& pane) {
 }
 
 // Runs a scan as long work; the result is kept only when it finished.
-template <typename Scan> std::optional<ScanResult> runScan(AppState& state, UserInterface& ui, Size total, Scan scan) {
+template <typename Scan>
+std::optional<ScanResult> runScan(AppState& state, UserInterface& ui, Size total, Scan scan) {
     ScanResult result;
     const LongWork work{"Scanning", total, [&](WorkProgress& progress) {
                             result = scan(&progress);
@@ -39,7 +42,40 @@ template <typename Scan> std::optional<ScanResult> runScan(AppState& state, User
     return result;
 }
 
+void rememberScanPanel(const AppState& state) {
+    // A state file that cannot be written costs only the memory of it at
+    // the next start.
+    if (!state.stateFilePath.empty()) {
+        static_cast<void>(
+            storeStateValue(state.stateFilePath, SCAN_PANEL_STATE_KEY, state.scanPanelShown ? "1" : "0"));
+    }
+}
+
 } // namespace
+
+int toggleScanPanelCommand(AppState& state, UserInterface& ui) {
+    state.scanPanelShown = !state.scanPanelShown;
+    ui.showScanPanel(state.scanPanelShown, false);
+    rememberScanPanel(state);
+    return 1;
+}
+
+int openScanPanelCommand(AppState& state, UserInterface& ui) {
+    const bool wasShown = state.scanPanelShown;
+    state.scanPanelShown = true;
+    ui.showScanPanel(true, true);
+    if (!wasShown) {
+        rememberScanPanel(state);
+    }
+    return 1;
+}
+
+void restoreScanPanel(AppState& state, UserInterface& ui) {
+    state.scanPanelShown = readStateFile(state.stateFilePath).value(SCAN_PANEL_STATE_KEY) == "1";
+    if (state.scanPanelShown) {
+        ui.showScanPanel(true, false);
+    }
+}
 
 ScanSession& activeScan(AppState& state) {
     BufferPane& pane = *state.activePane;
@@ -89,6 +125,7 @@ bool runFirstScan(AppState& state, UserInterface& ui, const InspectType& type, s
                                 settings.spillFolder + ".");
     }
     refreshStatus(state, ui);
+    ui.refreshScanPanel();
     return true;
 }
 
@@ -118,6 +155,7 @@ bool runNextScan(AppState& state, UserInterface& ui, std::string_view words) {
             showInformation(ui, "The process " + std::to_string(pane.processId()) + " (" + pane.name +
                                     ") has ended: " + candidateCount(dropped) + " dropped.");
             refreshStatus(state, ui);
+            ui.refreshScanPanel();
             return true;
         }
         pane.setRange(false, 0, 0);
@@ -142,6 +180,7 @@ bool runNextScan(AppState& state, UserInterface& ui, std::string_view words) {
         showInformation(ui, dropped);
     }
     refreshStatus(state, ui);
+    ui.refreshScanPanel();
     return true;
 }
 
@@ -151,11 +190,21 @@ bool undoScan(AppState& state, UserInterface& ui) {
         return false;
     }
     refreshStatus(state, ui);
+    ui.refreshScanPanel();
     return true;
 }
 
-void resetScan(AppState& state) {
+void resetScan(AppState& state, UserInterface& ui) {
     activeScan(state).reset();
+    ui.refreshScanPanel();
+}
+
+void selectCandidate(AppState& state, UserInterface& ui, Address address) {
+    ScanSession& session = activeScan(state);
+    BufferPane& pane = *state.activePane;
+    pane.setSelection(address, session.started() ? session.layout().width() : 1);
+    pane.setTop(rowStartOf(pane, address, static_cast<Size>(state.panes.bytesPerRow)));
+    refreshStatus(state, ui);
 }
 
 std::optional<InspectBytes> scanValueBytes(const ScanSession& session, std::string_view valueText,
@@ -167,7 +216,7 @@ std::optional<InspectBytes> scanValueBytes(const ScanSession& session, std::stri
     const InspectType& type = session.layout().type;
     const EncodedValue encoded = encodeValue(type, valueText);
     if (!encoded.accepted()) {
-        refusal = std::string(type.name) + " takes " + encoded.refusal;
+        refusal = encoded.refusal;
         return std::nullopt;
     }
     return encoded.bytes;
@@ -190,6 +239,7 @@ bool writeAtCandidates(AppState& state, UserInterface& ui, std::string_view valu
         return laid;
     });
     refreshStatus(state, ui);
+    ui.refreshScanPanel();
     if (!laid) {
         showError(ui, "Not enough memory for the patches.");
     }
@@ -205,6 +255,7 @@ bool writeAtCandidate(AppState& state, UserInterface& ui, Address address, std::
     }
     const bool laid = state.activePane->addPatch(address, bytes->count, bytes->bytes.data());
     refreshStatus(state, ui);
+    ui.refreshScanPanel();
     if (!laid) {
         showError(ui, "Not enough memory for the patches.");
     }

@@ -15,6 +15,16 @@
 
 namespace tav {
 
+// The state file's key for whether the scan panel shows.
+inline constexpr std::string_view SCAN_PANEL_STATE_KEY = "ScanPanel";
+
+// View > Scan Values shows or hides the panel; Tools > Scan Values
+// (Ctrl+Alt+V) shows it with the keys in its value field.
+int toggleScanPanelCommand(AppState& state, UserInterface& ui);
+int openScanPanelCommand(AppState& state, UserInterface& ui);
+// At start-up: the panel shows when it showed at the last exit.
+void restoreScanPanel(AppState& state, UserInterface& ui);
+
 // The active pane's scan (each pane has its own). One that was scanned in
 // what the pane showed before it opened something else is started over.
 [[nodiscard]] ScanSession& activeScan(AppState& state);
@@ -29,7 +39,10 @@ bool runNextScan(AppState& state, UserInterface& ui, std::string_view words);
 
 // Goes back one narrowing step; false with a message when there is none.
 bool undoScan(AppState& state, UserInterface& ui);
-void resetScan(AppState& state);
+void resetScan(AppState& state, UserInterface& ui);
+
+// Selects the candidate's bytes at address in the active pane and scrolls there.
+void selectCandidate(AppState& state, UserInterface& ui, Address address);
 
 // Lays valueText (as the inspector's row of the scan's type takes it) as
 // patches at every candidate, one undo step; or at one address.
@@ -41,7 +54,7 @@ bool writeAtCandidate(AppState& state, UserInterface& ui, Address address, std::
 bool writeIntoProcess(BufferPane& pane, Address address, const InspectBytes& bytes, std::string& error);
 
 // The bytes of valueText for the scan's type, or the refusal.
-[[nodiscard]] std::optional<InspectBytes> scanValueBytes(const ScanSession& session, std::string_view valueText,
-                                                         std::string& refusal);
+[[nodiscard]] std::optional<InspectBytes> scanValueBytes(const ScanSession& session,
+                                                         std::string_view valueText, std::string& refusal);
 
 } // namespace tav

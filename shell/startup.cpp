@@ -6,6 +6,7 @@
 #include "shell/view_panels.h"
 #include "shell/pane_operations.h"
 #include "shell/recovery.h"
+#include "shell/scan_commands.h"
 #include "shell/status.h"
 #include "source/terminal_text.h"
 
@@ -65,6 +66,7 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     restoreInspector(state, ui);
     restoreStructure(state, ui);
     restoreViews(state, ui);
+    restoreScanPanel(state, ui);
     ui.layoutMainWindow();
     return failures;
 }

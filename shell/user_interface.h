@@ -159,6 +159,14 @@ public:
     // state.resultsShown says. A screen without the panel (the batch mode)
     // ignores it.
     virtual void showMatches(PaneSlot slot) { static_cast<void>(slot); }
+    // Shows or hides the scan panel (focus: with the keys in its value
+    // field), and shows the active pane's candidates anew. A screen without
+    // the panel ignores both.
+    virtual void showScanPanel(bool shown, bool focus) {
+        static_cast<void>(shown);
+        static_cast<void>(focus);
+    }
+    virtual void refreshScanPanel() {}
     // Gives the keyboard focus to a pane window; its focus handling makes its
     // buffer the active one.
     virtual void focusPane(PaneSlot pane) = 0;

@@ -8,6 +8,7 @@
 #include "shell/dispatch.h"
 #include "shell/menu_state.h"
 #include "shell/pane_operations.h"
+#include "shell/scan_commands.h"
 #include "shell/shell_commands.h"
 #include "shell/named_bookmarks.h"
 #include "shell/qt/about_box.h"
@@ -23,6 +24,7 @@
 #include "shell/qt/selection_dock.h"
 #include "shell/qt/disassembly_dock.h"
 #include "shell/qt/side_views.h"
+#include "shell/qt/scan_dock.h"
 #include "shell/qt/static_controls.h"
 #include "shell/qt/work_runner.h"
 #include "shell/status.h"
@@ -47,6 +49,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -165,6 +168,7 @@ MainWindow::MainWindow(const std::vector<std::string>& files, MainWindowPlaces p
         new SideViews({this, client_, inspectorDock_, [this](PaneSlot slot) { return paneWidget(slot); },
                        [this](Command command) { return runCommand(command); }},
                       state_, *this);
+    createScanPanel();
     const std::vector<OpenFailure> failures = initialiseApp(state_, *this, files, places_.startup);
     for (const OpenFailure& failure : failures) {
         std::cerr << "tav: cannot open " << escapedForTerminal(failure.path) << ": "
@@ -418,7 +422,8 @@ int MainWindow::inspectorWidth() const {
     for (const QDockWidget* dock :
          {static_cast<const QDockWidget*>(inspectorDock_), static_cast<const QDockWidget*>(structureDock_),
           static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->selectionDock() : nullptr),
-          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->disassemblyDock() : nullptr)}) {
+          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->disassemblyDock() : nullptr),
+          static_cast<const QDockWidget*>(scanDock_)}) {
         if (dock == nullptr || !dock->isVisibleTo(this) || dock->isFloating()) {
             continue;
         }
@@ -809,10 +814,22 @@ void MainWindow::repaintPanes() {
     lowerPaneWidget_->update();
 }
 
+void MainWindow::tabifyBesideShownPanel(QDockWidget* dock) {
+    if (dock->isFloating()) {
+        return;
+    }
+    for (QDockWidget* other : {static_cast<QDockWidget*>(inspectorDock_), static_cast<QDockWidget*>(structureDock_),
+                               static_cast<QDockWidget*>(scanDock_)}) {
+        if (other != dock && other->isVisible() && !other->isFloating()) {
+            tabifyDockWidget(other, dock);
+            return;
+        }
+    }
+}
+
 void MainWindow::showInspector(bool shown) {
-    if (shown && structureDock_->isVisible() && !structureDock_->isFloating() &&
-        !inspectorDock_->isFloating()) {
-        tabifyDockWidget(structureDock_, inspectorDock_);
+    if (shown) {
+        tabifyBesideShownPanel(inspectorDock_);
     }
     inspectorDock_->setVisible(shown);
     if (shown) {
@@ -825,9 +842,8 @@ void MainWindow::showInspector(bool shown) {
 
 void MainWindow::showStructure(bool shown) {
     // Beside the inspector the panel takes a tab of the same place.
-    if (shown && inspectorDock_->isVisible() && !inspectorDock_->isFloating() &&
-        !structureDock_->isFloating()) {
-        tabifyDockWidget(inspectorDock_, structureDock_);
+    if (shown) {
+        tabifyBesideShownPanel(structureDock_);
     }
     structureDock_->setVisible(shown);
     if (shown) {
@@ -902,6 +918,162 @@ void MainWindow::putTextOnDesktopClipboard(const std::string& text) {
 
 void MainWindow::refreshInspector() {
     inspectorDock_->showRows(inspectorRows(*state_.activePane));
+}
+
+void MainWindow::createScanPanel() {
+    scanDock_ = new ScanDock(displayResources().normalFont, this);
+    addDockWidget(Qt::RightDockWidgetArea, scanDock_);
+    scanDock_->hide();
+    // Each request runs once the signal's own handling is over, so that a
+    // scan's long work or a message box never runs inside a table's commit.
+    const auto later = [this](std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); };
+    connect(scanDock_, &ScanDock::firstScanRequested, this,
+            [this, later](const QString& type, const QString& value) {
+                later([this, type = type.toStdString(), value = value.toStdString()] {
+                    if (const auto scanType = scanTypeNamed(type)) {
+                        runFirstScan(state_, *this, *scanType, value.empty() ? "unknown" : value);
+                    }
+                });
+            });
+    connect(scanDock_, &ScanDock::nextScanRequested, this, [this, later](const QString& words) {
+        later([this, words = words.toStdString()] { runNextScan(state_, *this, words); });
+    });
+    connect(scanDock_, &ScanDock::undoRequested, this,
+            [this, later] { later([this] { undoScan(state_, *this); }); });
+    connect(scanDock_, &ScanDock::resetRequested, this,
+            [this, later] { later([this] { resetScan(state_, *this); }); });
+    connect(scanDock_, &ScanDock::optionsChanged, this, [this](bool everyReadable, bool unaligned) {
+        state_.scanOptions.everyReadable = everyReadable;
+        state_.scanOptions.unaligned = unaligned;
+    });
+    connect(scanDock_, &ScanDock::setAllRequested, this, [this, later](const QString& value) {
+        later([this, value = value.toStdString()] { writeAtCandidates(state_, *this, value); });
+    });
+    connect(scanDock_, &ScanDock::rowEdited, this, [this, later](Address address, const QString& text) {
+        later([this, address, text = text.toStdString()] { writeAtCandidate(state_, *this, address, text); });
+    });
+    connect(scanDock_, &ScanDock::rowActivated, this, [this, later](Address address) {
+        later([this, address] { selectCandidate(state_, *this, address); });
+    });
+    connect(scanDock_, &ScanDock::freezeChanged, this,
+            [this, later](Address address, bool frozen, const QString& value) {
+                later([this, address, frozen, value] { freezeCandidate(address, frozen, value); });
+            });
+    connect(scanDock_, &ScanDock::closeRequested, this, [this] {
+        if (state_.scanPanelShown) {
+            runCommand(Command::ScanPanel);
+        }
+    });
+    scanRefreshTimer_ = new QTimer(this);
+    scanRefreshTimer_->setInterval(500);
+    connect(scanRefreshTimer_, &QTimer::timeout, this, [this] {
+        if (!state_.workRunning && scanDock_->isVisible() && activeScan(state_).count() < LIVE_CANDIDATES) {
+            refreshScanPanel();
+        }
+    });
+    freezeTimer_ = new QTimer(this);
+    freezeTimer_->setInterval(100);
+    connect(freezeTimer_, &QTimer::timeout, this, [this] { writeFrozenValues(); });
+}
+
+void MainWindow::showScanPanel(bool shown, bool focus) {
+    // Beside the inspector or the structure the panel takes a tab of their place.
+    if (shown && !scanDock_->isVisible()) {
+        tabifyBesideShownPanel(scanDock_);
+    }
+    scanDock_->setVisible(shown);
+    if (shown) {
+        widenForSidePanel(scanDock_);
+        scanDock_->raise();
+        scanRefreshTimer_->start();
+        refreshScanPanel();
+        if (focus) {
+            scanDock_->valueEdit()->setFocus();
+            scanDock_->valueEdit()->selectAll();
+        }
+    } else {
+        scanRefreshTimer_->stop();
+        giveBackInspectorWidth();
+    }
+}
+
+void MainWindow::refreshScanPanel() {
+    if (scanDock_ == nullptr || !scanDock_->isVisible()) {
+        return;
+    }
+    const ScanSession& session = activeScan(state_);
+    if (!session.started()) {
+        scanDock_->showCandidates("No scan yet", "", {}, {});
+        return;
+    }
+    const Size count = session.count();
+    const bool live = count < LIVE_CANDIDATES;
+    std::string note;
+    if (!live) {
+        note = "the first " + std::to_string(FIRST_ROWS) + " show";
+    }
+    if (session.candidates()->inFile()) {
+        note += std::string(note.empty() ? "" : "; ") + "the values are kept in a file in " +
+                machineScanSettings().spillFolder;
+    }
+    std::set<Address> frozen;
+    if (state_.slotOf(*state_.activePane) == frozenPane_) {
+        for (const auto& [address, bytes] : frozen_) {
+            frozen.insert(address);
+        }
+    }
+    scanDock_->showCandidates(candidateCount(count), note,
+                              scanRows(*state_.activePane, *session.candidates(), live ? count : FIRST_ROWS),
+                              frozen);
+}
+
+void MainWindow::freezeCandidate(Address address, bool frozen, const QString& value) {
+    BufferPane& pane = *state_.activePane;
+    if (!frozen) {
+        frozen_.erase(address);
+    } else if (!pane.isProcess()) {
+        showMessage({"Only a value in a process can be frozen.", "", MessageButtons::Ok, MessageIcon::Error});
+    } else {
+        std::string refusal;
+        const auto bytes = scanValueBytes(activeScan(state_), value.toStdString(), refusal);
+        if (!bytes) {
+            showMessage({refusal, "", MessageButtons::Ok, MessageIcon::Error});
+        } else {
+            // One process at a time holds frozen values.
+            if (state_.slotOf(pane) != frozenPane_ || pane.processId() != frozenProcess_) {
+                frozen_.clear();
+            }
+            frozenPane_ = state_.slotOf(pane);
+            frozenProcess_ = pane.processId();
+            frozen_[address] = *bytes;
+        }
+    }
+    if (frozen_.empty()) {
+        freezeTimer_->stop();
+    } else if (!freezeTimer_->isActive()) {
+        freezeTimer_->start();
+        writeFrozenValues();
+    }
+    refreshScanPanel();
+}
+
+void MainWindow::writeFrozenValues() {
+    BufferPane& pane = state_.pane(frozenPane_);
+    std::string error;
+    bool written = pane.isProcess() && pane.processId() == frozenProcess_;
+    if (!written) {
+        error = "the pane no longer shows the process";
+    }
+    for (auto it = frozen_.begin(); written && it != frozen_.end(); ++it) {
+        written = writeIntoProcess(pane, it->first, it->second, error);
+    }
+    if (!written) {
+        frozen_.clear();
+        freezeTimer_->stop();
+        refreshScanPanel();
+        showMessage({"Cannot write the frozen values into the process!", error, MessageButtons::Ok,
+                     MessageIcon::Error});
+    }
 }
 
 void MainWindow::focusPane(PaneSlot pane) {

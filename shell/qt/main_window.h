@@ -16,6 +16,8 @@
 
 #include <QMainWindow>
 
+#include <map>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +28,7 @@ class QDockWidget;
 class QLineEdit;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class QToolButton;
 
 namespace tav {
@@ -34,6 +37,7 @@ class GradientLabel;
 class InspectorDock;
 class StructureDock;
 class SideViews;
+class ScanDock;
 class ProgressRow;
 class SeparatorLine;
 class WorkRunner;
@@ -94,6 +98,7 @@ public:
     [[nodiscard]] StructureDock* structureDock() const { return structureDock_; }
     // The map strips and the Selection and Disassembly panels.
     [[nodiscard]] SideViews& sideViews() const { return *sideViews_; }
+    [[nodiscard]] ScanDock* scanDock() const { return scanDock_; }
     [[nodiscard]] WorkRunner& workRunner() const { return *workRunner_; }
     [[nodiscard]] bool mainLoopEnded() const { return mainLoopEnded_; }
     [[nodiscard]] MainThicknesses thicknesses() const;
@@ -142,6 +147,8 @@ public:
     void refreshStructure() override;
     void showView(View view, bool shown) override;
     void refreshViews() override;
+    void showScanPanel(bool shown, bool focus) override;
+    void refreshScanPanel() override;
     void focusPane(PaneSlot pane) override;
     void focusNextArea(bool forward) override;
     void openMenuBar() override;
@@ -179,6 +186,13 @@ private:
     void createStructure();
     // Tints the active pane's bytes of the fields the structure panel shows.
     void shadeStructureFields();
+    void createScanPanel();
+    // Tabs dock with the first side panel that shows docked, if any.
+    void tabifyBesideShownPanel(QDockWidget* dock);
+    // Writes the frozen values into their process; a failed write ends the
+    // freezing with a message.
+    void writeFrozenValues();
+    void freezeCandidate(Address address, bool frozen, const QString& value);
     // The width the docked side panels (the inspector, the structure) take
     // beside the panes, 0 when none shows docked.
     [[nodiscard]] int inspectorWidth() const;
@@ -196,6 +210,18 @@ private:
     [[nodiscard]] PaneWidget* paneWidgetOf(const BufferPane& pane) const;
 
     AppState state_;
+    ScanDock* scanDock_ = nullptr;
+    // While the panel shows fewer candidates than this, it reads them anew
+    // twice a second; above it, it shows the count and the first rows.
+    static constexpr Size LIVE_CANDIDATES = 10000;
+    static constexpr Size FIRST_ROWS = 100;
+    QTimer* scanRefreshTimer_ = nullptr;
+    // The frozen rows' values, written every 100 ms into the process they
+    // were frozen in (none once that pane shows another).
+    std::map<Address, InspectBytes> frozen_;
+    PaneSlot frozenPane_ = PaneSlot::Upper;
+    std::int64_t frozenProcess_ = -1;
+    QTimer* freezeTimer_ = nullptr;
     MainWindowPlaces places_;
     QWidget* client_ = nullptr;
     SeparatorLine* topLineLeft_ = nullptr;

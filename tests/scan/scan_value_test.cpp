@@ -18,8 +18,8 @@ InspectType typeNamed(std::string_view name) {
 }
 
 TEST(ScanValue, TheScanTypesAreTheInspectorsNumbers) {
-    for (const std::string_view name : {"u8", "i8", "u16le", "i16be", "u32be", "i32le", "u64le", "i64be", "f32le",
-                                        "f64be"}) {
+    for (const std::string_view name :
+         {"u8", "i8", "u16le", "i16be", "u32be", "i32le", "u64le", "i64be", "f32le", "f64be"}) {
         EXPECT_TRUE(scanTypeNamed(name).has_value()) << name;
     }
     for (const std::string_view name : {"utf8", "time32le", "binary", "i32", "float"}) {
@@ -34,9 +34,9 @@ TEST(ScanValue, AFloatMatchesWithinHalfItsLastDigitOrTheNamedTolerance) {
         double tolerance;
     };
     const Case cases[] = {
-        {"1.5", 1.5, 0.05},        {"100", 100, 0.5},   {"-0.125", -0.125, 0.0005}, {"2.50e3", 2500, 5},
-        {"1.5~0.01", 1.5, 0.01},   {"7 ~ 2", 7, 2},     {"1e-3", 0.001, 0.0005},    {"inf", INFINITY, 0},
-        {"+3.25E+2", 325, 0.5},
+        {"1.5", 1.5, 0.05},      {"100", 100, 0.5},       {"-0.125", -0.125, 0.0005},
+        {"2.50e3", 2500, 5},     {"1.5~0.01", 1.5, 0.01}, {"7 ~ 2", 7, 2},
+        {"1e-3", 0.001, 0.0005}, {"inf", INFINITY, 0},    {"+3.25E+2", 325, 0.5},
     };
     for (const Case& c : cases) {
         const ParsedCondition parsed = parseScanNumber(typeNamed("f64le"), c.text);
@@ -52,13 +52,14 @@ TEST(ScanValue, ANumberTheTypeCannotTakeIsRefusedWithWhatItTakes) {
         std::string_view type;
         std::string_view text;
     };
-    const Case refusals[] = {{"u8", "256"}, {"u8", "-1"},   {"i32le", "1.5"},    {"i16le", "0x12345"},
-                             {"u32le", ""}, {"f32le", "x"}, {"f64le", "1.5~-1"}, {"f64le", "1.5~"},
-                             {"i8", "5~1"}};
+    const Case refusals[] = {{"u8", "256"},        {"u8", "-1"},      {"i32le", "1.5"},
+                             {"i16le", "0x12345"}, {"u32le", ""},     {"f32le", "x"},
+                             {"f64le", "1.5~-1"},  {"f64le", "1.5~"}, {"i8", "5~1"}};
     for (const Case& c : refusals) {
         const ParsedCondition parsed = parseScanNumber(typeNamed(c.type), c.text);
         EXPECT_FALSE(parsed.accepted()) << c.type << " " << c.text;
-        EXPECT_TRUE(parsed.refusal.starts_with(std::string(c.type)) || parsed.refusal.find("tolerance") != std::string::npos)
+        EXPECT_TRUE(parsed.refusal.find(std::string(c.type)) != std::string::npos ||
+                    parsed.refusal.find("tolerance") != std::string::npos)
             << parsed.refusal;
     }
     // The inspector's forms: -1 and 0xFF name the same i8 bits; big-endian bits read as typed.
@@ -95,8 +96,8 @@ TEST(ScanValue, TheNarrowingWordsAndWhatTheyTake) {
         EXPECT_EQ(parsed.condition.first.bits, c.first) << c.text;
         EXPECT_EQ(parsed.condition.second.bits, c.second) << c.text;
     }
-    for (const std::string_view text :
-         {"", "=", "between 1", "changed 5", "increased by", "increasedby 3", "bigger 3", "= 1.5", "> 3000000000"}) {
+    for (const std::string_view text : {"", "=", "between 1", "changed 5", "increased by", "increasedby 3",
+                                        "bigger 3", "= 1.5", "> 3000000000"}) {
         EXPECT_FALSE(parseNarrowing(typeNamed("i32le"), text).accepted()) << text;
     }
 }

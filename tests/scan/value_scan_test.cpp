@@ -60,7 +60,8 @@ void put32(std::vector<Byte>& bytes, Size at, std::uint32_t value) {
 class ValueScan : public ::testing::Test {
 protected:
     void open(const std::vector<Byte>& bytes) {
-        ASSERT_TRUE(buffer.open(openFileSource(folder.writeFile("data", bytes)), "data")) << buffer.lastError();
+        ASSERT_TRUE(buffer.open(openFileSource(folder.writeFile("data", bytes)), "data"))
+            << buffer.lastError();
     }
 
     std::unique_ptr<CandidateSet> first(const ScanLayout& layout, const ScanCondition& wanted,
@@ -112,8 +113,12 @@ TEST_F(ValueScan, TheNarrowingScansCompareWithANumberOrTheScanBefore) {
         std::vector<Address> kept;
     };
     const Case byNumber[] = {
-        {"= 30", {2}},           {"!= 30", {0, 1, 3, 4, 5, 6, 7, 8, 9}}, {"> 80", {8, 9}},
-        {"< 20", {0}},           {"between 70 50", {4, 5, 6}},           {"unchanged", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"= 30", {2}},
+        {"!= 30", {0, 1, 3, 4, 5, 6, 7, 8, 9}},
+        {"> 80", {8, 9}},
+        {"< 20", {0}},
+        {"between 70 50", {4, 5, 6}},
+        {"unchanged", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {"changed", {}},
     };
     for (const Case& c : byNumber) {
@@ -139,7 +144,8 @@ TEST_F(ValueScan, SignedAndFloatValuesCompareAsNumbers) {
     const float floats[] = {1.44f, 1.46f, 1.54f, 1.56f, -3.0f, 1e30f, 0.0f, 2.0f};
     std::memcpy(bytes.data(), floats, sizeof floats);
     open(bytes);
-    EXPECT_EQ(addressesOf(*first(layoutOf("f32le"), condition("f32le", "= 1.5"))), (std::vector<Address>{4, 8}));
+    EXPECT_EQ(addressesOf(*first(layoutOf("f32le"), condition("f32le", "= 1.5"))),
+              (std::vector<Address>{4, 8}));
     EXPECT_EQ(addressesOf(*first(layoutOf("f32le"), condition("f32le", "= 1.5~0.1"))),
               (std::vector<Address>{0, 4, 8, 12}));
     const auto all = first(layoutOf("f32le"), unknown());
@@ -215,8 +221,8 @@ TEST_F(ValueScan, UndoGoesBackAStepAndACancelKeepsTheCandidates) {
 
     WorkProgress progress;
     progress.cancel();
-    const ScanResult cancelled =
-        narrowScan(buffer, *session.candidates(), condition("u8", "= 1"), memorySettings(), nullptr, &progress);
+    const ScanResult cancelled = narrowScan(buffer, *session.candidates(), condition("u8", "= 1"),
+                                            memorySettings(), nullptr, &progress);
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(cancelled.candidates, nullptr);
     EXPECT_EQ(session.count(), MIB);
@@ -252,8 +258,10 @@ TEST_F(ValueScan, ASnapshotPastTheMemoryLimitLiesInANamelessFile) {
         const auto snapshot = first(layoutOf("u8"), unknown(), settings);
         ASSERT_NE(snapshot, nullptr);
         EXPECT_TRUE(snapshot->inFile());
-        EXPECT_FALSE(mappingsUnder(settings.spillFolder).empty()) << "the values are mapped from a file there";
-        EXPECT_TRUE(folder.list("cache/tav").empty()) << "the file has no name, so nothing can be left behind";
+        EXPECT_FALSE(mappingsUnder(settings.spillFolder).empty())
+            << "the values are mapped from a file there";
+        EXPECT_TRUE(folder.list("cache/tav").empty())
+            << "the file has no name, so nothing can be left behind";
         // The values read back from the file.
         const ScanResult kept = narrowScan(buffer, *snapshot, condition("u8", "unchanged"), settings);
         ASSERT_NE(kept.candidates, nullptr);

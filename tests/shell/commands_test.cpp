@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -81,12 +82,14 @@ TEST(CommandTableTest, TheReadmeNamesEveryMenuItemAndKey) {
 TEST(CommandTableTest, EveryBatchCommandHasItsOwnName) {
     std::map<std::string, int> seen;
     for (const std::string& form : batchCommandForms()) {
-        // A name of two words is a command and its option (save --force),
-        // copy as or find all.
-        const auto space = form.find(' ');
-        const bool option = space != std::string::npos && form.compare(space + 1, 2, "--") == 0;
-        const bool twoWords = option || form.starts_with("copy as ") || form.starts_with("find all ");
-        const std::string name = form.substr(0, twoWords ? form.find(' ', space + 1) : space);
+        // The name is the words before the argument's form ("save --force",
+        // "scan count"), which starts with a capital, a '[' or a '|'.
+        std::string name;
+        std::istringstream words(form);
+        for (std::string word; words >> word && !std::isupper(static_cast<unsigned char>(word.front())) &&
+                               word.front() != '[' && word.front() != '|';) {
+            name += (name.empty() ? "" : " ") + word;
+        }
         EXPECT_EQ(++seen[name], 1) << name << " is listed twice";
     }
     for (const char* word : {"new", "redo", "next", "previous", "upper", "lower"}) {

@@ -96,7 +96,7 @@ std::string hex(std::uint64_t value) {
 
 TEST(ScanBatch, AConversationNarrowsALiveValueToItsAddressAndWritesIt) {
     test::ScanTarget target = test::startScanTarget();
-    ASSERT_TRUE(target.process->started());
+    ASSERT_NE(target.process, nullptr) << "tav_scan_target did not start";
     Conversation tav(test::tavBinary());
     tav.tell("process " + std::to_string(target.process->pid()));
     tav.tell("scan i32le 1000");
@@ -151,7 +151,8 @@ TEST_F(ScanBatchFile, AFileIsScannedWholeAndWrittenByASave) {
     EXPECT_EQ(out.str(), "2 candidates\n0\t258\n6\t258\n"
                          "0\t258\n3\t258\n3 candidates\n"
                          "0\t48879\n3\t48879\n6\t48879\n");
-    EXPECT_EQ(folder.readFile("data.bin"), (std::vector<std::uint8_t>{0xEF, 0xBE, 0, 0xEF, 0xBE, 0, 0xEF, 0xBE}));
+    EXPECT_EQ(folder.readFile("data.bin"),
+              (std::vector<std::uint8_t>{0xEF, 0xBE, 0, 0xEF, 0xBE, 0, 0xEF, 0xBE}));
 }
 
 TEST_F(ScanBatchFile, MistakesAreRefusedWithWhatTheCommandTakes) {
@@ -162,7 +163,7 @@ TEST_F(ScanBatchFile, MistakesAreRefusedWithWhatTheCommandTakes) {
     const Case cases[] = {
         {"scan changed\n", "There is no scan to narrow"},
         {"scan i32le\n", "scan i32le needs a VALUE or unknown"},
-        {"scan u8 256\n", "u8 takes a whole number from 0 to 255"},
+        {"scan u8 256\n", "The value does not fit u8: it takes a whole number from 0 to 255"},
         {"scan i32 5\n", "scan takes a TYPE as inspect names it"},
         {"scan u8 unknown\nscan increased by\n", "increased by needs a number"},
         {"scan u8 unknown\nscan undo\n", "There is no scan to undo."},

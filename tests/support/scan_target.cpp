@@ -5,51 +5,24 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace tav::test {
 
-namespace {
-
-constexpr int STILL_DECOYS = 4000;
-constexpr int MOVING_DECOYS = 300;
-
-// In the child only: the value and its decoys, changed by the handler.
-volatile std::int32_t* targetValue = nullptr;
-volatile std::int32_t* movingDecoys = nullptr;
-
-extern "C" void changeValues(int) {
-    *targetValue -= ScanTarget::STEP;
-    for (int i = 0; i < MOVING_DECOYS; ++i) {
-        movingDecoys[i] += 3;
-    }
-}
-
-} // namespace
-
 ScanTarget startScanTarget() {
     ScanTarget target;
-    target.process = std::make_unique<ChildProcess>([] {
-        auto* still = new std::int32_t[STILL_DECOYS];
-        auto* moving = new std::int32_t[MOVING_DECOYS];
-        auto* value = new std::int32_t(ScanTarget::START);
-        for (int i = 0; i < STILL_DECOYS; ++i) {
-            still[i] = ScanTarget::START;
+    target.folder = std::make_unique<TemporaryFolder>();
+    const std::string addressFile = target.folder->pathOf("address");
+    auto process = ChildProcess::run({TAV_SCAN_TARGET, addressFile});
+    for (int tries = 0; tries < 500 && process->started(); ++tries) {
+        if (target.folder->exists("address")) {
+            const std::vector<std::uint8_t> text = target.folder->readFile("address");
+            target.valueAddress = std::stoull(std::string(text.begin(), text.end()), nullptr, 16);
+            target.process = std::move(process);
+            break;
         }
-        for (int i = 0; i < MOVING_DECOYS; ++i) {
-            moving[i] = ScanTarget::START;
-        }
-        targetValue = value;
-        movingDecoys = moving;
-        struct sigaction action {};
-        action.sa_handler = changeValues;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART; // the child's wait for commands goes on
-        ::sigaction(SIGUSR1, &action, nullptr);
-        return std::vector<std::uint64_t>{reinterpret_cast<std::uint64_t>(value)};
-    });
-    if (target.process->started()) {
-        target.valueAddress = target.process->report(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return target;
 }

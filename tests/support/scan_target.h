@@ -1,11 +1,13 @@
 #pragma once
-// A child process to find a value in, as a user finds a game's health: an
-// i32 that starts at START and goes down by STEP on each SIGUSR1, hidden
-// among decoys that hold START too, some of which never change and some of
-// which go up by 3 on each signal. The child reports where the value is, for
-// the test to check the one address its scans end at.
+// A child process to find a value in, as a user finds a game's health: the
+// program tav_scan_target (tests/target/), whose i32 starts at START and
+// goes down by STEP on each SIGUSR1, hidden among decoys that hold START
+// too, some of which never change and some of which go up by 3 on each
+// signal. It tells where the value is, for the test to check the one
+// address its scans end at.
 
 #include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,7 @@ struct ScanTarget {
     static constexpr std::int32_t START = 1000;
     static constexpr std::int32_t STEP = 7;
 
+    std::unique_ptr<TemporaryFolder> folder;
     std::unique_ptr<ChildProcess> process;
     std::uint64_t valueAddress = 0;
 
@@ -26,6 +29,8 @@ struct ScanTarget {
     [[nodiscard]] std::int32_t value() const;
 };
 
+// Starts the program and waits until it has told its value's address;
+// process is null when it did not.
 [[nodiscard]] ScanTarget startScanTarget();
 
 } // namespace tav::test
