@@ -3,9 +3,10 @@
 # a first scan for an i32 over a process with 512 MiB and 4 GiB of writable
 # memory, a narrowing scan over 1 000 000 candidates, and the peak memory of
 # a first scan for an unknown value against its bound (1.1 times the
-# writable bytes + 64 MiB). Each time is the median of three runs; the
-# narrowing time is the first scan and the narrowing together less the first
-# scan alone. Ratios above 1: Tav is faster.
+# writable bytes + 64 MiB). Each tool converses through pipes, so the first
+# scan is timed from the tool's start to its answer and the narrowing from
+# there to the next answer; each time is the median of three runs. Ratios
+# above 1: Tav is faster.
 #
 #   bench/scan_vs_scanmem.sh [path/to/tav]
 #
@@ -39,7 +40,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 writable_bytes() {
     awk '$2 ~ /^rw/ { split($1, range, "-"); print range[1], range[2] }' "/proc/$1/maps" |
-        while read -r start end; do echo "$((0x$end - 0x$start))"; done | awk '{ sum += $1 } END { printf "%d", sum }'
+        while read -r start end; do echo "$((0x$end - 0x$start))"; done | awk '{ sum += $1 } END { printf "%.0f", sum }'
 }
 
 ratio() {
@@ -68,18 +69,57 @@ time.sleep(3600)
         sleep 0.2
     done
 
-    printf 'process %s\nscan i32le %s\nscan count\n' "$target" "$value" >"$work/first.tav"
-    printf 'process %s\nscan i32le %s\nscan = %s\nscan count\n' "$target" "$value" "$value" >"$work/next.tav"
-    tav_first=$(median_of_three "$tav" --batch "$work/first.tav")
-    found=$(cat "$work/out")
-    tav_both=$(median_of_three "$tav" --batch "$work/next.tav")
-    tav_next=$(echo "$tav_both - $tav_first" | bc)
-    scanmem_first=$(median_of_three scanmem -p "$target" \
-        -c "option region_scan_level 3;option scan_data_type int32;reset;$value;exit")
-    scanmem_found=$(grep -o 'we currently have [0-9]* matches' "$work/out" | tail -1 || true)
-    scanmem_both=$(median_of_three scanmem -p "$target" \
-        -c "option region_scan_level 3;option scan_data_type int32;reset;$value;$value;exit")
-    scanmem_next=$(echo "$scanmem_both - $scanmem_first" | bc)
+    # Each tool converses through pipes: the time from its start to the
+    # answer of the first scan, and from there to the narrowing's answer.
+    converse() {
+        python3 - "$@" <<'PYTHON'
+import subprocess, sys, time
+tool, pid, value = sys.argv[1], sys.argv[2], sys.argv[3]
+if tool == "scanmem":
+    command = ["scanmem", "-p", pid]
+    lines = ["option region_scan_level 3", "option scan_data_type int32", "reset", value, value, "exit"]
+    answer = "we currently have"
+else:
+    command = [tool, "--batch", "-"]
+    lines = ["process " + pid, "scan i32le " + value, "scan count", "scan = " + value, "scan count"]
+    answer = "candidate"
+begin = time.monotonic()
+child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True, bufsize=1)
+if tool == "scanmem":
+    child.stdin.write("\n".join(lines) + "\n")
+    child.stdin.flush()
+else:
+    child.stdin.write("\n".join(lines[:3]) + "\n")
+    child.stdin.flush()
+times, counts = [], []
+for line in child.stdout:
+    if answer in line:
+        times.append(time.monotonic())
+        counts.append(line.strip())
+        if tool != "scanmem" and len(times) == 1:
+            child.stdin.write("\n".join(lines[3:]) + "\n")
+            child.stdin.flush()
+        if len(times) == 2:
+            break
+child.stdin.close()
+child.wait()
+print(f"{times[0] - begin:.3f} {times[1] - times[0]:.3f} {counts[0]}")
+PYTHON
+    }
+    # The medians of three conversations: first scan, narrowing, and the first answer.
+    median_conversation() {
+        local runs=()
+        for _ in 1 2 3; do
+            runs+=("$(converse "$@")")
+        done
+        local first next
+        first=$(printf '%s\n' "${runs[@]}" | awk '{ print $1 }' | sort -n | sed -n 2p)
+        next=$(printf '%s\n' "${runs[@]}" | awk '{ print $2 }' | sort -n | sed -n 2p)
+        echo "$first $next $(printf '%s\n' "${runs[0]}" | cut -d' ' -f3-)"
+    }
+    read -r tav_first tav_next found < <(median_conversation "$tav" "$target" "$value")
+    read -r scanmem_first scanmem_next scanmem_found < <(median_conversation scanmem "$target" "$value")
 
     bytes=$(writable_bytes "$target")
     echo "target: $((bytes >> 20)) MiB writable; tav: $found; scanmem: $scanmem_found"

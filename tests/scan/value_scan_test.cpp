@@ -8,10 +8,14 @@
 
 #include "core/edit_buffer.h"
 #include "inspect/byte_order.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -287,6 +291,54 @@ TEST_F(ValueScan, TheRowsShowTheMappingAndTheValuesThenAndNow) {
     EXPECT_EQ(candidateCount(1), "1 candidate");
     EXPECT_EQ(candidateCount(0), "0 candidates");
     EXPECT_EQ(candidateCount(12), "12 candidates");
+}
+
+} // namespace
+} // namespace tav
+
+namespace tav {
+namespace {
+
+// A child that maps a page of u32 values 5 at its first step and unmaps it
+// at its second: the page's candidates go, with a message naming it.
+TEST(ValueScanOfAProcess, ACandidateWhoseMappingWentAwayIsDroppedWithItsName) {
+    static void* page = nullptr;
+    test::ChildProcess child([] { return std::vector<std::uint64_t>{}; },
+                             [] {
+                                 if (page == nullptr) {
+                                     page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE,
+                                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                                     std::fill_n(static_cast<std::uint32_t*>(page), 1024, 5u);
+                                 } else {
+                                     ::munmap(page, 4096);
+                                 }
+                                 return std::vector<std::uint64_t>{reinterpret_cast<std::uint64_t>(page)};
+                             });
+    ASSERT_TRUE(child.started());
+    const auto mapped = child.runStep();
+    ASSERT_TRUE(mapped.has_value());
+    const Address start = mapped->at(0);
+    EditBuffer buffer;
+    ASSERT_TRUE(buffer.open(openProcessSource(child.pid()), "child")) << buffer.lastError();
+    // Only the one page: the test program's own writable memory (a
+    // sanitizer's shadow among it) is no part of this.
+    const std::vector<ScanRegion> regions{{start, start + 4096, "anonymous", "rw-p"}};
+    ScanResult first =
+        firstScan(buffer, regions, layoutOf("u32le"), condition("u32le", "= 5"), memorySettings());
+    ASSERT_NE(first.candidates, nullptr);
+    ASSERT_EQ(first.candidates->count, 1024u);
+
+    ASSERT_TRUE(child.runStep().has_value());
+    ASSERT_TRUE(buffer.refreshMemoryMap());
+    const std::vector<ScanRegion> readable = scanRegions(buffer, true);
+    const ScanResult next =
+        narrowScan(buffer, *first.candidates, condition("u32le", "unchanged"), memorySettings(), &readable);
+    ASSERT_NE(next.candidates, nullptr);
+    EXPECT_EQ(next.candidates->count, 0u);
+    char address[24];
+    std::snprintf(address, sizeof address, "%llX", static_cast<unsigned long long>(start));
+    EXPECT_EQ(droppedMessage(*first.candidates, next.dropped),
+              "anonymous rw-p at " + std::string(address) + " went away: 1024 candidates dropped.");
 }
 
 } // namespace

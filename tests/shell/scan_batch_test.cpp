@@ -124,6 +124,23 @@ TEST(ScanBatch, AConversationNarrowsALiveValueToItsAddressAndWritesIt) {
     EXPECT_EQ(target.value(), 5000);
 }
 
+TEST(ScanBatch, AProcessThatEndsDropsItsCandidatesWithAMessageNamingIt) {
+    test::ScanTarget target = test::startScanTarget();
+    ASSERT_NE(target.process, nullptr) << "tav_scan_target did not start";
+    const std::string pid = std::to_string(target.process->pid());
+    Conversation tav(test::tavBinary());
+    tav.tell("process " + pid);
+    tav.tell("scan i32le 1000");
+    const std::string first = tav.ask("scan count");
+    ASSERT_GE(std::stoul(first), 4301u) << first;
+    target.process->stop();
+    EXPECT_EQ(tav.ask("scan unchanged"),
+              "The process " + pid + " (tav_scan_target) has ended: " + first + " dropped.");
+    EXPECT_EQ(tav.ask("scan count"), "0 candidates");
+    tav.tell("scan undo");
+    EXPECT_EQ(tav.ask("scan count"), first) << "Undo brings them back to look at";
+}
+
 class ScanBatchFile : public ::testing::Test {
 protected:
     int run(const std::string& script, const std::vector<std::uint8_t>& bytes) {
