@@ -692,9 +692,9 @@ private:
     LineResult scanList(std::string_view argument) {
         Size limit = ~Size{0};
         if (!argument.empty()) {
-            const auto given = numberToken(argument);
+            const auto given = wholeNumber(argument);
             if (!given) {
-                return malformed("scan list takes an optional N (one number)");
+                return malformed("scan list: " + notAWholeNumber("N", argument));
             }
             limit = *given;
         }
