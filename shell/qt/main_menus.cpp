@@ -62,9 +62,11 @@ struct MenuName {
 };
 
 // The menus' titles, "&" before their mnemonic letter (Alt+E opens Edit).
-constexpr std::array<MenuName, 5> BAR_MENUS{
-    {{Menu::File, "&File"}, {Menu::Edit, "&Edit"}, {Menu::View, "&View"},
-     {Menu::Tools, "&Tools"}, {Menu::Help, "&Help"}}};
+constexpr std::array<MenuName, 5> BAR_MENUS{{{Menu::File, "&File"},
+                                             {Menu::Edit, "&Edit"},
+                                             {Menu::View, "&View"},
+                                             {Menu::Tools, "&Tools"},
+                                             {Menu::Help, "&Help"}}};
 
 // A submenu stands in its menu where its first row comes.
 struct Submenu {

@@ -818,8 +818,9 @@ void MainWindow::tabifyBesideShownPanel(QDockWidget* dock) {
     if (dock->isFloating()) {
         return;
     }
-    for (QDockWidget* other : {static_cast<QDockWidget*>(inspectorDock_), static_cast<QDockWidget*>(structureDock_),
-                               static_cast<QDockWidget*>(scanDock_)}) {
+    for (QDockWidget* other :
+         {static_cast<QDockWidget*>(inspectorDock_), static_cast<QDockWidget*>(structureDock_),
+          static_cast<QDockWidget*>(scanDock_)}) {
         if (other != dock && other->isVisible() && !other->isFloating()) {
             tabifyDockWidget(other, dock);
             return;
