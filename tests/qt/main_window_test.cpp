@@ -300,8 +300,12 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
                                              "&Go Slice", "&Rust Array"}));
     QMenu* view = topMenu(*window, QStringLiteral("View"));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(textsOf(*view), (QStringList{"&Inspector", "&Structure", "Ma&p", "Selecti&on", "&Disassembly",
-                                           "-", "&Larger Font", "S&maller Font", "&Normal Font"}));
+    EXPECT_EQ(textsOf(*view),
+              (QStringList{"&Inspector", "&Structure", "Ma&p", "Selecti&on", "&Disassembly", "Scan &Values",
+                           "-", "&Larger Font", "S&maller Font", "&Normal Font"}));
+    QMenu* tools = topMenu(*window, QStringLiteral("Tools"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(textsOf(*tools), (QStringList{"&Scan Values"}));
 
     QMenu* other = qobject_cast<QMenu*>(actionFor(*file, Command::ExitOnClose)->parent());
     ASSERT_NE(other, nullptr);

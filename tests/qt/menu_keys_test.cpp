@@ -45,8 +45,8 @@ TEST_F(MenuKeysTest, AltAndALetterOrF10OpenAMenu) {
     };
     const Case cases[] = {
         {"Alt+F", Qt::Key_F, Qt::AltModifier, "&File"}, {"Alt+E", Qt::Key_E, Qt::AltModifier, "&Edit"},
-        {"Alt+V", Qt::Key_V, Qt::AltModifier, "&View"}, {"Alt+H", Qt::Key_H, Qt::AltModifier, "&Help"},
-        {"F10", Qt::Key_F10, Qt::NoModifier, "&File"},
+        {"Alt+V", Qt::Key_V, Qt::AltModifier, "&View"}, {"Alt+T", Qt::Key_T, Qt::AltModifier, "&Tools"},
+        {"Alt+H", Qt::Key_H, Qt::AltModifier, "&Help"}, {"F10", Qt::Key_F10, Qt::NoModifier, "&File"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
