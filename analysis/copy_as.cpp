@@ -92,7 +92,8 @@ std::string arrayText(CopyFormat format, const Byte* bytes, std::size_t count) {
         appendArrayItems(text, bytes, count);
         // Go wants a comma after the last item of a list that ends a line.
         if (count > 0) {
-            text.insert(text.size() - 1, ",");
+            text.pop_back(); // the line's end, put back after the comma
+            text += ",\n";
         }
         text += "}\n";
         break;

@@ -120,16 +120,16 @@ struct CommandRow {
     Command command;
     // The item's text as the menus show it, "&" before its mnemonic letter
     // ("&Open File"); empty when it has no menu item.
-    std::string_view label;
+    std::string_view label = {};
     Menu menu = Menu::None;
     // A separator comes before the item (not before a menu's first item).
     bool separatorBefore = false;
     // Its keys in Qt's portable form ("Ctrl+Shift+Z"), a second one after
     // "; ". They work in the whole window, with or without a menu item.
-    std::string_view shortcuts;
+    std::string_view shortcuts = {};
     // Its batch command when it takes no argument; empty for none (the
     // batch mode has its own rows for commands with an argument).
-    std::string_view batchWord;
+    std::string_view batchWord = {};
     // Whether it may run while long work runs: what changes no buffer and
     // starts no work of its own (the view switches, Go to, a bookmark jump).
     bool besideWork = false;

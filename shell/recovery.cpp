@@ -36,9 +36,13 @@ std::string countOf(Size count, const char* one, const char* many) {
 std::string restoreQuestion(const JournalFile& journal, const JournalSummary& summary) {
     std::string text = editsOf(journal) + " were found.";
     if (summary.damaged > 0) {
-        text += " " + countOf(summary.edits, "edit", "edits") + " can be restored; " +
-                countOf(summary.damaged, "edit after them is", "edits after them are") +
-                " damaged and cannot be restored.";
+        // Appended piece by piece: GCC 12 sees a false overlap (-Wrestrict)
+        // in a chain of + that starts with a literal.
+        text += ' ';
+        text += countOf(summary.edits, "edit", "edits");
+        text += " can be restored; ";
+        text += countOf(summary.damaged, "edit after them is", "edits after them are");
+        text += " damaged and cannot be restored.";
     }
     if (journal.owner != ::geteuid()) {
         text += " The journal belongs to the user " + userName(journal.owner) + ".";
