@@ -1,4 +1,4 @@
-# The Graphics Interchange Format, as its 87a and 89a specifications
+# The Graphics Interchange Format, as its 87a and 89a standards
 # describe it: the header, the logical screen descriptor and its global
 # colour table, then images and extensions as blocks, each holding data
 # sub-blocks, up to the trailer.

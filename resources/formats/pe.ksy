@@ -1,5 +1,5 @@
 # The Portable Executable and COFF format of Windows programs, libraries
-# and objects, as Microsoft's PE format specification describes it: the
+# and objects, as Microsoft's PE format documentation describes it: the
 # MS-DOS stub header, the PE signature, the COFF file header, the optional
 # header (PE32 or PE32+) with its data directories, and the section table.
 meta:

@@ -1,4 +1,4 @@
-# Portable Network Graphics, as the PNG specification (ISO/IEC 15948, W3C)
+# Portable Network Graphics, as the PNG standard (ISO/IEC 15948, W3C)
 # describes it: the signature, then chunks of a length, a type, the data
 # and a CRC, up to IEND. The critical chunks and the common ancillary ones
 # are taken apart; other chunks keep their data as bytes.

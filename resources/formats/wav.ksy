@@ -1,6 +1,6 @@
 # The WAVE audio file: a RIFF form of type "WAVE" whose chunks include the
 # format ("fmt ") and the samples ("data"), as Microsoft's multimedia
-# specification describes them; a chunk of odd size is followed by a pad byte.
+# documentation describes them; a chunk of odd size is followed by a pad byte.
 meta:
   id: wav
   title: WAVE audio
