@@ -2,7 +2,7 @@
 
 #include "inspect/inspect_types.h"
 #include "inspect/inspect_write.h"
-#include "settings/utf_text.h"
+#include "source/utf_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -90,42 +90,20 @@ struct Conversion {
     bool complete = true; // false when room ran out before the text's end
 };
 
-[[nodiscard]] bool isHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-[[nodiscard]] bool isLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// UTF-16 to UTF-8, whole characters only; a lone surrogate becomes '?'.
+// UTF-16 to UTF-8, whole characters only; a lone surrogate becomes '?', as
+// utf16ToUtf8 writes it.
 [[nodiscard]] Conversion convertNarrow(std::u16string_view text, Byte* output, Size room) {
     Conversion conversion;
     while (conversion.unitsConsumed < text.size()) {
-        const std::size_t at = conversion.unitsConsumed;
-        char32_t codePoint = text[at];
-        std::size_t units = 1;
-        if (isHighSurrogate(text[at]) && at + 1 < text.size() && isLowSurrogate(text[at + 1])) {
-            codePoint = 0x10000 + ((char32_t{text[at]} - 0xD800) << 10) + (char32_t{text[at + 1]} - 0xDC00);
-            units = 2;
-        } else if (isHighSurrogate(text[at]) || isLowSurrogate(text[at])) {
-            codePoint = U'?';
-        }
+        const DecodedCharacter decoded = decodeUtf16(text.substr(conversion.unitsConsumed));
         Byte encoded[4];
-        Size length = 0;
-        if (codePoint < 0x80) {
-            encoded[length++] = static_cast<Byte>(codePoint);
-        } else if (codePoint < 0x800) {
-            encoded[length++] = static_cast<Byte>(0xC0 | (codePoint >> 6));
-            encoded[length++] = static_cast<Byte>(0x80 | (codePoint & 0x3F));
-        } else if (codePoint < 0x10000) {
-            encoded[length++] = static_cast<Byte>(0xE0 | (codePoint >> 12));
-            encoded[length++] = static_cast<Byte>(0x80 | ((codePoint >> 6) & 0x3F));
-            encoded[length++] = static_cast<Byte>(0x80 | (codePoint & 0x3F));
+        Size length = 1;
+        std::size_t units = 1;
+        if (decoded.outcome == DecodedCharacter::Outcome::Character) {
+            length = encodeUtf8(decoded.codePoint, encoded);
+            units = decoded.length;
         } else {
-            encoded[length++] = static_cast<Byte>(0xF0 | (codePoint >> 18));
-            encoded[length++] = static_cast<Byte>(0x80 | ((codePoint >> 12) & 0x3F));
-            encoded[length++] = static_cast<Byte>(0x80 | ((codePoint >> 6) & 0x3F));
-            encoded[length++] = static_cast<Byte>(0x80 | (codePoint & 0x3F));
+            encoded[0] = static_cast<Byte>(LONE_SURROGATE_IN_UTF8);
         }
         if (length > room - conversion.bytesWritten) {
             conversion.complete = false;
@@ -141,13 +119,8 @@ struct Conversion {
 // UTF-16LE code units, whole characters only (a surrogate pair is never split).
 [[nodiscard]] Conversion convertWide(std::u16string_view text, Byte* output, Size room) {
     Conversion conversion;
-    std::size_t units = std::min<std::size_t>(text.size(), room / 2);
-    if (units < text.size()) {
-        conversion.complete = false;
-        if (units > 0 && isHighSurrogate(text[units - 1]) && isLowSurrogate(text[units])) {
-            --units;
-        }
-    }
+    const std::size_t units = wholeCharacterUnits(text, room / 2);
+    conversion.complete = units == text.size();
     for (std::size_t index = 0; index < units; ++index) {
         output[2 * index] = static_cast<Byte>(text[index] & 0xFF);
         output[2 * index + 1] = static_cast<Byte>(text[index] >> 8);

@@ -4,8 +4,8 @@
 #include "input/input_parser.h"
 #include "patches/script_words.h"
 #include "settings/settings.h"
-#include "settings/utf_text.h"
 #include "source/terminal_text.h"
+#include "source/utf_text.h"
 
 #include <algorithm>
 #include <charconv>

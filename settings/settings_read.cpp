@@ -1,6 +1,6 @@
 #include "settings/settings.h"
-#include "settings/utf_text.h"
 #include "source/descriptor.h"
+#include "source/utf_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

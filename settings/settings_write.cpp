@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 #include "settings/replace_file.h"
-#include "settings/utf_text.h"
+#include "source/utf_text.h"
 #include "source/version.h"
 
 #include <cstdio>
@@ -47,15 +47,8 @@ std::string_view safeText(std::string_view text) {
 }
 
 std::u16string_view cappedInput(std::u16string_view text) {
-    if (text.size() <= LAST_INPUT_CAPACITY) {
-        return text;
-    }
-    std::size_t length = LAST_INPUT_CAPACITY;
     // Keep a surrogate pair whole or leave it out.
-    if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) {
-        --length;
-    }
-    return text.substr(0, length);
+    return text.substr(0, wholeCharacterUnits(text, LAST_INPUT_CAPACITY));
 }
 
 std::string settingsFileText(const Settings& settings, const SettingsTexts& texts) {

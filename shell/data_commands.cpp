@@ -6,7 +6,6 @@
 #include "input/mapped_search.h"
 #include "pane/pane_rows.h"
 #include "shell/align_commands.h"
-#include "settings/utf_text.h"
 #include "shell/command_box.h"
 #include "shell/dispatch.h"
 #include "shell/find_all_command.h"
@@ -17,6 +16,7 @@
 #include "shell/status.h"
 #include "source/address_text.h"
 #include "source/result.h"
+#include "source/utf_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,6 @@
 #include "input/mapped_search.h"
 #include "input/search_pattern.h"
 #include "pane/pane_rows.h"
-#include "settings/utf_text.h"
 #include "shell/data_commands.h"
 #include "shell/long_work.h"
 #include "shell/pane_operations.h"
@@ -13,6 +12,7 @@
 #include "source/file_source.h"
 #include "source/memory_map.h"
 #include "source/safe_save.h"
+#include "source/utf_text.h"
 
 #include <algorithm>
 #include <new>

@@ -1,7 +1,7 @@
 #include "shell/status.h"
 
-#include "settings/utf_text.h"
 #include "shell/status_text.h"
+#include "source/utf_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "structure/ksy_expression.h"
 
-#include "settings/utf_text.h"
+#include "source/utf_text.h"
 
 #include <cctype>
 #include <cerrno>

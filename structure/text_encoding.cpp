@@ -1,6 +1,6 @@
 #include "structure/text_encoding.h"
 
-#include "settings/utf_text.h"
+#include "source/utf_text.h"
 
 #include <algorithm>
 #include <array>
@@ -59,64 +59,27 @@ constexpr std::array<char16_t, 128> CP437_HIGH{
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-constexpr char32_t REPLACEMENT = 0xFFFD;
-
-// A code point as UTF-8; one that no character has becomes U+FFFD.
-void appendCode(std::string& out, char32_t code) {
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        code = REPLACEMENT;
-    }
-    tav::appendUtf8(out, code);
-}
-
-// UTF-8 kept where it is well formed, each stray byte replaced.
-std::string checkedUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : (lead >> 5) == 6  ? 2
-                                   : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
-        bool good = length != 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; good && k < length; ++k) {
-            good = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-        }
-        if (good) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            appendCode(out, REPLACEMENT);
-            ++i;
-        }
-    }
-    return out;
-}
-
+// Two bytes of UTF-16 data as one unit. Every unit that is no part of a
+// character (a lone surrogate, an odd last byte) reads as U+FFFD, as a
+// stray byte of UTF-8 does.
 std::string utf16(std::string_view bytes, bool big) {
-    std::string out;
-    const auto unit = [&](std::size_t at) -> char32_t {
-        const auto a = static_cast<unsigned char>(bytes[at]);
-        const auto b = static_cast<unsigned char>(bytes[at + 1]);
-        return big ? (a << 8) | b : (b << 8) | a;
-    };
-    std::size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2) {
-        char32_t code = unit(i);
-        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size()) {
-            const char32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        appendCode(out, code);
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(static_cast<char16_t>(big ? (a << 8) | b : (b << 8) | a));
     }
-    if (i < bytes.size()) {
-        appendCode(out, REPLACEMENT);
+    std::string out;
+    std::size_t at = 0;
+    while (at < units.size()) {
+        const DecodedCharacter decoded = decodeUtf16(std::u16string_view(units).substr(at));
+        const bool whole = decoded.outcome == DecodedCharacter::Outcome::Character;
+        appendUtf8(out, whole ? decoded.codePoint : REPLACEMENT_CHARACTER);
+        at += whole ? decoded.length : 1;
+    }
+    if (bytes.size() % 2 != 0) {
+        appendUtf8(out, REPLACEMENT_CHARACTER);
     }
     return out;
 }
@@ -130,10 +93,10 @@ std::string utf32(std::string_view bytes, bool big) {
             const auto byte = static_cast<unsigned char>(bytes[i + (big ? k : 3 - k)]);
             code = (code << 8) | byte;
         }
-        appendCode(out, code);
+        appendUtf8(out, code);
     }
     if (i < bytes.size()) {
-        appendCode(out, REPLACEMENT);
+        appendUtf8(out, REPLACEMENT_CHARACTER);
     }
     return out;
 }
@@ -149,21 +112,22 @@ std::string decodeText(std::string_view bytes, std::string_view name) {
     switch (encodingNamed(name)) {
     case Encoding::Unknown:
     case Encoding::Utf8:
-        return checkedUtf8(bytes);
+        return wellFormedUtf8(bytes);
     case Encoding::Ascii:
         for (const char c : bytes) {
-            appendCode(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c) : REPLACEMENT);
+            appendUtf8(out, static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c)
+                                                                 : REPLACEMENT_CHARACTER);
         }
         return out;
     case Encoding::Latin1:
         for (const char c : bytes) {
-            appendCode(out, static_cast<unsigned char>(c));
+            appendUtf8(out, static_cast<unsigned char>(c));
         }
         return out;
     case Encoding::Cp437:
         for (const char c : bytes) {
             const auto byte = static_cast<unsigned char>(c);
-            appendCode(out, byte < 0x80 ? byte : CP437_HIGH[byte - 0x80]);
+            appendUtf8(out, byte < 0x80 ? byte : CP437_HIGH[byte - 0x80]);
         }
         return out;
     case Encoding::Utf16Le:

@@ -59,6 +59,15 @@ TEST(WriteSettings, NumbersAreWrittenUnsignedAndColoursWithAtLeastSixDigits) {
     EXPECT_NE(text.find("Last Input       = \nLast File        = \n"), std::string::npos);
 }
 
+// The input box's text is UTF-16; a lone surrogate in it is no character
+// and is written as '?', the byte the input would have written.
+TEST(WriteSettings, ALoneSurrogateInTheInputIsWrittenAsAQuestionMark) {
+    test::TemporaryFolder folder;
+    const std::u16string input{u'A', char16_t{0xD800}, u'B', char16_t{0xDC00}};
+    ASSERT_TRUE(writeSettings(folder.pathOf("tav"), defaultSettings(), {input, ""}));
+    EXPECT_NE(fileText(folder, "tav").find("Last Input       = A?B?\n"), std::string::npos);
+}
+
 TEST(WriteSettings, EveryFieldComesBackThroughTheFile) {
     test::TemporaryFolder folder;
     Settings written;
