@@ -54,6 +54,19 @@ void installStopSignalHandler() {
     });
 }
 
+StopSignalsHeldBack::StopSignalsHeldBack() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signalNumber : STOP_SIGNALS) {
+        sigaddset(&held, signalNumber);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+StopSignalsHeldBack::~StopSignalsHeldBack() {
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 void stopOnSignalThrough(int descriptor) {
     stopDescriptor.store(descriptor);
     installStopSignalHandler();

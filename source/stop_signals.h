@@ -11,6 +11,8 @@
 //   temporary files of saves under way and ends the program with the
 //   signal's own status.
 
+#include <signal.h>
+
 namespace tav {
 
 // Installs the handler; from any thread, any number of times.
@@ -19,6 +21,21 @@ void installStopSignalHandler();
 // From now on a stop signal writes one byte to descriptor instead of ending
 // the program; -1 makes it end the program again. Installs the handler.
 void stopOnSignalThrough(int descriptor);
+
+// Holds the three signals back on the calling thread while it lives; one
+// that came meanwhile is handled when it goes. For the steps that give a
+// temporary file a name and record the name for the handler: a signal in
+// between would end the program with the name left behind.
+class StopSignalsHeldBack {
+public:
+    StopSignalsHeldBack();
+    ~StopSignalsHeldBack();
+    StopSignalsHeldBack(const StopSignalsHeldBack&) = delete;
+    StopSignalsHeldBack& operator=(const StopSignalsHeldBack&) = delete;
+
+private:
+    sigset_t previous_{};
+};
 
 // Removes the hidden files of the temporary files under way. Called by the
 // handler, so it does nothing a signal handler may not (temporary_file.cpp).

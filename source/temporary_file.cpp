@@ -145,6 +145,7 @@ std::optional<TemporaryFile> TemporaryFile::create(const std::string& target, mo
     }
     Descriptor descriptor;
     std::string path;
+    const StopSignalsHeldBack heldBack;
     errorNumber = withHiddenName(target, path, [&](const std::string& candidate) {
         descriptor = Descriptor(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         return descriptor.valid();
@@ -176,6 +177,7 @@ Descriptor TemporaryFile::openForReading(int& errorNumber) const {
 }
 
 int TemporaryFile::linkUnderHiddenName() {
+    const StopSignalsHeldBack heldBack;
     const int error = withHiddenName(target_, path_, [&](const std::string& candidate) {
         return linkUnnamed(descriptor_.get(), candidate);
     });
