@@ -2,6 +2,8 @@
 // ends it and whenever, the target holds its old content or the whole new
 // one, and nothing else is left in its folder (but for a SIGKILL in the
 // instant a copy over an existing target has a name before its rename).
+// "Whenever" is each call of the save that changes a file: the test traces
+// the program and sends the signal just before one of them, then the next.
 
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
@@ -10,25 +12,26 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tav::test {
 namespace {
 
-// A sparse 3 GiB source with 4 MiB of data every 256 MiB: a save copies
-// 48 MiB and syncs them, long enough to be killed at many moments.
+// A sparse 3 GiB source with 256 KiB of data every 256 MiB: a save copies
+// twelve extents, each a call of its own to be signalled before.
 constexpr off_t SOURCE_LENGTH = off_t{3} << 30;
 constexpr off_t EXTENT_SPACING = off_t{256} << 20;
-constexpr std::size_t EXTENT_LENGTH = std::size_t{4} << 20;
+constexpr std::size_t EXTENT_LENGTH = std::size_t{256} << 10;
 
 std::uint8_t sourceByteAt(off_t offset) {
     return static_cast<std::uint8_t>((offset % EXTENT_SPACING) * 7 + offset / EXTENT_SPACING);
@@ -69,25 +72,109 @@ bool isWholeCopy(const std::string& path) {
     return whole;
 }
 
-// Starts tav on script and source, sends signalNumber after delay (none
-// for 0: the run ends by itself), and returns the wait status.
-int runAndSignal(const std::string& binary, const std::string& script, const std::string& source,
-                 int signalNumber, std::chrono::milliseconds delay) {
+// Whether a system call changes a file or a folder: the moments of a save
+// that a signal is sent at, each in turn.
+bool changesFiles(const __ptrace_syscall_info& call) {
+    switch (call.entry.nr) {
+    case SYS_openat:
+        return (call.entry.args[2] & O_CREAT) != 0 || (call.entry.args[2] & O_TMPFILE) == O_TMPFILE;
+    case SYS_copy_file_range:
+    case SYS_pwrite64:
+    case SYS_pwritev:
+    case SYS_sync_file_range:
+    case SYS_fsync:
+    case SYS_fdatasync:
+    case SYS_ftruncate:
+    case SYS_fallocate:
+    case SYS_linkat:
+    case SYS_renameat2:
+    case SYS_unlinkat:
+#ifdef SYS_renameat
+    case SYS_renameat:
+#endif
+#ifdef SYS_rename
+    case SYS_rename:
+#endif
+#ifdef SYS_link
+    case SYS_link:
+#endif
+#ifdef SYS_unlink
+    case SYS_unlink:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct TracedRun {
+    int status = -1;
+    // The calls that change files the run came to.
+    std::size_t moments = 0;
+    bool traced = true;
+};
+
+// Runs tav on script and source, stopped by ptrace at the entry of every
+// call that changes a file. At the one numbered signalAt (from 0) it sends
+// signalNumber and lets the program go on untraced: the signal lands just
+// before that call however fast the machine is. Past the last call the run
+// ends by itself.
+TracedRun runAndSignal(const std::string& binary, const std::string& script, const std::string& source,
+                       int signalNumber, std::size_t signalAt) {
     const pid_t child = ::fork();
     if (child == 0) {
+        // LeakSanitizer cannot look at a traced program as it ends; every
+        // other test looks for leaks.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        const std::string withoutLeaks = std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", withoutLeaks.c_str(), 1);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            ::_exit(126);
+        }
+        ::raise(SIGSTOP);
         ::execl(binary.c_str(), binary.c_str(), "--batch", script.c_str(), source.c_str(), nullptr);
         ::_exit(127);
     }
+    TracedRun run;
     if (child < 0) {
-        return -1;
+        return run;
     }
-    std::this_thread::sleep_for(delay);
-    if (signalNumber != 0) {
-        ::kill(child, signalNumber);
+    ::waitpid(child, &run.status, 0);
+    if (!WIFSTOPPED(run.status)) {
+        run.traced = false;
+        return run;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+             PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+    int passOn = 0;
+    while (::ptrace(PTRACE_SYSCALL, child, nullptr, passOn) == 0 &&
+           ::waitpid(child, &run.status, 0) == child) {
+        passOn = 0;
+        if (!WIFSTOPPED(run.status)) {
+            return run;
+        }
+        if (WSTOPSIG(run.status) != (SIGTRAP | 0x80)) {
+            // A signal of the program's own goes on to it; the stops of the
+            // tracing itself (its start, the exec) do not.
+            passOn =
+                WSTOPSIG(run.status) == SIGTRAP || WSTOPSIG(run.status) == SIGSTOP ? 0 : WSTOPSIG(run.status);
+            continue;
+        }
+        __ptrace_syscall_info call{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) <= 0 ||
+            call.op != PTRACE_SYSCALL_INFO_ENTRY || !changesFiles(call)) {
+            continue;
+        }
+        if (run.moments++ == signalAt) {
+            ::kill(child, signalNumber);
+            ::ptrace(PTRACE_DETACH, child, nullptr, 0);
+            ::waitpid(child, &run.status, 0);
+            return run;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &run.status, 0);
+    return run;
 }
 
 TEST(InterruptedSave, LeavesTheOldTargetOrTheWholeNewOneAndNothingElse) {
@@ -103,37 +190,40 @@ TEST(InterruptedSave, LeavesTheOldTargetOrTheWholeNewOneAndNothingElse) {
     const std::string target = saves.pathOf("target.bin");
     const std::string script = work.writeFile("save.tav", "select 0 1\nwrite 0x77\nsave " + target + "\n");
 
-    // The moments are spread over one whole run, however fast this machine
-    // starts the program and saves.
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(runAndSignal(binary, script, source, 0, std::chrono::milliseconds(0)), 0);
-    const auto whole =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    ASSERT_TRUE(isWholeCopy(target));
-    struct Case {
-        int signalNumber;
-        int delayMilliseconds;
-    };
-    std::vector<Case> cases;
-    for (int tenth = 0; tenth <= 10; ++tenth) {
-        cases.push_back({SIGKILL, static_cast<int>(whole.count() * tenth / 10)});
-    }
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        for (const int quarter : {1, 2, 3}) {
-            cases.push_back({signalNumber, static_cast<int>(whole.count() * quarter / 4)});
-        }
-    }
     for (const bool targetExists : {false, true}) {
+        // A whole run first: how many calls change files, the moments below.
+        ::unlink(target.c_str());
+        if (targetExists) {
+            saves.writeFile("target.bin", "old");
+        }
+        const TracedRun whole = runAndSignal(binary, script, source, SIGKILL, ~std::size_t{0});
+        if (!whole.traced) {
+            GTEST_SKIP() << "this system lets no test trace a program it starts (ptrace)";
+        }
+        ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << "status " << whole.status;
+        ASSERT_TRUE(isWholeCopy(target));
+        // The temporary copy is made, copied into, synced and named: a few calls at the least.
+        ASSERT_GE(whole.moments, 4u);
+        struct Case {
+            int signalNumber;
+            std::size_t signalAt;
+        };
+        std::vector<Case> cases;
+        for (const int signalNumber : {SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
+            for (std::size_t moment = 0; moment < whole.moments; ++moment) {
+                cases.push_back({signalNumber, moment});
+            }
+        }
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + " after " +
-                         std::to_string(c.delayMilliseconds) + " ms, " +
+            SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + " before call " +
+                         std::to_string(c.signalAt) + " of " + std::to_string(whole.moments) +
+                         " that change files, " +
                          (targetExists ? "over an existing target" : "a new target"));
             ::unlink(target.c_str());
             if (targetExists) {
                 saves.writeFile("target.bin", "old");
             }
-            const int status = runAndSignal(binary, script, source, c.signalNumber,
-                                            std::chrono::milliseconds(c.delayMilliseconds));
+            const int status = runAndSignal(binary, script, source, c.signalNumber, c.signalAt).status;
             ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
                 << "status " << status;
             if (WIFSIGNALED(status)) {
