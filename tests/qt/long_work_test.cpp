@@ -119,7 +119,7 @@ TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeSt
     bool repainted = false;
     bool resized = false;
     runWhileWorking(Command::FindNext, [&] {
-        progressShown = processEventsUntil([&] { return progressShows(); }, 30000);
+        progressShown = processEventsUntil([&] { return progressShows(); });
         const int ticksBefore = ticks;
         timerFired = processEventsUntil([&] { return ticks > ticksBefore + 2; });
         const int paintsBefore = counter.paints;
@@ -155,8 +155,7 @@ TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeav
     bool progressShown = false;
     bool alive = false;
     runWhileWorking(Command::Xor, [&] {
-        progressShown =
-            processEventsUntil([&] { return progressShows(QStringLiteral("Applying XOR")); }, 30000);
+        progressShown = processEventsUntil([&] { return progressShows(QStringLiteral("Applying XOR")); });
         alive = eventLoopRuns();
     });
     EXPECT_TRUE(progressShown) << window->progressRow()->text().toStdString();
@@ -199,7 +198,7 @@ TEST_F(LongWorkWindowTest, TheCancelButtonStopsTheWork) {
     window->setInputEditText(u"0x41");
     bool clicked = false;
     QTimer::singleShot(0, window.get(), [&] {
-        if (processEventsUntil([&] { return progressShows(); }, 30000)) {
+        if (processEventsUntil([&] { return progressShows(); })) {
             QToolButton* cancel = window->progressRow()->cancelButton();
             clickMouse(cancel, cancel->rect().center());
             clicked = true;

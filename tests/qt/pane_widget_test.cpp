@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGestureEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
@@ -297,6 +298,43 @@ TEST_F(PaneWidgetTest, RightClickOpensTheMenuWithoutTouchingFocusOrSelection) {
     EXPECT_EQ(state().upperPane.selection.start(), 0x10U);
 }
 
+// Sees the toolkit's finished tap-and-hold gesture reach a widget, before
+// the widget acts on it, and closes any menu as soon as it shows.
+class HoldWatcher : public QObject {
+public:
+    explicit HoldWatcher(QWidget* pane) : pane_(pane) {
+        pane->installEventFilter(this);
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~HoldWatcher() override {
+        pane_->removeEventFilter(this);
+        QApplication::instance()->removeEventFilter(this);
+    }
+    HoldWatcher(const HoldWatcher&) = delete;
+    HoldWatcher& operator=(const HoldWatcher&) = delete;
+
+    bool holdSeen = false;
+    bool menuOpened = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == pane_ && event->type() == QEvent::Gesture) {
+            const auto* hold = static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture);
+            holdSeen = holdSeen || (hold != nullptr && hold->state() == Qt::GestureFinished);
+        }
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu != nullptr && event->type() == QEvent::Show) {
+            menuOpened = true;
+            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* pane_;
+};
+
+// The toolkit finishes a hold for a mouse button kept still as well as for
+// a finger; the test waits for that gesture itself, not for a time.
 TEST_F(PaneWidgetTest, OnlyAFingerHeldStillOpensTheMenu) {
     const QPointingDevice finger(QStringLiteral("test touch screen"), 1001,
                                  QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
@@ -310,28 +348,22 @@ TEST_F(PaneWidgetTest, OnlyAFingerHeldStillOpensTheMenu) {
         {"a mouse button held still", QPointingDevice::primaryPointingDevice(), false},
         {"a finger held still", &finger, true},
     };
+    // A short hold time only makes the test quick.
     const int holdTimeout = QTapAndHoldGesture::timeout();
     QTapAndHoldGesture::setTimeout(20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool menuOpened = false;
-        QTimer closer;
-        closer.setInterval(5);
-        QObject::connect(&closer, &QTimer::timeout, [&menuOpened] {
-            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                menuOpened = true;
-                popup->close();
-            }
-        });
-        closer.start();
+        const HoldWatcher watcher(lower());
         const QPoint point = lower()->pointOf(0x40, true);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), lower()->mapToGlobal(QPointF(point)),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, c.device);
         QCoreApplication::sendEvent(lower(), &press);
-        // Held well past the hold time before it is let go.
-        static_cast<void>(processEventsUntil([&menuOpened] { return menuOpened; }, 500));
+        // The pane has acted on the hold once the event loop runs again:
+        // a menu it opens runs its own loop until the watcher closes it.
+        ASSERT_TRUE(processEventsUntil([&watcher] { return watcher.holdSeen; }));
+        QCoreApplication::processEvents();
         releaseMouse(lower(), point);
-        EXPECT_EQ(menuOpened, c.opensMenu);
+        EXPECT_EQ(watcher.menuOpened, c.opensMenu);
         EXPECT_FALSE(state().panes.dragging);
         if (!c.opensMenu) {
             EXPECT_EQ(state().lowerPane.selection.start(), 0x40U);

@@ -34,13 +34,17 @@ protected:
         const std::vector<std::uint8_t> bytes = folder.readFile("state/tav/state");
         return {bytes.begin(), bytes.end()};
     }
-    // Picks comparison, types number and presses Next Scan; true once the count changed.
-    bool nextScan(const QString& comparison, const QString& number = {}) {
-        const QString before = count();
+    // Picks comparison, types number and presses Next Scan.
+    void pressNextScan(const QString& comparison, const QString& number = {}) {
         dock()->comparisonBox()->setCurrentText(comparison);
         dock()->comparisonEdit()->setText(number);
         QTest::mouseClick(dock()->nextButton(), Qt::LeftButton);
-        return processEventsUntil([&] { return count() != before; }, 5000);
+    }
+    // The same; true once the count changed.
+    bool nextScan(const QString& comparison, const QString& number = {}) {
+        const QString before = count();
+        pressNextScan(comparison, number);
+        return processEventsUntil([&] { return count() != before; });
     }
     // The row's cell at column, for the candidate at address.
     [[nodiscard]] QRect cellRect(int row, int column) const {
@@ -93,7 +97,8 @@ TEST_F(ScanDockTest, AFileIsScannedAndARowDoubleClickedSelectsItsBytes) {
         messages.push_back(message.text);
         return MessageAnswer::Ok;
     });
-    ASSERT_TRUE(nextScan(">", "300") || !messages.empty());
+    pressNextScan(">", "300");
+    ASSERT_TRUE(processEventsUntil([&messages] { return !messages.empty(); }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("does not fit u8"), std::string::npos) << messages[0];
     EXPECT_EQ(count(), "16 candidates");
@@ -117,7 +122,7 @@ TEST_F(ScanDockTest, ALiveValueIsNarrowedToItsAddressThenWrittenSetAndFrozen) {
     ASSERT_EQ(dock()->typeBox()->currentText(), "i32le") << "the type most values have";
     QTest::keyClicks(dock()->valueEdit(), "1000");
     QTest::mouseClick(dock()->firstButton(), Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([this] { return count().endsWith("candidates"); }, 5000));
+    ASSERT_TRUE(processEventsUntil([this] { return count().endsWith("candidates"); }));
     ASSERT_TRUE(target.signal());
     ASSERT_TRUE(nextScan("changed"));
     ASSERT_TRUE(target.signal());
@@ -149,7 +154,7 @@ TEST_F(ScanDockTest, ALiveValueIsNarrowedToItsAddressThenWrittenSetAndFrozen) {
     // Frozen, the value comes back within 100 ms of something changing it
     // (the window writes it on its own thread, which runs no event meanwhile).
     ASSERT_TRUE(
-        processEventsUntil([&] { return table->item(0, ScanDock::CURRENT_COLUMN)->text() == "3000"; }, 2000));
+        processEventsUntil([&] { return table->item(0, ScanDock::CURRENT_COLUMN)->text() == "3000"; }));
     table->item(0, ScanDock::FREEZE_COLUMN)->setCheckState(Qt::Checked);
     ASSERT_TRUE(
         processEventsUntil([&] { return table->item(0, ScanDock::FREEZE_COLUMN)->text() == "frozen"; }));

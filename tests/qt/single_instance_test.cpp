@@ -125,8 +125,7 @@ protected:
 TEST_F(TwoProcessTest, SecondStartHandsOverAndExitsZero) {
     QProcess first;
     start(first);
-    ASSERT_TRUE(processEventsUntil([this] { return socketExists(); }, 60000))
-        << "the first copy never listened";
+    ASSERT_TRUE(processEventsUntil([this] { return socketExists(); })) << "the first copy never listened";
 
     // The notice names the file with its control bytes escaped: a name
     // holding ESC or BEL must not act on the terminal.
@@ -166,7 +165,7 @@ TEST_F(TwoProcessTest, ArgumentsThatLookLikeToolkitOptionsAreOnlyFiles) {
     editor.start();
     ASSERT_TRUE(editor.waitForStarted());
     EXPECT_TRUE(processEventsUntil(
-        [this, &editor] { return socketExists() || editor.state() != QProcess::Running; }, 60000));
+        [this, &editor] { return socketExists() || editor.state() != QProcess::Running; }));
     EXPECT_TRUE(socketExists()) << editor.readAllStandardError().toStdString();
     if (editor.state() == QProcess::Running) {
         kill(static_cast<pid_t>(editor.processId()), SIGTERM);
@@ -181,7 +180,7 @@ TEST_F(TwoProcessTest, SecondStartExitsOneWhenTheRunningCopyRefuses) {
     ASSERT_TRUE(refusing.listen(QString::fromStdString(runtime_ + "/tav.socket")));
     QProcess second;
     start(second);
-    ASSERT_TRUE(processEventsUntil([&second] { return second.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(processEventsUntil([&second] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitCode(), 1);
 }
 

@@ -12,11 +12,11 @@
 
 namespace tav::test {
 
-bool processEventsUntil(const std::function<bool()>& done, int milliseconds) {
+bool processEventsUntil(const std::function<bool()>& done, int failSafeMilliseconds) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > milliseconds) {
+        if (timer.elapsed() > failSafeMilliseconds) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -18,8 +18,13 @@
 
 namespace tav::test {
 
-// Runs the event loop until done() holds or the time is up.
-bool processEventsUntil(const std::function<bool()>& done, int milliseconds = 2000);
+// Runs the event loop until done() holds. Each wait is for a state the code
+// under test sets (a widget shown, a count changed, a flag its work
+// raises), never for a span of time: the limit only ends a wait for what
+// never comes, so that a fault fails the test rather than hangs it. No
+// passing test comes near it, however slow the build or the machine.
+inline constexpr int FAIL_SAFE_MILLISECONDS = 60000;
+bool processEventsUntil(const std::function<bool()>& done, int failSafeMilliseconds = FAIL_SAFE_MILLISECONDS);
 
 void pressMouse(QWidget* widget, QPoint point, Qt::MouseButton button = Qt::LeftButton,
                 Qt::KeyboardModifiers modifiers = Qt::NoModifier);
