@@ -6,6 +6,6 @@ namespace tav {
 
 BufferSnapshot::BufferSnapshot(const EditBuffer& buffer)
     : buffer_(&buffer), mappings_(buffer.sharedMemoryMap()), baseAddress_(buffer.baseAddress),
-      size_(buffer.size) {}
+      size_(buffer.size), placedBySegments_(buffer.placedBySegments()) {}
 
 } // namespace tav

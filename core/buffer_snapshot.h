@@ -25,12 +25,15 @@ public:
     [[nodiscard]] const MemoryMap* memoryMap() const { return mappings_.get(); }
     [[nodiscard]] Address baseAddress() const { return baseAddress_; }
     [[nodiscard]] Size size() const { return size_; }
+    // An ELF file placed by its segments: compared only where it holds data.
+    [[nodiscard]] bool placedBySegments() const { return placedBySegments_; }
 
 private:
     const EditBuffer* buffer_;
     std::shared_ptr<const MemoryMap> mappings_;
     Address baseAddress_ = 0;
     Size size_ = 0;
+    bool placedBySegments_ = false;
 };
 
 } // namespace tav

@@ -85,20 +85,62 @@ bool EditBuffer::open(OpenedSource opened, std::string sourceName, Address place
     }
     const bool process = opened.source->kind() == SourceKind::Process;
     const Size length = process ? PROCESS_SPAN : opened.source->length();
-    if (!process && !fitsInAddressSpace(placement, length)) {
-        lastError_ = "Placed at " + hexAddress(placement) + ", its " + std::to_string(length) +
-                     " bytes would pass the end of the 64-bit address space";
-        return false;
+    if (!process && placement != 0) {
+        const ElfLayout layout = readElfLayout(*opened.source);
+        const Size reach = layout.empty() ? length : layout.end();
+        if (!fitsInAddressSpace(placement, reach)) {
+            lastError_ = "Placed at " + hexAddress(placement) + ", its " + std::to_string(reach) +
+                         " bytes would pass the end of the 64-bit address space";
+            return false;
+        }
     }
     replaceSource(std::move(opened.source), length, std::move(sourceName));
     if (process) {
         refreshMemoryMap();
     } else {
-        const std::unique_lock lock(changeLock_);
-        placement_ = placement;
-        baseAddress = placement;
+        placeFile(placement);
     }
     return true;
+}
+
+void EditBuffer::placeFile(Address placement) {
+    const std::unique_lock lock(changeLock_);
+    placement_ = placement;
+    baseAddress = placement;
+    layout_ = placement != 0 && source_ != nullptr ? readElfLayout(*source_) : ElfLayout();
+    if (!layout_.empty() && fitsInAddressSpace(placement, layout_.end())) {
+        memoryMap_ = std::make_shared<const MemoryMap>(layout_.spans(placement, displayName(false)));
+        baseAddress = memoryMap_->lowest();
+        size = memoryMap_->highestEnd() - baseAddress;
+    } else {
+        layout_ = ElfLayout();
+    }
+}
+
+ElfLayout::Piece EditBuffer::filePieceAt(Address address, Size length) const {
+    if (!layout_.empty()) {
+        if (address < placement_) {
+            return {false, 0, std::min(length, placement_ - address)};
+        }
+        return layout_.pieceAt(address - placement_, length);
+    }
+    if (address < placement_) {
+        return {false, 0, std::min(length, placement_ - address)};
+    }
+    return {true, address - placement_, length};
+}
+
+std::optional<Address> EditBuffer::addressOfFileOffset(Address offset, Size& run) const {
+    if (!layout_.empty()) {
+        const std::optional<Address> address = layout_.addressOfFileOffset(offset, run);
+        return address ? std::optional<Address>(*address + placement_) : std::nullopt;
+    }
+    if (offset > NOT_FOUND - placement_) {
+        run = 0;
+        return std::nullopt;
+    }
+    run = NOT_FOUND - placement_ - offset;
+    return placement_ + offset;
 }
 
 bool EditBuffer::writeSource(Address address, Size length, const Byte* bytes, std::string& error) {
@@ -124,7 +166,9 @@ bool EditBuffer::refreshMemoryMap() {
 }
 
 const MemoryMap* EditBuffer::memoryMap() const {
-    return isProcess() && memoryMap_ != nullptr && !memoryMap_->empty() ? memoryMap_.get() : nullptr;
+    return (isProcess() || !layout_.empty()) && memoryMap_ != nullptr && !memoryMap_->empty()
+               ? memoryMap_.get()
+               : nullptr;
 }
 
 std::optional<ReadFailure> EditBuffer::readFailure() const {
@@ -133,7 +177,8 @@ std::optional<ReadFailure> EditBuffer::readFailure() const {
     }
     std::optional<ReadFailure> failure = source_->readFailure();
     if (failure) {
-        failure->address += placement_;
+        Size run = 0;
+        failure->address = addressOfFileOffset(failure->address, run).value_or(placement_);
     }
     return failure;
 }
@@ -169,6 +214,7 @@ bool EditBuffer::close() {
         source_.reset();
         patches_.clear();
         placement_ = 0;
+        layout_ = ElfLayout();
     }
     noteWholeChange();
     redoSteps_.clear();
@@ -185,6 +231,9 @@ Size EditBuffer::readSource(Address address, Size length, Byte* destination) con
     if (source_ == nullptr || address < placement_) {
         return 0;
     }
+    if (!layout_.empty()) {
+        return layout_.read(*source_, address - placement_, length, destination);
+    }
     return std::min(source_->read(address - placement_, length, destination), length);
 }
 
@@ -194,7 +243,7 @@ Size EditBuffer::read(Address address, Size length, Byte* destination) const {
 
 EditBuffer::SpanRead EditBuffer::readSpan(Address address, Size length, Byte* destination,
                                           Size longestGap) const {
-    if (!isProcess()) {
+    if (!isProcess() && layout_.empty()) {
         return readFlat(address, length, destination);
     }
     const Size sourceCount = readSource(address, length, destination);
@@ -504,19 +553,38 @@ std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, 
                                                        WorkProgress* progress, TargetWay way,
                                                        SaveProblem* problem) const {
     // A placed file takes each patch at its file offset; the part of a patch
-    // below the placement has no place in the file, and the rest is copied out.
+    // below the placement has no place in the file, and the rest is copied
+    // out. A file placed by its segments takes each piece of a patch at the
+    // file offset its segment loads there; a piece over a segment's zeros or
+    // between segments has no place in the file, and the save says so
+    // rather than drop it.
     std::deque<std::vector<Byte>> cutPatches;
     std::vector<ByteRun> runs;
     runs.reserve(patches_.count());
     for (const Patch& patch : patches_) {
-        const Address end = patch.address + patch.length;
-        if (patch.address >= placement_) {
-            runs.push_back(
-                {patch.address - placement_, patch.length, patch.bytes.data(), patch.bytes.size()});
-        } else if (end > placement_ && end > patch.address) {
-            std::vector<Byte>& tail = cutPatches.emplace_back(static_cast<std::size_t>(end - placement_));
-            patch.copyBytes(placement_ - patch.address, tail.size(), tail.data());
-            runs.push_back({0, tail.size(), tail.data(), tail.size()});
+        if (patch.length == 0) {
+            continue;
+        }
+        for (Size done = 0; done < patch.length;) {
+            const Address at = patch.address + done;
+            const ElfLayout::Piece piece = filePieceAt(at, patch.length - done);
+            if (piece.length == 0) {
+                break;
+            }
+            if (!piece.inFile && !layout_.empty() && at >= placement_) {
+                error = "The patch at " + hexAddress(at) + " lies where " + displayName(false) +
+                        " holds no bytes of the file (a segment's zeros or between its segments); "
+                        "a save cannot write it";
+                return nullptr;
+            }
+            if (piece.inFile && done == 0 && piece.length == patch.length) {
+                runs.push_back({piece.fileOffset, patch.length, patch.bytes.data(), patch.bytes.size()});
+            } else if (piece.inFile) {
+                std::vector<Byte>& part = cutPatches.emplace_back(static_cast<std::size_t>(piece.length));
+                patch.copyBytes(done, part.size(), part.data());
+                runs.push_back({piece.fileOffset, part.size(), part.data(), part.size()});
+            }
+            done += piece.length;
         }
     }
     // Another kind of source (one held in memory) has no file to copy.
@@ -545,9 +613,7 @@ bool EditBuffer::takeSavedFile(std::unique_ptr<FileSource> saved, const std::str
     const Size length = saved->length();
     const Address placement = placement_;
     replaceSource(std::move(saved), length, path);
-    const std::unique_lock lock(changeLock_);
-    placement_ = placement;
-    baseAddress = placement;
+    placeFile(placement);
     return true;
 }
 
@@ -761,7 +827,13 @@ bool EditBuffer::sourceChangedOnDisk() const {
 }
 
 std::string EditBuffer::sectionAt(Address address) const {
-    return address < placement_ ? std::string() : elfSectionAt(sections_, address - placement_);
+    if (address < placement_) {
+        return {};
+    }
+    if (!layout_.empty()) {
+        return elfSectionAtAddress(sections_, layout_.linkedAddress(address - placement_));
+    }
+    return elfSectionAt(sections_, address - placement_);
 }
 
 bool EditBuffer::processEnded() const {

@@ -8,6 +8,7 @@
 #include "core/patch_observer.h"
 #include "core/selection.h"
 #include "source/elf_sections.h"
+#include "source/elf_segments.h"
 #include "source/file_source.h"
 #include "source/memory_map.h"
 #include "source/safe_save.h"
@@ -61,7 +62,10 @@ public:
     // A file may be placed at an address: its byte 0 is then shown, read,
     // searched and compared at placement (baseAddress becomes placement),
     // bytes below it are no data, and a save writes each patch at its file
-    // offset, address - placement.
+    // offset, address - placement. An ELF file with loadable segments is
+    // placed as the loader lays it out instead (see ElfLayout): each segment
+    // at placement + its address, and the addresses between them hold no
+    // data, as a process's gaps hold none; its segments are its mappings.
     bool open(OpenedSource opened, std::string sourceName, Address placement = 0);
     // Drops the source and every patch; top, selection and bookmarks stay.
     bool close();
@@ -188,6 +192,20 @@ public:
     [[nodiscard]] std::shared_ptr<const MemoryMap> sharedMemoryMap() const;
     // Where byte 0 of the source is shown: the placement of a placed file, else 0.
     [[nodiscard]] Address placement() const { return placement_; }
+    // True for an ELF file placed segment by segment: it holds data only in
+    // its segments, and comparing passes over the addresses between them.
+    [[nodiscard]] bool placedBySegments() const { return !layout_.empty(); }
+
+    // The file's bytes behind length bytes at address of a file buffer: a
+    // run of them from fileOffset on (inFile), or a run that the file holds
+    // none of (below a placement, a segment's zeros, between segments), up
+    // to where that changes. Past a flat file's end lie its offsets still:
+    // a save grows the file there.
+    [[nodiscard]] ElfLayout::Piece filePieceAt(Address address, Size length) const;
+    // Where the buffer shows file offset offset, with in run how many bytes
+    // from there on follow it; nothing where a placement by segments shows
+    // no such byte.
+    [[nodiscard]] std::optional<Address> addressOfFileOffset(Address offset, Size& run) const;
 
     // Counts the changes of the shown bytes: each patch added, undone or
     // redone, and each change of the buffer as a whole (a new source, Undo
@@ -309,6 +327,11 @@ private:
     // An ELF file's sections, read when the file is opened or saved.
     std::vector<ElfSection> sections_;
     Address placement_ = 0;
+    // An ELF file's segments, for a file placed by them; else empty.
+    ElfLayout layout_;
+    // Places the file source at placement: by its segments when it is an
+    // ELF file that has some, else flat from placement on.
+    void placeFile(Address placement);
 
     // The recent changes, oldest first, each with the count it made.
     struct Change {

@@ -25,6 +25,17 @@ std::vector<SearchStretch> stretchesFrom(const BufferSnapshot& buffer, Address a
     return {SearchStretch{buffer.baseAddress(), end}};
 }
 
+// Whether the difference search compares a stretch where upper has data
+// or not (upperHasData) and lower too: where either has data, unless the
+// other is a file placed by its segments and has none there. Such a file
+// stands for one module of a process; between its segments (the rest of
+// the pages the loader maps, the other modules) lies nothing to compare.
+bool compared(const BufferSnapshot& upper, bool upperHasData, const BufferSnapshot& lower,
+              bool lowerHasData) {
+    return (upperHasData || lowerHasData) && (upperHasData || !upper.placedBySegments()) &&
+           (lowerHasData || !lower.placedBySegments());
+}
+
 // Where the data of buffer changes next after address: the end of the
 // stretch holding address, else the start of the next one (NOT_FOUND when
 // none follows). inData tells whether a stretch holds address.
@@ -86,7 +97,7 @@ Address findDifferenceInMappings(const BufferSnapshot& upper, const BufferSnapsh
         bool lowerHasData = false;
         const Address edge =
             std::min(nextEdge(upper, address, upperHasData), nextEdge(lower, address, lowerHasData));
-        if (upperHasData || lowerHasData) {
+        if (compared(upper, upperHasData, lower, lowerHasData)) {
             const Address found = findDifferenceUpTo(upper.buffer(), lower.buffer(), address, edge, progress);
             if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
                 return found;
@@ -131,7 +142,7 @@ Address findDifferenceBeforeInMappings(const BufferSnapshot& upper, const Buffer
         if (!upperBelow && !lowerBelow) {
             return NOT_FOUND;
         }
-        if (upperHasData || lowerHasData) {
+        if (compared(upper, upperHasData, lower, lowerHasData)) {
             const Address found =
                 findDifferenceBeforeDownTo(upper.buffer(), lower.buffer(), address, edge, progress);
             if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {

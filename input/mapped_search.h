@@ -39,8 +39,10 @@ class EditBuffer;
 
 // findDifference from start on, stepping over the addresses where neither
 // buffer has data. Where one has data and the other none, that is a
-// difference, as it is for the plain search. A buffer without mappings has
-// its data in [baseAddress, baseAddress + size).
+// difference, as it is for the plain search, except where the one without
+// data is a file placed by its segments: that stands for one module, and
+// its gaps are passed over. A buffer without mappings has its data in
+// [baseAddress, baseAddress + size).
 [[nodiscard]] Address findDifferenceInMappings(const BufferSnapshot& upper, const BufferSnapshot& lower,
                                                Address start, WorkProgress* progress = nullptr);
 [[nodiscard]] Address findDifferenceInMappings(const EditBuffer& upper, const EditBuffer& lower,

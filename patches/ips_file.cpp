@@ -239,12 +239,13 @@ bool looksLikeIps(const Byte* data, Size size) {
     return start == IPS_HEADER || start == IPS32_HEADER;
 }
 
-bool encodeIps(const EditBuffer& buffer, Address origin, const std::vector<AddressRange>& ranges,
-               IpsKind kind, std::vector<Byte>& file, std::string& error) {
+bool encodeIps(const EditBuffer& buffer, const std::vector<OffsetRange>& ranges, IpsKind kind,
+               std::vector<Byte>& file, std::string& error) {
     Encoder encoder(kind, file, error);
     encoder.begin();
     std::vector<Byte> data;
-    for (AddressRange range : ranges) {
+    for (OffsetRange range : ranges) {
+        const Address origin = range.shown - range.address;
         // A range at the marker takes in the byte before it (as the buffer
         // reads it, so the file says nothing new there).
         if (range.address == encoder.marker()) {

@@ -40,13 +40,12 @@ struct IpsPatch {
 // The largest offset a record can start at.
 [[nodiscard]] Address largestIpsOffset(IpsKind kind);
 
-// Encodes ranges of file offsets, whose bytes buffer shows from origin on
-// (a file's placement), as an IPS or IPS32 file. Stretches of 8 or more
+// Encodes ranges of file offsets, each read where buffer shows it (a
+// file's placement, a segment's address), as an IPS or IPS32 file. Stretches of 8 or more
 // equal bytes become run records. False, with the reason in error, when a
 // record would start past the format's offsets.
-[[nodiscard]] bool encodeIps(const EditBuffer& buffer, Address origin,
-                             const std::vector<AddressRange>& ranges, IpsKind kind, std::vector<Byte>& file,
-                             std::string& error);
+[[nodiscard]] bool encodeIps(const EditBuffer& buffer, const std::vector<OffsetRange>& ranges, IpsKind kind,
+                             std::vector<Byte>& file, std::string& error);
 
 // Reads an IPS or IPS32 file (told apart by its header). Nothing, with the
 // reason in error, for a file that is not one or is cut short.

@@ -3,11 +3,15 @@
 #include "core/edit_buffer.h"
 #include "patches/ips_file.h"
 #include "patches/patch_script.h"
+#include "patches/patched_ranges.h"
+#include "source/address_text.h"
 #include "source/file_source.h"
 #include "source/safe_save.h"
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
+#include <optional>
 #include <new>
 #include <stdexcept>
 
@@ -51,33 +55,98 @@ struct Edit {
 };
 
 // Lays the edits over buffer as one undo step; on a lack of memory takes
-// back what it laid.
+// back what it laid. A file's edits are at file offsets: each goes where the
+// buffer shows that offset (past its placement; for a file placed by its
+// segments, piece by piece where each segment loads it).
 bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string& error) {
     const std::size_t before = buffer.patches().count();
-    const Address origin = buffer.isFile() ? buffer.placement() : 0;
+    const auto fail = [&](std::string reason) {
+        if (buffer.patches().count() > before) {
+            buffer.undo();
+        }
+        error = std::move(reason);
+        return false;
+    };
+    // A fill laid in pieces starts each piece where its pattern is there.
+    std::deque<std::vector<Byte>> turned;
     bool first = true;
-    for (Edit edit : edits) {
-        if (edit.address > NOT_FOUND - origin || !fitsInAddressSpace(edit.address + origin, edit.length)) {
-            if (buffer.patches().count() > before) {
-                buffer.undo();
+    for (const Edit& edit : edits) {
+        Size done = 0;
+        do {
+            Address address = edit.address + done;
+            Size length = edit.length - done;
+            if (buffer.isFile()) {
+                Size run = 0;
+                const std::optional<Address> shown = buffer.addressOfFileOffset(address, run);
+                if (!shown && buffer.placedBySegments()) {
+                    return fail("The patch at offset " + std::to_string(address) +
+                                " lies in no segment of the placed file, so it has no address there.");
+                }
+                if (!shown) {
+                    return fail("The patch of " + std::to_string(edit.length) + " bytes at offset " +
+                                std::to_string(edit.address) +
+                                " would pass the end of the 64-bit address space.");
+                }
+                address = *shown;
+                if (buffer.placedBySegments()) {
+                    length = std::min(length, run);
+                }
             }
-            error = "The patch of " + std::to_string(edit.length) + " bytes at offset " +
-                    std::to_string(edit.address) + " would pass the end of the 64-bit address space.";
-            return false;
-        }
-        edit.address += origin;
-        const bool added =
-            edit.bytes->size() < edit.length
-                ? buffer.addFill(edit.address, edit.length, edit.bytes->data(), edit.bytes->size(), !first)
-                : buffer.addPatch(edit.address, edit.length, edit.bytes->data(), !first);
-        if (!added) {
-            if (buffer.patches().count() > before) {
-                buffer.undo();
+            if (!fitsInAddressSpace(address, length)) {
+                return fail("The patch of " + std::to_string(edit.length) + " bytes at offset " +
+                            std::to_string(edit.address) +
+                            " would pass the end of the 64-bit address space.");
             }
-            error = "There is not enough memory for the patches.";
-            return false;
+            const std::vector<Byte>& bytes = *edit.bytes;
+            bool added = false;
+            try {
+                if (bytes.size() >= edit.length) {
+                    added = buffer.addPatch(address, length, bytes.data() + done, !first);
+                } else if (done == 0 || bytes.empty()) {
+                    added = buffer.addFill(address, length, bytes.data(), bytes.size(), !first);
+                } else {
+                    std::vector<Byte>& pattern = turned.emplace_back(bytes);
+                    std::rotate(pattern.begin(),
+                                pattern.begin() + static_cast<std::ptrdiff_t>(done % bytes.size()),
+                                pattern.end());
+                    added = buffer.addFill(address, length, pattern.data(), pattern.size(), !first);
+                }
+            } catch (const std::bad_alloc&) {
+                added = false;
+            }
+            if (!added) {
+                return fail("There is not enough memory for the patches.");
+            }
+            first = false;
+            done += length;
+        } while (done < edit.length);
+    }
+    return true;
+}
+
+// The patched ranges of buffer at the file offsets they lie at (a process's
+// addresses are its own), each with the address it is shown at. False,
+// with the reason in error, where a patch lies on no byte of the file.
+bool fileOffsetRanges(const EditBuffer& buffer, std::vector<OffsetRange>& ranges, std::string& error) {
+    for (const AddressRange& range : patchedRanges(buffer.patches())) {
+        if (!buffer.isFile()) {
+            ranges.push_back({range.address, range.length, range.address});
+            continue;
         }
-        first = false;
+        for (Size done = 0; done < range.length;) {
+            const Address at = range.address + done;
+            const ElfLayout::Piece piece = buffer.filePieceAt(at, range.length - done);
+            if (!piece.inFile) {
+                error = buffer.placedBySegments()
+                            ? "The patch at " + hexAddress(at) +
+                                  " lies where the placed file holds no bytes (a segment's zeros or no "
+                                  "segment), so it has no offset."
+                            : "A patch lies before the start of the file, where it has no offset.";
+                return false;
+            }
+            ranges.push_back({piece.fileOffset, piece.length, at});
+            done += piece.length;
+        }
     }
     return true;
 }
@@ -148,19 +217,14 @@ PatchFileFormat patchFileFormatOf(std::string_view path) {
 
 bool exportPatches(const EditBuffer& buffer, const std::string& path, PatchFileFormat format,
                    std::string& error) {
-    const Address origin = buffer.isFile() ? buffer.placement() : 0;
-    std::vector<AddressRange> ranges = patchedRanges(buffer.patches());
-    for (AddressRange& range : ranges) {
-        if (range.address < origin) {
-            error = "A patch lies before the start of the file, where it has no offset.";
-            return false;
-        }
-        range.address -= origin;
+    std::vector<OffsetRange> ranges;
+    if (!fileOffsetRanges(buffer, ranges, error)) {
+        return false;
     }
     std::vector<Byte> file;
     try {
         if (format == PatchFileFormat::Script) {
-            const std::string text = encodeScript(buffer, origin, ranges);
+            const std::string text = encodeScript(buffer, ranges);
             file.assign(text.begin(), text.end());
         } else {
             if (!buffer.isFile()) {
@@ -168,7 +232,7 @@ bool exportPatches(const EditBuffer& buffer, const std::string& path, PatchFileF
                 return false;
             }
             const IpsKind kind = format == PatchFileFormat::Ips ? IpsKind::Ips : IpsKind::Ips32;
-            if (!encodeIps(buffer, origin, ranges, kind, file, error)) {
+            if (!encodeIps(buffer, ranges, kind, file, error)) {
                 return false;
             }
         }

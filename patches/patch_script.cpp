@@ -148,11 +148,12 @@ std::string fillTokens(const Patch& fill, Size skip) {
 
 } // namespace
 
-std::string encodeScript(const EditBuffer& buffer, Address origin, const std::vector<AddressRange>& ranges) {
+std::string encodeScript(const EditBuffer& buffer, const std::vector<OffsetRange>& ranges) {
     // Escaped, a newline in the name cannot end the comment and become a command.
     std::string text =
         "# Tav patches of " + escapedForTerminal(buffer.displayName(true), Backslash::Escaped) + "\n";
-    for (const AddressRange& range : ranges) {
+    for (const OffsetRange& range : ranges) {
+        const Address origin = range.shown - range.address;
         // Where a fill shows it goes out as one select and fill pair, however
         // long it is: its bytes written out would be a script larger than
         // the stretch. Everything else is read and written as bytes.

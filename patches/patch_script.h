@@ -24,10 +24,9 @@ class EditBuffer;
 // Appends the lines that write length bytes at address to text.
 void appendScriptLines(Address address, const Byte* bytes, Size length, std::string& text);
 
-// The lines for ranges of offsets whose bytes buffer shows from origin on,
-// after a comment line naming what they were made from.
-[[nodiscard]] std::string encodeScript(const EditBuffer& buffer, Address origin,
-                                       const std::vector<AddressRange>& ranges);
+// The lines for ranges of offsets, each read where buffer shows it, after a
+// comment line naming what they were made from.
+[[nodiscard]] std::string encodeScript(const EditBuffer& buffer, const std::vector<OffsetRange>& ranges);
 
 // One edit a script line makes: length bytes at address, which are bytes
 // or, when there are fewer, bytes repeated (a fill).

@@ -15,6 +15,14 @@ struct AddressRange {
     Size length = 0;
 };
 
+// A range of a file's offsets and the address its first byte is shown at:
+// a patch file carries offsets, the buffer is read at the addresses.
+struct OffsetRange {
+    Address address = 0; // the file offset
+    Size length = 0;
+    Address shown = 0;
+};
+
 // Every byte that some patch covers, in address order; patches that overlap
 // or touch become one range. A patch that runs past the top address goes on
 // at 0, as the buffer reads it.

@@ -445,7 +445,10 @@ private:
             const Size wanted = std::min(length, PRINT_BYTES_PER_ROW);
             const Size count = pane.read(address, wanted, bytes.data());
             if (count == 0) {
-                break;
+                if (!printsPastGap(pane, address, count, length)) {
+                    break;
+                }
+                continue;
             }
             std::string row = addressText(address) + ' ';
             char cell[8];
@@ -462,12 +465,36 @@ private:
             }
             out_ << row << '\n';
             if (count < wanted) {
-                break;
+                if (!printsPastGap(pane, address, count, length)) {
+                    break;
+                }
+                continue;
             }
             address += count;
             length -= count;
         }
         return LineResult::Done;
+    }
+
+    // Where a read at address gave count bytes of the length wanted: in a
+    // buffer with mappings (a process, a file placed by its segments) the
+    // rows go on at the next mapping within length, as the searches step
+    // over the gaps; address and length then move there. False (the print
+    // ends after those bytes) when none lies within it.
+    static bool printsPastGap(const BufferPane& pane, Address& address, Size count, Size& length) {
+        const MemoryMap* map = pane.memoryMap();
+        if (map == nullptr) {
+            return false;
+        }
+        const Address from = address + count;
+        for (const MappedSpan& span : map->spans()) {
+            if (span.start > from && span.start - address < length) {
+                length -= span.start - address;
+                address = span.start;
+                return true;
+            }
+        }
+        return false;
     }
 
     // An address as print writes it: as many hex digits as the offset

@@ -66,10 +66,14 @@ void writeStatusTexts(const AppState& state, UserInterface& ui) {
     const StatusTexts texts = composeStatus(active.selection.start(), selectionLength, active.size,
                                             valueBytes.data(), valueCount, state.settings.baseNumber);
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
+    // A process names its mapping, an ELF file the section at the selection;
+    // a file placed by its segments names both, the segment as a mapping.
     const MemoryMap* map = active.memoryMap();
-    // A process names its mapping, an ELF file the section at the selection.
-    ui.setMappingText(map != nullptr ? mappingText(map->spanAt(active.selection.start()))
-                                     : active.sectionAt(active.selection.start()));
+    std::string where = map != nullptr ? mappingText(map->spanAt(active.selection.start())) : std::string();
+    if (const std::string section = active.sectionAt(active.selection.start()); !section.empty()) {
+        where += where.empty() ? section : " " + section;
+    }
+    ui.setMappingText(where);
 }
 
 void showStatusLegends(UserInterface& ui) {

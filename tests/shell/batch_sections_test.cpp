@@ -3,6 +3,7 @@
 // address. The files are written out here, header by header.
 
 #include "tests/shell/batch_run.h"
+#include "tests/support/elf_bytes.h"
 #include "tests/support/temporary_folder.h"
 
 #include <elf.h>
@@ -20,10 +21,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 template <typename Value> void put(Bytes& bytes, std::size_t offset, const Value& value) {
-    if (bytes.size() < offset + sizeof value) {
-        bytes.resize(offset + sizeof value);
-    }
-    std::memcpy(bytes.data() + offset, &value, sizeof value);
+    putBytes(bytes, offset, value);
 }
 
 // A 64-bit little-endian ELF file of 0x280 bytes: .text at 0x80 (0x10
@@ -31,15 +29,7 @@ template <typename Value> void put(Bytes& bytes, std::size_t offset, const Value
 // at 0xA0, and the names in .shstrtab at 0x100; the table of five at 0x140.
 Bytes smallElf() {
     Bytes file(0x200, 0);
-    Elf64_Ehdr header{};
-    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
-    header.e_ident[EI_CLASS] = ELFCLASS64;
-    header.e_ident[EI_DATA] = ELFDATA2LSB;
-    header.e_ident[EI_VERSION] = EV_CURRENT;
-    header.e_type = ET_DYN;
-    header.e_machine = EM_X86_64;
-    header.e_version = EV_CURRENT;
-    header.e_ehsize = sizeof(Elf64_Ehdr);
+    Elf64_Ehdr header = elf64Header(ET_DYN);
     header.e_shoff = 0x140;
     header.e_shentsize = sizeof(Elf64_Shdr);
     header.e_shnum = 5;
