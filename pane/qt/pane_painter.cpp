@@ -59,12 +59,51 @@ void PanePainter::prepareFont(const QFont& font) {
     }
 }
 
-void PanePainter::prepareColors(const ColorTable& colors) {
+void PanePainter::prepareColors(const ColorTable& colors, const PaneMarks& marks) {
     for (int slot = 0; slot < COLOR_SLOT_COUNT; ++slot) {
         backColors_[static_cast<std::size_t>(slot)] =
             colorFromRef(colors.backColors[static_cast<std::size_t>(slot)]);
         textColors_[static_cast<std::size_t>(slot)] =
             colorFromRef(colors.textColors[static_cast<std::size_t>(slot)]);
+    }
+    // Marked bytes are written as plain hex digits are.
+    backColors_[MARK_SLOT] = marks.background;
+    textColors_[MARK_SLOT] = textColors_[static_cast<std::size_t>(classSlotFor(0).hexSlot)];
+}
+
+void PanePainter::markRow(Address address, const PaneMarks& marks) {
+    const std::vector<Address>& starts = *marks.starts;
+    // Whether a range covers at: the last one starting at or before it
+    // reaches past it.
+    const auto marked = [&](Address at) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), at);
+        return after != starts.begin() && at - *(after - 1) < marks.length;
+    };
+    Size hexByte = 0;
+    Size charByte = 0;
+    for (RowRun& run : row_.runs) {
+        if (run.shownClass != RegionClass::Plain) {
+            if (run.kind == RunKind::HexCell) {
+                ++hexByte;
+            } else if (run.kind == RunKind::CharCell) {
+                ++charByte;
+            }
+            continue;
+        }
+        switch (run.kind) {
+        case RunKind::HexCell:
+            run.slot = marked(address + hexByte++) ? MARK_SLOT : run.slot;
+            break;
+        case RunKind::WordSpace:
+            // The space closing a word goes with the word's last byte.
+            run.slot = hexByte > 0 && marked(address + hexByte - 1) ? MARK_SLOT : run.slot;
+            break;
+        case RunKind::CharCell:
+            run.slot = marked(address + charByte++) ? MARK_SLOT : run.slot;
+            break;
+        default:
+            break;
+        }
     }
 }
 
@@ -127,7 +166,9 @@ void PanePainter::addRun(Segment& segment, const RowRun& run, std::u16string_vie
 
 PaneGeometry PanePainter::paint(QPainter& painter, const PanePaintRequest& request) {
     prepareFont(request.font);
-    prepareColors(*request.colors);
+    prepareColors(*request.colors, request.marks);
+    const bool marking =
+        request.marks.starts != nullptr && !request.marks.starts->empty() && request.marks.length > 0;
     const int width = request.clientSize.width();
     const int height = request.clientSize.height();
     const PaneGeometry geometry = computeMetrics(cell_, width, request.layout);
@@ -151,7 +192,11 @@ PaneGeometry PanePainter::paint(QPainter& painter, const PanePaintRequest& reque
                              paintWindowCells(rows - rowIndex - 1, geometry.bytesPerRow));
             }
         } else {
+            const Address rowAddress = cursor.address;
             composeRow(buffer, window_, geometry, cursor, row_);
+            if (marking) {
+                markRow(rowAddress, request.marks);
+            }
         }
         for (const RowRun& run : row_.runs) {
             Segment& segment = isCharacterColumn(run.kind) ? charSegment_ : hexSegment_;

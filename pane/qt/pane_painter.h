@@ -20,6 +20,7 @@
 #include <QSize>
 
 #include <array>
+#include <vector>
 
 class QPainter;
 
@@ -27,6 +28,16 @@ namespace tav {
 
 // A colour reference (0x00BBGGRR) as a colour; the top byte is not looked at.
 [[nodiscard]] QColor colorFromRef(ColorRef color);
+
+// Ranges of equal length marked in a colour of their own (Find All's
+// matches): their bytes without a colour of their own (plain ones) take it,
+// while selected, patched, differing and bookmarked bytes keep theirs.
+struct PaneMarks {
+    // Where each range starts, ascending; null or empty for none.
+    const std::vector<Address>* starts = nullptr;
+    Size length = 0;
+    QColor background;
+};
 
 struct PanePaintRequest {
     const EditBuffer* buffer = nullptr;
@@ -38,6 +49,7 @@ struct PanePaintRequest {
     QSize clientSize;
     // Drawn 36 pixels in from the bottom right corner while the buffer is empty.
     QPixmap emptyIcon;
+    PaneMarks marks;
 };
 
 class PanePainter {
@@ -59,7 +71,9 @@ private:
     };
 
     void prepareFont(const QFont& font);
-    void prepareColors(const ColorTable& colors);
+    void prepareColors(const ColorTable& colors, const PaneMarks& marks);
+    // The marked byte runs of row_ (the row at address) take the mark's slot.
+    void markRow(Address address, const PaneMarks& marks);
     void addRun(Segment& segment, const RowRun& run, std::u16string_view text, QPainter& painter, int y);
     void flush(Segment& segment, QPainter& painter, int y);
 
@@ -69,8 +83,10 @@ private:
     std::array<quint32, 128> glyphOf_{};
     Rect cell_;
     qreal ascent_ = 0;
-    std::array<QColor, COLOR_SLOT_COUNT> backColors_;
-    std::array<QColor, COLOR_SLOT_COUNT> textColors_;
+    // The settings' slots, then the marks'.
+    static constexpr int MARK_SLOT = COLOR_SLOT_COUNT;
+    std::array<QColor, COLOR_SLOT_COUNT + 1> backColors_;
+    std::array<QColor, COLOR_SLOT_COUNT + 1> textColors_;
 
     PaintWindow window_;
     ComposedRow row_;

@@ -186,6 +186,7 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     request.font = currentFont();
     request.clientSize = client;
     request.emptyIcon = look_.emptyIcon;
+    request.marks = marks_;
     geometry_ = painter_.paint(painter, request);
     context_.shared.bytesPerRow = static_cast<int>(std::max<Size>(geometry_.bytesPerRow, 1));
     // A page is the whole rows in view, for the thumb's length as for the
@@ -201,6 +202,11 @@ void PaneWidget::paintEvent(QPaintEvent*) {
 
 void PaneWidget::setFieldShades(std::vector<FieldShade> shades) {
     shades_ = std::move(shades);
+    update();
+}
+
+void PaneWidget::setMarks(PaneMarks marks) {
+    marks_ = marks;
     update();
 }
 

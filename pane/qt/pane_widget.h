@@ -90,6 +90,11 @@ public:
     void setFieldShades(std::vector<FieldShade> shades);
     [[nodiscard]] const std::vector<FieldShade>& fieldShades() const { return shades_; }
 
+    // Marks these ranges (Find All's matches) until the next call; the
+    // starts are read at each paint, so they must outlive the marks.
+    void setMarks(PaneMarks marks);
+    [[nodiscard]] const PaneMarks& marks() const { return marks_; }
+
     // PaneView: positions and ranges in units of 16 bytes.
     void setScrollRange(std::uint64_t maximum) override;
     void setScrollPosition(std::uint64_t position) override;
@@ -138,6 +143,7 @@ private:
     // The bar value the last setScrollPosition put the thumb at.
     int placedBarValue_ = 0;
     std::vector<FieldShade> shades_;
+    PaneMarks marks_;
 };
 
 } // namespace tav
