@@ -118,6 +118,17 @@ void MapStrip::setBookmarks(std::vector<Tick> bookmarks) {
     update();
 }
 
+void MapStrip::setMatches(const std::vector<Address>* starts, std::uint64_t run, const QColor& colour) {
+    if (starts == matches_ && run == matchesRun_ && colour == matchColour_) {
+        return;
+    }
+    matches_ = starts;
+    matchesRun_ = run;
+    matchColour_ = colour;
+    matchRowsHeight_ = -1;
+    update();
+}
+
 void MapStrip::hideEvent(QHideEvent* event) {
     // A hidden map costs nothing.
     map_.stop();
@@ -174,6 +185,24 @@ void MapStrip::updatePatchRows() {
     }
 }
 
+void MapStrip::updateMatchRows() {
+    // Placed by the map's layout, which a new source or new mappings change.
+    if (matchRowsRun_ == matchesRun_ && matchRowsChanges_ == buffer_.changeCount() &&
+        matchRowsHeight_ == height()) {
+        return;
+    }
+    matchRowsRun_ = matchesRun_;
+    matchRowsChanges_ = buffer_.changeCount();
+    matchRowsHeight_ = height();
+    matchRows_.assign(static_cast<std::size_t>(std::max(height(), 0)), false);
+    if (matches_ == nullptr || height() <= 0) {
+        return;
+    }
+    for (const Address match : *matches_) {
+        matchRows_[static_cast<std::size_t>(std::clamp(yOfAddress(match), 0, height() - 1))] = true;
+    }
+}
+
 void MapStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int h = height();
@@ -215,6 +244,12 @@ void MapStrip::paintEvent(QPaintEvent*) {
     for (int y = 0; y < h; ++y) {
         if (patchRows_[static_cast<std::size_t>(y)]) {
             painter.fillRect(0, y, 4, 1, patchColour);
+        }
+    }
+    updateMatchRows();
+    for (int y = 0; y < h; ++y) {
+        if (matchRows_[static_cast<std::size_t>(y)]) {
+            painter.fillRect(MATCH_TICK_LEFT, y, MATCH_TICK_WIDTH, 1, matchColour_);
         }
     }
     for (const Tick& tick : bookmarks_) {

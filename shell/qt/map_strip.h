@@ -4,8 +4,8 @@
 // zeros, blue for text, a scale from violet to yellow for the entropy of
 // everything else, red for random or compressed data, grey while a block
 // is still being measured). The part the pane shows is framed; patched
-// blocks are ticked at the left edge and bookmarks at the right, in their
-// colours. A click or a drag moves the pane's view there.
+// blocks are ticked at the left edge, Find All's matches left of the right
+// edge and bookmarks at the right, in their colours. A click or a drag moves the pane's view there.
 //
 // The measuring runs on the map's own threads while the strip shows and
 // stops when it is hidden. After each command the window calls sync, which
@@ -46,6 +46,13 @@ public:
     };
     // Bookmarks, ticked at the right edge.
     void setBookmarks(std::vector<Tick> bookmarks);
+    // Find All's matches, ticked in colour left of the bookmarks; none
+    // when starts is null. run names the list: the ticks are placed anew
+    // only for another list (or another height).
+    void setMatches(const std::vector<Address>* starts, std::uint64_t run, const QColor& colour);
+    // Where the ticks stand across the strip.
+    static constexpr int MATCH_TICK_LEFT = 6;
+    static constexpr int MATCH_TICK_WIDTH = 6;
 
     [[nodiscard]] const EntropyMap& map() const { return map_; }
     // The colour a block is drawn in.
@@ -73,6 +80,8 @@ private:
     // The patch ticks, one flag per row of the strip, made anew when the
     // patches or the height changed.
     void updatePatchRows();
+    // The match ticks, one flag per row of the strip.
+    void updateMatchRows();
 
     const BufferPane& buffer_;
     EntropyMap map_;
@@ -85,6 +94,13 @@ private:
     std::vector<bool> patchRows_;
     std::uint64_t patchRowsFor_ = ~std::uint64_t{0};
     int patchRowsHeight_ = -1;
+    const std::vector<Address>* matches_ = nullptr;
+    std::uint64_t matchesRun_ = 0;
+    QColor matchColour_;
+    std::vector<bool> matchRows_;
+    std::uint64_t matchRowsRun_ = 0;
+    std::uint64_t matchRowsChanges_ = 0;
+    int matchRowsHeight_ = -1;
     QTimer* poll_ = nullptr;
 };
 
