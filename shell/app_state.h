@@ -103,10 +103,14 @@ struct AppState {
     std::array<std::vector<NamedBookmark>, 2> namedBookmarkLists;
     std::string bookmarkFolder;
     // What Find All found in each pane, and whether the results panel shows
-    // (F3 and Shift+F3 step through the list then).
+    // (F3 and Shift+F3 step through the list then, and the panes and their
+    // maps mark the matches in matchColour, 0xRRGGBB, from the state file).
     MatchList upperMatches;
     MatchList lowerMatches;
     bool resultsShown = false;
+    std::uint32_t matchColour = DEFAULT_MATCH_COLOUR;
+    // The Find All runs so far, each list numbered by its own.
+    std::uint64_t findAllRuns = 0;
 
     // The scan panel shows; the state file remembers it as it does the inspector.
     bool scanPanelShown = false;

@@ -64,10 +64,6 @@ template <CopyFormat format> int copyAsCommand(AppState& state, UserInterface& u
     return copySelectionAs(state, ui, format);
 }
 
-bool resultsShown(const AppState& state) {
-    return state.resultsShown;
-}
-
 bool hasMatchList(const AppState& state, const UserInterface&) {
     return state.matches(*state.activePane).ran;
 }
@@ -337,12 +333,12 @@ constexpr CommandRow ROWS[] = {
      .besideWork = true,
      .checked = shownView<View::DisassemblyPanel>,
      .run = toggleDisassemblyPanelCommand},
-    // The results panel's switch; its View item comes with the panel.
     {.command = Results,
-     .label = "Results",
+     .label = "&Results",
+     .menu = Menu::View,
      .besideWork = true,
-     .checked = resultsShown,
-     .run = toggleResultsCommand},
+     .checked = shownView<View::Results>,
+     .run = toggleResultsPanelCommand},
     {.command = ScanPanel,
      .label = "Scan &Values",
      .menu = Menu::View,

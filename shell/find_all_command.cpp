@@ -4,17 +4,21 @@
 #include "input/mapped_search.h"
 #include "input/search_pattern.h"
 #include "pane/pane_rows.h"
+#include "pane/row_composer.h"
 #include "shell/data_commands.h"
 #include "shell/long_work.h"
 #include "shell/pane_operations.h"
 #include "shell/status.h"
 #include "shell/status_text.h"
+#include "shell/view_panels.h"
+#include "source/file_paths.h"
 #include "source/file_source.h"
 #include "source/memory_map.h"
 #include "source/safe_save.h"
 #include "source/utf_text.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -78,6 +82,67 @@ std::string matchSummary(const MatchList& list, bool stale) {
     return text;
 }
 
+std::string resultsHeading(const BufferPane& pane, const MatchList& list) {
+    const std::string name = pane.displayName(false);
+    if (!list.ran) {
+        return name + ": no Find All has run here yet (Edit > Find All, Ctrl+Alt+F).";
+    }
+    return name + ", " + utf16ToUtf8(list.input) + ": " + matchSummary(list, list.staleFor(pane));
+}
+
+MatchContext matchContext(const EditBuffer& buffer, Address match, Size length) {
+    const Size shown = std::min(length, MATCH_SHOWN);
+    // The bytes before the match, as many as can be read up to it.
+    Size before = std::min<Size>(MATCH_CONTEXT, match - std::min(match, buffer.baseAddress));
+    std::array<Byte, MATCH_CONTEXT> leading{};
+    while (before > 0 && buffer.read(match - before, before, leading.data()) < before) {
+        --before;
+    }
+    std::array<Byte, MATCH_SHOWN + MATCH_CONTEXT> rest{};
+    const Size wanted = length > MATCH_SHOWN ? shown : shown + MATCH_CONTEXT;
+    const Size read = buffer.read(match, wanted, rest.data());
+    const Size inMatch = std::min(read, shown);
+    const Size after = read - inMatch;
+
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    const auto hexOf = [](const Byte* bytes, Size count, std::string& hex) {
+        for (Size i = 0; i < count; ++i) {
+            if (!hex.empty()) {
+                hex += ' ';
+            }
+            hex += DIGITS[bytes[i] >> 4];
+            hex += DIGITS[bytes[i] & 0xF];
+        }
+    };
+    const auto charsOf = [](const Byte* bytes, Size count) {
+        std::string chars;
+        for (Size i = 0; i < count; ++i) {
+            chars += static_cast<char>(shownCharacter(bytes[i]));
+        }
+        return chars;
+    };
+    MatchContext context;
+    hexOf(leading.data(), before, context.hexBefore);
+    if (before > 0) {
+        context.hexBefore += ' ';
+    }
+    hexOf(rest.data(), inMatch, context.hexMatch);
+    if (length > shown) {
+        context.hexMatch += " \xE2\x80\xA6"; // " …"
+    }
+    hexOf(rest.data() + inMatch, after, context.hexAfter);
+    if (after > 0) {
+        context.hexAfter.insert(0, 1, ' ');
+    }
+    context.charsBefore = "  " + charsOf(leading.data(), before);
+    context.charsMatch = charsOf(rest.data(), inMatch);
+    if (length > shown) {
+        context.charsMatch += "\xE2\x80\xA6"; // "…"
+    }
+    context.charsAfter = charsOf(rest.data() + inMatch, after);
+    return context;
+}
+
 int findAllCommand(AppState& state, UserInterface& ui, MatchSink* also) {
     if (state.workRunning) {
         return 0;
@@ -90,6 +155,7 @@ int findAllCommand(AppState& state, UserInterface& ui, MatchSink* also) {
     refreshMappings(pane);
     MatchList found;
     found.ran = true;
+    found.run = ++state.findAllRuns;
     found.input = ui.inputEditText();
     found.length = pattern->count;
     found.revision = pane.changeCount();
@@ -110,7 +176,9 @@ int findAllCommand(AppState& state, UserInterface& ui, MatchSink* also) {
     found.stopped = ended.cancelled;
     found.stoppedAt = ended.stoppedAt;
     state.matches(pane) = std::move(found);
-    state.resultsShown = true;
+    if (!state.resultsShown) {
+        setViewShown(state, ui, View::Results, true);
+    }
     ui.showMatches(state.slotOf(pane));
     ui.setStatusNote(matchSummary(state.matches(pane), false));
     return refreshStatus(state, ui);
@@ -137,33 +205,41 @@ bool stepMatches(AppState& state, UserInterface& ui, bool forward) {
     if (!state.resultsShown || list.rows.empty() || list.input != ui.inputEditText()) {
         return false;
     }
+    // The nearest listed match after (before) the selection start; past the
+    // last one (before the first) the window offers to go on from the other
+    // end, as Find next does.
     const Address from = pane.selection.start();
+    const auto next = forward ? std::upper_bound(list.rows.begin(), list.rows.end(), from)
+                              : std::lower_bound(list.rows.begin(), list.rows.end(), from);
     std::size_t row = 0;
-    if (forward) {
-        const auto next = std::upper_bound(list.rows.begin(), list.rows.end(), from);
-        if (next == list.rows.end()) {
-            ui.showMessage(
-                {"End of file/block has been reached.", "", MessageButtons::Ok, MessageIcon::Information});
+    if (forward ? next == list.rows.end() : next == list.rows.begin()) {
+        const char* endText =
+            forward ? "End of file/block has been reached." : "Start of file/block has been reached.";
+        if (!ui.asksBeforeWrapping()) {
+            ui.showMessage({endText, "", MessageButtons::Ok, MessageIcon::Information});
             return true;
         }
-        row = static_cast<std::size_t>(next - list.rows.begin());
+        if (ui.showMessage({endText, forward ? "Continue from the start?" : "Continue from the end?",
+                            MessageButtons::YesNo, MessageIcon::Question}) != MessageAnswer::Yes) {
+            return true;
+        }
+        row = forward ? 0 : list.rows.size() - 1;
     } else {
-        const auto next = std::lower_bound(list.rows.begin(), list.rows.end(), from);
-        if (next == list.rows.begin()) {
-            ui.showMessage(
-                {"Start of file/block has been reached.", "", MessageButtons::Ok, MessageIcon::Information});
-            return true;
-        }
-        row = static_cast<std::size_t>(next - list.rows.begin()) - 1;
+        row = static_cast<std::size_t>(next - list.rows.begin()) - (forward ? 0 : 1);
     }
     selectMatchRow(state, ui, state.slotOf(pane), row);
     return true;
 }
 
-int toggleResultsCommand(AppState& state, UserInterface& ui) {
-    state.resultsShown = !state.resultsShown;
-    ui.showMatches(state.slotOf(*state.activePane));
-    return 1;
+int runMatchesAgainCommand(AppState& state, UserInterface& ui, PaneSlot slot) {
+    BufferPane& pane = state.pane(slot);
+    const MatchList& list = state.matches(pane);
+    if (!list.ran || state.workRunning) {
+        return 0;
+    }
+    state.activePane = &pane;
+    ui.setInputEditText(list.input);
+    return findAllCommand(state, ui);
 }
 
 std::string matchesText(const MatchList& list) {
@@ -185,8 +261,17 @@ int exportMatchesCommand(AppState& state, UserInterface& ui) {
     }
     std::string path = state.activePane->displayName(true);
     path = path.empty() ? "matches.txt" : path + ".matches.txt";
-    if (!ui.runFileChooser(path, FileChooserPurpose::Save)) {
-        return 1;
+    while (true) {
+        if (!ui.runFileChooser(path, FileChooserPurpose::Save)) {
+            return 1;
+        }
+        // As Export Patches does: another file under the chosen name is
+        // replaced only when the user says so; No goes back to the chooser.
+        if (!namesAnotherExistingFile(path, std::string()) ||
+            ui.showMessage({"The file already exists. Do you want to replace it?", path,
+                            MessageButtons::YesNo, MessageIcon::Question}) == MessageAnswer::Yes) {
+            break;
+        }
     }
     std::string error;
     try {

@@ -18,6 +18,10 @@ class EditBuffer;
 // The rows a list keeps; the count goes on past them.
 inline constexpr std::size_t MATCH_ROWS_KEPT = 1'000'000;
 
+// The colour matches are marked in until the state file names another: a
+// light green, apart from the selection, patch, difference and bookmark colours.
+inline constexpr std::uint32_t DEFAULT_MATCH_COLOUR = 0xA8E6A0;
+
 struct MatchList {
     // A Find All ran for this pane (the list may still be empty).
     bool ran = false;
@@ -39,6 +43,9 @@ struct MatchList {
     std::uint64_t revision = 0;
     // The row F3 and Shift+F3 step from; -1 before the first step.
     std::int64_t current = -1;
+    // Which Find All of the run made it (1 for the first), so that a view
+    // of the list can tell a new list from the one it shows.
+    std::uint64_t run = 0;
 
     [[nodiscard]] bool capped() const { return count > rows.size(); }
     [[nodiscard]] bool staleFor(const EditBuffer& buffer) const;

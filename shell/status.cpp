@@ -50,7 +50,7 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
     if (state.structureShown) {
         ui.refreshStructure();
     }
-    if (state.mapShown || state.selectionPanelShown || state.disassemblyPanelShown) {
+    if (state.mapShown || state.selectionPanelShown || state.disassemblyPanelShown || state.resultsShown) {
         ui.refreshViews();
     }
     noteJournalProblem(state, ui);

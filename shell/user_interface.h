@@ -19,7 +19,7 @@ namespace tav {
 struct ProcessPick;
 
 // The views beside the panes that View switches (see view_panels.h).
-enum class View { Map, SelectionPanel, DisassemblyPanel };
+enum class View { Map, SelectionPanel, DisassemblyPanel, Results };
 
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 // Warning: a question about a risk to the user's data, which Yes takes. The
@@ -154,10 +154,10 @@ public:
     // The shown views anew, after a command: the maps follow the edits and
     // the view, the panels the selection.
     virtual void refreshViews() {}
-    // Shows the results panel with the Find All list of the pane in slot
-    // (state's matches), read anew, its current row marked, or hides it, as
-    // state.resultsShown says. A screen without the panel (the batch mode)
-    // ignores it.
+    // The results panel (shown or hidden by showView) lists the Find All
+    // matches of the pane in slot (state's matches) anew, its current row
+    // marked, and the panes mark them. A screen without the panel (the batch
+    // mode) ignores it.
     virtual void showMatches(PaneSlot slot) { static_cast<void>(slot); }
     // Shows or hides the scan panel (focus: with the keys in its value
     // field), and shows the active pane's candidates anew. A screen without

@@ -24,6 +24,7 @@
 #include "shell/qt/selection_dock.h"
 #include "shell/qt/disassembly_dock.h"
 #include "shell/qt/side_views.h"
+#include "shell/qt/results_dock.h"
 #include "shell/qt/scan_dock.h"
 #include "shell/qt/static_controls.h"
 #include "shell/qt/work_runner.h"
@@ -423,6 +424,7 @@ int MainWindow::inspectorWidth() const {
          {static_cast<const QDockWidget*>(inspectorDock_), static_cast<const QDockWidget*>(structureDock_),
           static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->selectionDock() : nullptr),
           static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->disassemblyDock() : nullptr),
+          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->resultsDock() : nullptr),
           static_cast<const QDockWidget*>(scanDock_)}) {
         if (dock == nullptr || !dock->isVisibleTo(this) || dock->isFloating()) {
             continue;
@@ -911,6 +913,10 @@ void MainWindow::showView(View view, bool shown) {
 
 void MainWindow::refreshViews() {
     sideViews_->refresh();
+}
+
+void MainWindow::showMatches(PaneSlot slot) {
+    sideViews_->showMatches(slot);
 }
 
 void MainWindow::putTextOnDesktopClipboard(const std::string& text) {

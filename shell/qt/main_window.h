@@ -147,6 +147,7 @@ public:
     void refreshStructure() override;
     void showView(View view, bool shown) override;
     void refreshViews() override;
+    void showMatches(PaneSlot slot) override;
     void showScanPanel(bool shown, bool focus) override;
     void refreshScanPanel() override;
     void focusPane(PaneSlot pane) override;

@@ -2,8 +2,11 @@
 
 #include "pane/qt/pane_widget.h"
 #include "shell/analysis_commands.h"
+#include "shell/find_all_command.h"
 #include "shell/qt/disassembly_dock.h"
+#include "shell/qt/display_resources.h"
 #include "shell/qt/map_strip.h"
+#include "shell/qt/results_dock.h"
 #include "shell/qt/selection_dock.h"
 #include "shell/status.h"
 
@@ -67,6 +70,19 @@ SideViews::SideViews(Window window, AppState& state, UserInterface& ui)
                 state_.activePane->setSelection(address, length);
                 refreshStatus(state_, ui_);
             });
+    resultsDock_ = new ResultsDock(displayResources().normalFont, window_.main);
+    resultsDock_->hide();
+    connect(resultsDock_, &ResultsDock::closeRequested, this, [this] {
+        if (state_.resultsShown) {
+            window_.runCommand(Command::Results);
+        }
+    });
+    connect(resultsDock_, &ResultsDock::rowPicked, this,
+            [this](std::size_t row) { selectMatchRow(state_, ui_, resultsSlot_, row); });
+    // Find All runs as long work: not inside the button's click.
+    connect(resultsDock_, &ResultsDock::runAgainRequested, this, [this] {
+        QTimer::singleShot(0, this, [this] { runMatchesAgainCommand(state_, ui_, resultsSlot_); });
+    });
 }
 
 SideViews::~SideViews() = default;
@@ -81,8 +97,9 @@ void SideViews::dock(QDockWidget* panel) {
     // first one at the right widens the window by its width, so the panes
     // keep their bytes per row.
     bool tabbed = false;
-    for (QDockWidget* other : {window_.inspector, static_cast<QDockWidget*>(selectionDock_),
-                               static_cast<QDockWidget*>(disassemblyDock_)}) {
+    for (QDockWidget* other :
+         {window_.inspector, static_cast<QDockWidget*>(selectionDock_),
+          static_cast<QDockWidget*>(disassemblyDock_), static_cast<QDockWidget*>(resultsDock_)}) {
         if (other != nullptr && other != panel && !other->isHidden() && !other->isFloating()) {
             window_.main->tabifyDockWidget(other, panel);
             tabbed = true;
@@ -133,6 +150,54 @@ void SideViews::show(View view, bool shown) {
             disassemblyDock_->hide();
         }
         break;
+    case View::Results:
+        if (shown) {
+            resultsSlot_ = state_.slotOf(*state_.activePane);
+            dock(resultsDock_);
+            refreshResults();
+        } else {
+            resultsDock_->hide();
+        }
+        markMatches(true);
+        refreshMaps();
+        break;
+    }
+}
+
+void SideViews::showMatches(PaneSlot slot) {
+    resultsSlot_ = slot;
+    if (state_.resultsShown) {
+        refreshResults();
+    }
+    markMatches(true);
+    refreshMaps();
+}
+
+QColor SideViews::matchColour() const {
+    return QColor(static_cast<QRgb>(0xFF000000U | (state_.matchColour & 0xFFFFFFU)));
+}
+
+void SideViews::refreshResults() {
+    const BufferPane& pane = state_.pane(resultsSlot_);
+    const MatchList& list = state_.matches(pane);
+    resultsDock_->setMarkColour(matchColour());
+    resultsDock_->showList(list, pane, QString::fromStdString(resultsHeading(pane, list)),
+                           list.staleFor(pane));
+}
+
+void SideViews::markMatches(bool anew) {
+    for (const PaneSlot slot : {PaneSlot::Upper, PaneSlot::Lower}) {
+        const MatchList& list = state_.matches(state_.pane(slot));
+        PaneMarks marks;
+        if (state_.resultsShown && list.ran) {
+            marks = PaneMarks{&list.rows, list.length, matchColour()};
+        }
+        PaneWidget* widget = window_.paneWidget(slot);
+        const PaneMarks& shown = widget->marks();
+        if (anew || marks.starts != shown.starts || marks.length != shown.length ||
+            marks.background != shown.background) {
+            widget->setMarks(marks);
+        }
     }
 }
 
@@ -159,6 +224,12 @@ void SideViews::refresh() {
     if (state_.disassemblyPanelShown) {
         refreshDisassembly(false);
     }
+    if (state_.resultsShown) {
+        // The panel lists the active pane's matches.
+        resultsSlot_ = state_.slotOf(*state_.activePane);
+        refreshResults();
+    }
+    markMatches(false);
 }
 
 void SideViews::refreshMaps() {
@@ -186,6 +257,8 @@ void SideViews::refreshMaps() {
                                     static_cast<int>(bookmark.colour & 0xFF))});
         }
         strip->setBookmarks(std::move(ticks));
+        const MatchList& list = state_.matches(pane);
+        strip->setMatches(state_.resultsShown && list.ran ? &list.rows : nullptr, list.run, matchColour());
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The views View switches beside the panes, and what keeps them in step
-// with the buffers: a map strip at the right of each pane, the Selection
-// panel and the Disassembly panel, docked at the right (tabbed with the
-// inspector when it shows). The window places the strips in its layout and
+// with the buffers: a map strip at the right of each pane, the Selection,
+// Disassembly and Results panels, docked at the right (tabbed with the
+// inspector when it shows), and Find All's marks in the panes. The window places the strips in its layout and
 // asks for a refresh after every command; scrolling is followed by a short
 // timer while the maps show.
 
@@ -12,6 +12,7 @@
 #include "shell/pane_slot.h"
 #include "shell/user_interface.h"
 
+#include <QColor>
 #include <QObject>
 
 #include <functional>
@@ -27,6 +28,7 @@ namespace tav {
 class DisassemblyDock;
 class MapStrip;
 class PaneWidget;
+class ResultsDock;
 class SelectionDock;
 
 class SideViews : public QObject {
@@ -45,6 +47,9 @@ public:
     ~SideViews() override;
 
     void show(View view, bool shown);
+    // The results panel lists the matches of the pane in slot anew, and
+    // the panes and maps mark them.
+    void showMatches(PaneSlot slot);
     // Every shown view anew for the buffers and the selection as they are.
     void refresh();
     // With the maps on, the strip takes the right of the pane's room, and
@@ -54,6 +59,7 @@ public:
     [[nodiscard]] MapStrip* map(PaneSlot slot) const;
     [[nodiscard]] SelectionDock* selectionDock() const { return selectionDock_; }
     [[nodiscard]] DisassemblyDock* disassemblyDock() const { return disassemblyDock_; }
+    [[nodiscard]] ResultsDock* resultsDock() const { return resultsDock_; }
 
 private:
     void dock(QDockWidget* panel);
@@ -62,6 +68,12 @@ private:
     void refreshDisassembly(bool anew);
     void moveView(PaneSlot slot, Address address);
     void computeSelection();
+    // The results panel's heading and rows for the list of resultsSlot_.
+    void refreshResults();
+    // The panes' marks of the matches while the panel shows; anew also
+    // when they are the same list as before (a new run fills it in place).
+    void markMatches(bool anew);
+    [[nodiscard]] QColor matchColour() const;
 
     Window window_;
     AppState& state_;
@@ -70,6 +82,9 @@ private:
     MapStrip* lowerMap_ = nullptr;
     SelectionDock* selectionDock_ = nullptr;
     DisassemblyDock* disassemblyDock_ = nullptr;
+    ResultsDock* resultsDock_ = nullptr;
+    // The pane whose matches the results panel lists: the active one.
+    PaneSlot resultsSlot_ = PaneSlot::Upper;
     QTimer* follow_ = nullptr;
 
     // What the panels last showed, so a refresh that changes nothing for

@@ -301,8 +301,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     QMenu* view = topMenu(*window, QStringLiteral("View"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(textsOf(*view),
-              (QStringList{"&Inspector", "&Structure", "Ma&p", "Selecti&on", "&Disassembly", "Scan &Values",
-                           "-", "&Larger Font", "S&maller Font", "&Normal Font"}));
+              (QStringList{"&Inspector", "&Structure", "Ma&p", "Selecti&on", "&Disassembly", "&Results",
+                           "Scan &Values", "-", "&Larger Font", "S&maller Font", "&Normal Font"}));
     QMenu* tools = topMenu(*window, QStringLiteral("Tools"));
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(textsOf(*tools), (QStringList{"&Scan Values"}));

@@ -42,6 +42,9 @@ public:
     // is cancelled before its body starts.
     std::vector<std::string> workLabels;
     bool cancelWork = false;
+    // The progress of the long work running now, which a test may cancel
+    // from inside the work (none between works).
+    WorkProgress* runningProgress = nullptr;
     int inspectorRefreshCount = 0;
     int orientation = 0;
     bool rotatable = true;
@@ -158,7 +161,10 @@ public:
         if (cancelWork) {
             progress.cancel();
         }
-        return UserInterface::runWork(work, progress);
+        runningProgress = &progress;
+        const WorkOutcome outcome = UserInterface::runWork(work, progress);
+        runningProgress = nullptr;
+        return outcome;
     }
     void hideWindows() override { calls.push_back("hide"); }
     void showWindows() override { calls.push_back("show"); }
