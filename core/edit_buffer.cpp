@@ -291,6 +291,32 @@ EditBuffer::SpanRead EditBuffer::readFlat(Address address, Size length, Byte* de
     return result;
 }
 
+const Byte* EditBuffer::viewInPlace(Address address, Size length) const {
+    if (source_ == nullptr || isProcess() || address < placement_ || length == 0) {
+        return nullptr;
+    }
+    bool patched = false;
+    patches_.forEachVisible(address, length, [&](Size, const Patch&, Size, Size) {
+        patched = true;
+        return false;
+    });
+    return patched ? nullptr : source_->view(address - placement_, length);
+}
+
+bool EditBuffer::viewsCut() const {
+    return source_ != nullptr && source_->viewsCut();
+}
+
+std::unique_ptr<SearchMemo> EditBuffer::takeSearchMemo() const {
+    const std::lock_guard lock(searchMemoMutex_);
+    return std::move(searchMemo_);
+}
+
+void EditBuffer::keepSearchMemo(std::unique_ptr<SearchMemo> memo) const {
+    const std::lock_guard lock(searchMemoMutex_);
+    searchMemo_ = std::move(memo);
+}
+
 bool EditBuffer::appendPatch(Patch patch) {
     const Address address = patch.address;
     const Size length = patch.length;

@@ -6,6 +6,7 @@
 
 #include "core/patch_list.h"
 #include "core/patch_observer.h"
+#include "core/search_memo.h"
 #include "core/selection.h"
 #include "source/elf_sections.h"
 #include "source/elf_segments.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -96,6 +98,21 @@ public:
     // large spans with the gap their fixed chunks would have bridged, so
     // that they see exactly the data those chunks would have seen.
     [[nodiscard]] SpanRead readSpan(Address address, Size length, Byte* destination, Size longestGap) const;
+
+    // The shown bytes [address, address + length) where they can be looked
+    // at in place, without a copy: a file's own bytes in its mapping, with
+    // no patch over any of them. Null otherwise (a patch in the span, bytes
+    // past the source's end, a process, a disk): read them then. What a view
+    // shows holds only while viewsCut() stays false (the file may be cut
+    // short while it is looked at); a cut is also the source's read failure.
+    [[nodiscard]] const Byte* viewInPlace(Address address, Size length) const;
+    [[nodiscard]] bool viewsCut() const;
+
+    // What a search keeps between calls (search_memo.h). One search at a
+    // time has it: takeSearchMemo gives null while another holds it (or
+    // none is kept), keepSearchMemo puts one back for the next.
+    [[nodiscard]] std::unique_ptr<SearchMemo> takeSearchMemo() const;
+    void keepSearchMemo(std::unique_ptr<SearchMemo> memo) const;
 
     // Appends a patch exactly as given (no merging, no clipping). With
     // joinsPrevious the patch belongs to the undo step of the one before it.
@@ -343,6 +360,8 @@ private:
     // Changes at or below this count are not all in changes_.
     std::uint64_t forgottenUpTo_ = 0;
     mutable std::shared_mutex changeLock_;
+    mutable std::mutex searchMemoMutex_;
+    mutable std::unique_ptr<SearchMemo> searchMemo_;
 };
 
 } // namespace tav

@@ -33,6 +33,15 @@ public:
     [[nodiscard]] virtual std::optional<ReadFailure> readFailure() const { return std::nullopt; }
     virtual void forgetReadFailure() const {}
 
+    // The bytes [address, address + length) where they can be looked at in
+    // place, without a copy (a file's mapping), or null: read them then.
+    // What a view shows holds only while viewsCut() stays false; once it is
+    // true the source gives no more views.
+    [[nodiscard]] virtual const Byte* view(Address /*address*/, Size /*length*/) const { return nullptr; }
+    // True once the source lost bytes under a view (a file cut short while
+    // it was looked at); the lowest such address is its read failure.
+    [[nodiscard]] virtual bool viewsCut() const { return false; }
+
     // Writes length bytes at address into the source. False when any byte
     // could not be written, with the system's reason in error. The default
     // refuses: a file source is read-only.

@@ -86,3 +86,72 @@ Size FileSource::read(Address address, Size length, Byte* destination) const {
 }
 
 } // namespace tav
+
+namespace tav {
+
+namespace {
+
+// What a look is remembered by: as much as the kernel maps around a fault.
+constexpr Size VIEW_PIECE = 0x10000;
+
+} // namespace
+
+const Byte* FileSource::view(Address address, Size length) const {
+    if (blockDevice_ || length == 0 || address >= length_ || length > length_ - address) {
+        return nullptr;
+    }
+    std::call_once(mapOnce_, [this] {
+        std::unique_ptr<FileMapping> mapping = FileMapping::map(descriptor_.get(), length_);
+        if (mapping != nullptr) {
+            looked_ = std::make_unique<std::atomic<bool>[]>((length_ + VIEW_PIECE - 1) / VIEW_PIECE);
+            mapping_ = std::move(mapping);
+        }
+        mapped_.store(mapping_.get(), std::memory_order_release);
+    });
+    const FileMapping* const mapping = mapped_.load(std::memory_order_acquire);
+    if (mapping == nullptr || mapping->cut()) {
+        return nullptr;
+    }
+    bool seen = true;
+    for (Size piece = address / VIEW_PIECE; piece <= (address + length - 1) / VIEW_PIECE; ++piece) {
+        if (!looked_[piece].load(std::memory_order_relaxed)) {
+            looked_[piece].store(true, std::memory_order_relaxed);
+            seen = false;
+        }
+    }
+    return seen ? mapping->bytes() + address : nullptr;
+}
+
+bool FileSource::viewsCut() const {
+    const FileMapping* const mapping = mapped_.load(std::memory_order_acquire);
+    return mapping != nullptr && mapping->cut();
+}
+
+void FileSource::noteCut() const {
+    const FileMapping* const mapping = mapped_.load(std::memory_order_acquire);
+    if (mapping == nullptr || cutNoted_.load(std::memory_order_acquire)) {
+        return;
+    }
+    const std::optional<Size> cutAt = mapping->cutAt();
+    if (!cutAt || cutNoted_.exchange(true, std::memory_order_acq_rel)) {
+        return;
+    }
+    struct stat status {};
+    const bool shorter =
+        ::fstat(descriptor_.get(), &status) == 0 && static_cast<Size>(status.st_size) < length_;
+    // The file's data ends at its new length; a page the disk could not
+    // give fails at its start.
+    failures_.note(shorter ? static_cast<Size>(status.st_size) : *cutAt, shorter ? ENODATA : EIO);
+}
+
+std::optional<ReadFailure> FileSource::readFailure() const {
+    noteCut();
+    return failures_.first();
+}
+
+void FileSource::forgetReadFailure() const {
+    noteCut();
+    failures_.forget();
+}
+
+} // namespace tav

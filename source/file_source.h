@@ -3,9 +3,12 @@
 
 #include "source/data_source.h"
 #include "source/descriptor.h"
+#include "source/file_mapping.h"
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -41,8 +44,19 @@ public:
 
     [[nodiscard]] SourceKind kind() const override { return SourceKind::File; }
     [[nodiscard]] Size read(Address address, Size length, Byte* destination) const override;
-    [[nodiscard]] std::optional<ReadFailure> readFailure() const override { return failures_.first(); }
-    void forgetReadFailure() const override { failures_.forget(); }
+    // A regular file's bytes in a mapping made at the first view; a disk is
+    // never mapped (its read errors are for read to report). Bytes are
+    // viewed from the second look at them on: the first view of a range
+    // gives null, so its reader copies it out. Mapping a page into this
+    // process costs about what copying it out does, but only once, so a
+    // file searched once is copied and one searched again is looked at
+    // where it lies.
+    [[nodiscard]] const Byte* view(Address address, Size length) const override;
+    [[nodiscard]] bool viewsCut() const override;
+    // A cut under a view counts as a failure at its page: with ENODATA
+    // when the file is shorter now than when it was opened, else EIO.
+    [[nodiscard]] std::optional<ReadFailure> readFailure() const override;
+    void forgetReadFailure() const override;
     // The length found at opening: a regular file's size, a block device's
     // capacity.
     [[nodiscard]] Size length() const override { return length_; }
@@ -70,6 +84,16 @@ private:
     bool blockDevice_;
     FileIdentity identity_;
     ReadFailureLog failures_;
+    mutable std::once_flag mapOnce_;
+    mutable std::unique_ptr<FileMapping> mapping_;
+    // By piece of VIEW_PIECE bytes: looked at before.
+    mutable std::unique_ptr<std::atomic<bool>[]> looked_;
+    // mapping_ once made, for readers that did not make it.
+    mutable std::atomic<const FileMapping*> mapped_{nullptr};
+    // Whether the mapping's cut went into failures_ already.
+    mutable std::atomic<bool> cutNoted_{false};
+    // Notes the mapping's cut as a failure, once.
+    void noteCut() const;
 };
 
 } // namespace tav

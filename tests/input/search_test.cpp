@@ -3,6 +3,7 @@
 #include "core/edit_buffer.h"
 #include "input/backward_search.h"
 #include "tests/support/plain_search.h"
+#include "tests/support/placed_bytes.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,24 +22,12 @@ namespace {
 using test::plainFindDifference;
 using test::plainFindPattern;
 
+using test::Piece;
+using test::zerosWith;
 using Bytes = std::vector<Byte>;
 
 constexpr Address K = PATTERN_CHUNK_SIZE;
 constexpr Address D = DIFFERENCE_CHUNK_SIZE;
-
-struct Piece {
-    Address address;
-    Bytes bytes;
-};
-
-Bytes zerosWith(Size size, const std::vector<Piece>& pieces) {
-    Bytes data(size, 0x00);
-    for (const Piece& piece : pieces) {
-        std::copy(piece.bytes.begin(), piece.bytes.end(),
-                  data.begin() + static_cast<std::ptrdiff_t>(piece.address));
-    }
-    return data;
-}
 
 Bytes counting(std::size_t count, Byte first) {
     Bytes bytes(count);

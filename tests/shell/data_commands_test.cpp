@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <memory>
 
@@ -149,6 +151,31 @@ TEST_F(DataCommandsTest, ASearchStoppedByADiskErrorSaysWhereAndWhy) {
         EXPECT_EQ(state.upperPane.selection.start(), search.selection);
         EXPECT_EQ(state.upperPane.selection.length(), 2u);
     }
+}
+
+// A file cut short by another program under the mapping a search looks at
+// ends the search with the place its data now ends; the selection and the
+// patches stay.
+TEST_F(DataCommandsTest, AFileCutShortWhileSearchedSaysWhereItsDataEnds) {
+    std::vector<std::uint8_t> bytes(Size{8} << 20, 0x11);
+    bytes[bytes.size() - 100] = 0x41;
+    const std::string path = openBytes(state.upperPane, bytes, "cut.bin");
+    const Byte patched = 0x22;
+    ASSERT_TRUE(state.upperPane.addPatch(0x10, 1, &patched));
+    ui.editText = u"0x41";
+    // Twice from the start: the second search looks at the file in place.
+    for (int pass = 0; pass < 2; ++pass) {
+        state.upperPane.setSelection(0, 1);
+        run(Command::FindNext);
+        ASSERT_EQ(state.upperPane.selection.start(), bytes.size() - 100);
+    }
+    ASSERT_EQ(::truncate(path.c_str(), 0x100000), 0);
+    state.upperPane.setSelection(0, 1);
+    ui.messages.clear();
+    run(Command::FindNext);
+    EXPECT_THAT(ui.messageTexts(), ElementsAre("Cannot read " + path + " at 0x100000: No data available"));
+    EXPECT_EQ(state.upperPane.selection, Selection::of(0, 1));
+    EXPECT_TRUE(state.upperPane.hasPatches());
 }
 
 // With no match up to the end the window asks to go on from the start;
