@@ -22,22 +22,14 @@ set -euo pipefail
 
 tav=${1:-build-release/tav}
 source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/child_target.sh"
 require_built "$tav"
 require_tool rg ripgrep
 require_tool scanmem scanmem
 mebibytes=${TAV_FIND_ALL_BENCH_MIB:-1024}
 process_mebibytes=${TAV_FIND_ALL_PROCESS_MIB:-2048}
 
-work=$(mktemp -d)
-target=
-cleanup() {
-    [[ -n $target ]] && kill "$target" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_work
 
 # Random bytes with the 4-byte pattern QZ7k stamped every 1073 bytes (about
 # a million times in a GiB) and the signature 48 8B ?? ?? 89 5C 24 08 every
@@ -99,21 +91,15 @@ peak_four=$(peak_kib "$work/four.tav")
 peak_none=$(peak_kib "$work/none.tav")
 
 # A process holding 2 GiB of random bytes with the signature stamped in it.
-python3 -c "
+start_target "
 import os, time
 buffer = bytearray(os.urandom($process_mebibytes << 20))
 for at in range(12345, len(buffer) - 16, 1 << 20):
     buffer[at:at + 8] = bytes([0xC3, 0x5A, 0x11, 0x7E, 0x90, 0x4F, 0xA2, 0x3D])
 print('ready', flush=True)
 time.sleep(3600)
-" >"$work/ready" &
-target=$!
-while [[ ! -s $work/ready ]]; do
-    kill -0 "$target" 2>/dev/null || { echo "the target process did not start" >&2; exit 1; }
-    sleep 0.2
-done
-readable_mib=$(awk '$2 ~ /^r/ { split($1, range, "-"); print range[1], range[2] }' "/proc/$target/maps" |
-    while read -r start end; do echo "$((0x$end - 0x$start))"; done | awk '{ sum += $1 } END { printf "%d", sum / 1048576 }')
+"
+readable_mib=$(mapped_mib "$target" r)
 printf 'process %s\nfind all X"C3 5A 11 7E 90 4F A2 3D"\n' "$target" >"$work/process.tav"
 tav_process=$(median_of_three "'$tav' --batch '$work/process.tav' | tail -1")
 tav_process_count=$(cat "$work/out")

@@ -14,33 +14,20 @@ set -euo pipefail
 
 tav=${1:-build-release/tav}
 source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/child_target.sh"
 require_built "$tav"
 require_tool scanmem scanmem
 require_tool gdb gdb
 mebibytes=${TAV_PROCESS_BENCH_MIB:-512}
 
-work=$(mktemp -d)
-target=
-cleanup() {
-    [[ -n $target ]] && kill "$target" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_work
 
-python3 -c "
+start_target "
 import os, time
 buffer = bytearray(os.urandom($mebibytes << 20))
 print('ready', flush=True)
 time.sleep(3600)
-" >"$work/ready" &
-target=$!
-while [[ ! -s $work/ready ]]; do
-    kill -0 "$target" 2>/dev/null || { echo "the target process did not start" >&2; exit 1; }
-    sleep 0.2
-done
+"
 
 pattern=$(od -An -tx1 -N16 /dev/urandom | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
 tav_input=$(for byte in $pattern; do printf '0x%s ' "$byte"; done)
@@ -50,8 +37,7 @@ largest=$(awk '$2 ~ /^r/ { split($1, range, "-"); print range[1], range[2] }' "/
 read -r _ large_start large_end <<<"$largest"
 gdb_bytes=$(for byte in $pattern; do printf '0x%s, ' "$byte"; done)
 gdb_bytes=${gdb_bytes%, }
-readable_mib=$(awk '$2 ~ /^r/ { split($1, range, "-"); print range[1], range[2] }' "/proc/$target/maps" |
-    while read -r start end; do echo "$((0x$end - 0x$start))"; done | awk '{ sum += $1 } END { printf "%d", sum / 1048576 }')
+readable_mib=$(mapped_mib "$target" r)
 
 tav_seconds=$(median_of_three "$tav" --batch "$work/find.tav")
 grep -q "End of file/block has been reached." "$work/out" || { echo "tav found the pattern?" >&2; cat "$work/out" >&2; }

@@ -19,6 +19,7 @@ set -euo pipefail
 
 tav=${1:-build-release/tav}
 source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/child_target.sh"
 require_built "$tav"
 require_tool scanmem scanmem
 require_tool python3 python3
@@ -27,29 +28,14 @@ sizes=${TAV_SCAN_BENCH_MIB:-512 4096}
 value=1234567891
 places=1000000
 
-work=$(mktemp -d)
-target=
-cleanup() {
-    [[ -n $target ]] && kill "$target" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-writable_bytes() {
-    awk '$2 ~ /^rw/ { split($1, range, "-"); print range[1], range[2] }' "/proc/$1/maps" |
-        while read -r start end; do echo "$((0x$end - 0x$start))"; done | awk '{ sum += $1 } END { printf "%.0f", sum }'
-}
+start_work
 
 ratio() {
     echo "$1 / $2" | bc -l
 }
 
 for mebibytes in $sizes; do
-    rm -f "$work/ready"
-    python3 -c "
+    start_target "
 import array, os, struct, time
 value = $value
 pattern = bytearray(os.urandom(1 << 20))
@@ -62,12 +48,7 @@ step = len(ints) // $places
 ints[0:step * $places:step] = array.array('i', [value]) * $places
 print('ready', flush=True)
 time.sleep(3600)
-" >"$work/ready" &
-    target=$!
-    while [[ ! -s $work/ready ]]; do
-        kill -0 "$target" 2>/dev/null || { echo "the target process did not start" >&2; exit 1; }
-        sleep 0.2
-    done
+"
 
     # Each tool converses through pipes: the time from its start to the
     # answer of the first scan, and from there to the narrowing's answer.
@@ -121,7 +102,7 @@ PYTHON
     read -r tav_first tav_next found < <(median_conversation "$tav" "$target" "$value")
     read -r scanmem_first scanmem_next scanmem_found < <(median_conversation scanmem "$target" "$value")
 
-    bytes=$(writable_bytes "$target")
+    bytes=$(mapped_bytes "$target" rw)
     echo "target: $((bytes >> 20)) MiB writable; tav: $found; scanmem: $scanmem_found"
     printf '  %-40s tav %7.3f s   scanmem %7.3f s   ratio %6.2f\n' "first scan, i32 $value" \
         "$tav_first" "$scanmem_first" "$(ratio "$scanmem_first" "$tav_first")"
@@ -138,7 +119,5 @@ PYTHON
         echo "  the unknown scan went past its bound" >&2
     fi
 
-    kill "$target" 2>/dev/null
-    wait "$target" 2>/dev/null || true
-    target=
+    stop_target
 done
