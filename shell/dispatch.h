@@ -21,6 +21,8 @@ int upDownChange(AppState& state, UserInterface& ui, int delta);
 
 // What a second start (or the tray icon) asks of the running window.
 inline constexpr int SHOW_REQUEST = 513;
+// A second start given files: the running window opens them.
+inline constexpr int OPEN_REQUEST = 514;
 
 // A request from a second start or the tray icon: SHOW_REQUEST shows the
 // windows again. Always 1.

@@ -239,6 +239,27 @@ int openFileCommand(AppState& state, UserInterface& ui) {
     return openFileAt(state, ui, 0);
 }
 
+void openHandedOverFiles(AppState& state, UserInterface& ui, const std::vector<std::string>& files,
+                         PaneSlot active) {
+    if (files.empty()) {
+        return;
+    }
+    BufferPane* const first = files.size() == 1 ? &state.pane(active) : &state.upperPane;
+    for (std::size_t i = 0; i < files.size() && i < 2; ++i) {
+        BufferPane& pane = i == 0 ? *first : state.lowerPane;
+        state.activePane = &pane;
+        if (!settleUnsavedChanges(state, ui, pane)) {
+            break;
+        }
+        if (!openFileInActivePane(state, ui, files[i])) {
+            showError(ui, "Cannot open the file!", files[i] + ": " + pane.lastError());
+        }
+    }
+    state.activePane = first;
+    ui.focusPane(state.slotOf(*first));
+    refreshStatus(state, ui);
+}
+
 int openAtAddressCommand(AppState& state, UserInterface& ui) {
     const auto pattern = typedPattern(ui);
     if (!pattern) {

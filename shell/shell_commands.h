@@ -24,6 +24,13 @@ int closeCommand(AppState& state, UserInterface& ui);
 int exitCommand(AppState& state, UserInterface& ui);
 int newCommand(AppState& state, UserInterface& ui);
 int openFileCommand(AppState& state, UserInterface& ui);
+// The files a second start handed over: one opens in active (the pane that
+// was active when they came), two in the upper and the lower pane as at a
+// start, each after the question about its pane's unsaved patches (a Cancel
+// there opens nothing more). A file that cannot be opened gets a message.
+// The first file's pane ends active.
+void openHandedOverFiles(AppState& state, UserInterface& ui, const std::vector<std::string>& files,
+                         PaneSlot active);
 // Open at Address: the address typed into the input box (read as Go to reads
 // it), then the file chooser; the file opens placed at that address.
 int openAtAddressCommand(AppState& state, UserInterface& ui);

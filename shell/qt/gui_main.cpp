@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -55,13 +56,22 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
 
     const QString socketPath = instanceSocketPath();
     if (!socketPath.isEmpty()) {
-        const HandOver handOver = handOverToRunningCopy(socketPath, SHOW_REQUEST);
+        // The running copy has its own working folder: it is given the
+        // files as absolute paths.
+        std::vector<std::string> absoluteFiles;
+        for (const std::string& file : files) {
+            std::error_code error;
+            const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+            absoluteFiles.push_back(error ? file : absolute.string());
+        }
+        const HandOver handOver =
+            handOverToRunningCopy(socketPath, files.empty() ? SHOW_REQUEST : OPEN_REQUEST, absoluteFiles);
         if (handOver != HandOver::NoRunningCopy) {
-            // The request only shows the running copy; the files named here
-            // are not passed on, which the user would not guess.
-            for (const std::string& file : files) {
-                std::cerr << "tav: a copy is running already; " << escapedForTerminal(file)
-                          << " was not opened\n";
+            if (handOver == HandOver::NotHandled) {
+                for (const std::string& file : files) {
+                    std::cerr << "tav: the running copy is busy or did not answer; "
+                              << escapedForTerminal(file) << " was not opened\n";
+                }
             }
             return handOver == HandOver::Handled ? 0 : 1;
         }
@@ -81,7 +91,9 @@ int guiMain(int argc, char** argv, const std::vector<std::string>& files) {
     // termination signal ends it through its shutdown (settings saved),
     // never through the signal's default action.
     quitEventLoopOnTermination();
-    InstanceServer server([&window](int request) { return window->windowRequest(request); });
+    InstanceServer server([&window](int request, const std::vector<std::string>& handedOver) {
+        return window->windowRequest(request, handedOver);
+    });
     if (!socketPath.isEmpty() && !server.listen(socketPath)) {
         std::cerr << "tav: cannot listen at " << escapedForTerminal(socketPath.toStdString())
                   << "; later starts will not find this one\n";

@@ -524,8 +524,25 @@ int MainWindow::runCommand(Command command) {
     return dispatchCommand(state_, *this, command);
 }
 
-int MainWindow::windowRequest(int request) {
-    return tav::windowRequest(*this, request);
+int MainWindow::windowRequest(int request, const std::vector<std::string>& files) {
+    if (request != OPEN_REQUEST) {
+        return tav::windowRequest(*this, request);
+    }
+    if (files.empty() || files.size() > 2 || state_.workRunning || openingHandedOver_ ||
+        QApplication::activeModalWidget() != nullptr) {
+        return 0;
+    }
+    // The pane the user worked in, before showing the window moves the focus.
+    const PaneSlot active = state_.slotOf(*state_.activePane);
+    showWindows();
+    // The answer goes back first: the second start need not wait while the
+    // user answers the question about unsaved patches.
+    openingHandedOver_ = true;
+    QTimer::singleShot(0, this, [this, files, active] {
+        openHandedOverFiles(state_, *this, files, active);
+        openingHandedOver_ = false;
+    });
+    return 1;
 }
 
 QMenu* MainWindow::createContextMenu() {

@@ -106,8 +106,11 @@ public:
     // Runs a command as if its menu item, key, control or button had sent
     // it. While work runs, closing and Exit cancel the work and come after it.
     int runCommand(Command command);
-    // The tray icon's and a second start's request (SHOW_REQUEST).
-    int windowRequest(int request);
+    // The tray icon's and a second start's request: SHOW_REQUEST shows the
+    // window; OPEN_REQUEST shows it and then opens files (absolute paths).
+    // 0 refuses an open while work runs, a dialog is up or another handed-
+    // over open is not done: it would change a buffer under them.
+    int windowRequest(int request, const std::vector<std::string>& files = {});
     // The context menu as it would open now (the caller owns it).
     [[nodiscard]] QMenu* createContextMenu();
 
@@ -264,6 +267,8 @@ private:
     MessageResponder messageResponder_;
     std::function<void()> mainLoopQuitter_;
     bool mainLoopEnded_ = false;
+    // A handed-over open is queued or asking its questions.
+    bool openingHandedOver_ = false;
     bool shutDown_ = false;
 };
 
