@@ -127,6 +127,18 @@ void ProcessExplorer::applyNameFilter() {
     }
 }
 
+bool ProcessExplorer::pickedProcessRuns() const {
+    if (pick_.processId == 0) {
+        return true;
+    }
+    for (const ProcessEntry& entry : toolHelp_.processes()) {
+        if (entry.processId == pick_.processId) {
+            return entry.name == pick_.processName;
+        }
+    }
+    return false;
+}
+
 bool ProcessExplorer::fill() {
     return enter(explorerPath_, pick_, true);
 }

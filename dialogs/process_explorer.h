@@ -89,6 +89,10 @@ public:
     // The menu bar's OK button is shown only while the path box has text.
     [[nodiscard]] bool okVisible() const { return !pathText_.empty(); }
     [[nodiscard]] const ProcessPick& pick() const { return pick_; }
+    // Whether the picked process still runs: the process list, read now,
+    // holds its id under its name (an ended process's id may have gone to
+    // another program). True when nothing is picked.
+    [[nodiscard]] bool pickedProcessRuns() const;
 
     // Typing in the list: only rows whose first column holds filter (letters
     // of either case alike) are shown, with the ".." row; empty shows all.

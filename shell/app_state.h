@@ -97,6 +97,9 @@ struct AppState {
     bool disassemblyPanelShown = false;
     // The state file that remembers them; empty (the batch mode) keeps nothing.
     std::string stateFilePath;
+    // The program names saved into without a question this session, each
+    // followed by '/' (see process_write.h); kept when the state file is not.
+    std::string unaskedProcessWrites;
 
     // The named bookmarks of each pane's file (see named_bookmarks.h) and
     // the folder that keeps them; empty (the batch mode) keeps nothing.

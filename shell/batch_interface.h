@@ -86,6 +86,7 @@ public:
     void endMainLoop() override {}
     // A script says where to search; it keeps the end's message.
     [[nodiscard]] bool asksBeforeWrapping() const override { return false; }
+    [[nodiscard]] bool asksBeforeWritingProcesses() const override { return false; }
     [[nodiscard]] int displayOrientation() const override { return 0; }
     [[nodiscard]] bool canRotateDisplay() const override { return false; }
     void setDisplayOrientation(int) override {}

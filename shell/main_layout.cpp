@@ -13,7 +13,7 @@ Rect rect(int x, int y, int width, int height) {
 } // namespace
 
 MainLayout layoutMainRectangles(int width, int height, const MainThicknesses& thickness, bool showInput,
-                                int viewMode) {
+                                int viewMode, int positionWidth) {
     const int h = thickness.lineHeight;
     const int t = thickness.titleHeight;
     const int v = thickness.lineWidth;
@@ -37,8 +37,9 @@ MainLayout layoutMainRectangles(int width, int height, const MainThicknesses& th
     // the pane reaches under the top of the status line.
     layout.primaryPane = rect(v, 2 * h + t, width - v, statusTop - 3 * h - t + 2);
     layout.statusLine = rect(v, statusTop - h, width - v, h);
-    layout.positionField = rect(0, statusTop, quarter, f);
-    layout.valueField = rect(quarter, statusTop, half, f);
+    const int positionRight = std::clamp(positionWidth, quarter, std::max(quarter, half));
+    layout.positionField = rect(0, statusTop, positionRight, f);
+    layout.valueField = rect(positionRight, statusTop, quarter + half - positionRight, f);
     layout.sizeField = rect(quarter + half, statusTop, width - quarter - half, f);
     layout.secondaryLine = rect(0, statusTop + f, v, height - statusTop - f);
     layout.secondaryPane = rect(v, statusTop + f, width - v, inputTop - statusTop - f);

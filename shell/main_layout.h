@@ -40,7 +40,11 @@ struct MainLayout {
 // every other value (0, or anything a hand-edited settings file holds) puts
 // the status row in the middle of the client height. A client too small for
 // the thicknesses yields zero heights rather than negative ones.
+//
+// The position field takes a quarter of the width; positionWidth, when
+// larger, is the room its text needs (a process's mapping name beside the
+// address), which it takes from the value field, up to half the width.
 [[nodiscard]] MainLayout layoutMainRectangles(int width, int height, const MainThicknesses& thickness,
-                                              bool showInput, int viewMode);
+                                              bool showInput, int viewMode, int positionWidth = 0);
 
 } // namespace tav

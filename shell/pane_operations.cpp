@@ -2,6 +2,7 @@
 
 #include "shell/long_work.h"
 #include "shell/named_bookmarks.h"
+#include "shell/process_write.h"
 #include "shell/recovery.h"
 #include "shell/status.h"
 #include "source/source_opening.h"
@@ -76,7 +77,7 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
     pane.setTop(place);
     loadNamedBookmarks(state, pane);
     // The process id tells two runs of one program apart: "python3 (4242)".
-    ui.setPaneTitle(state.slotOf(pane), fileNamePart(name) + " (" + std::to_string(processId) + ")");
+    ui.setPaneTitle(state.slotOf(pane), processLabel(pane));
     refreshStatus(state, ui);
     offerRecovery(state, ui, pane);
     return true;

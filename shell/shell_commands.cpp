@@ -6,6 +6,7 @@
 #include "shell/dispatch.h"
 #include "shell/long_work.h"
 #include "shell/pane_operations.h"
+#include "shell/process_write.h"
 #include "shell/status.h"
 #include "source/file_paths.h"
 
@@ -89,6 +90,10 @@ SaveOutcome saveTo(AppState& state, UserInterface& ui, const std::string& path) 
 SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
     BufferPane& pane = *state.activePane;
     if (pane.isProcess()) {
+        const Size byteCount = patchedByteCount(pane);
+        if (byteCount != 0 && !confirmProcessWrite(state, ui, pane, byteCount)) {
+            return SaveOutcome::Cancelled;
+        }
         pane.announceCommit();
         EditBuffer::ProcessCommit commit;
         const LongWork writing{"Patching", pane.savedByteCount(), [&](WorkProgress& progress) {
@@ -107,6 +112,9 @@ SaveOutcome saveActiveBuffer(AppState& state, UserInterface& ui) {
         const bool patched = pane.settleProcessCommit(commit);
         refreshStatus(state, ui);
         if (patched) {
+            if (byteCount != 0) {
+                reportProcessWrite(ui, pane, byteCount);
+            }
             return SaveOutcome::Saved;
         }
         showError(ui, "Cannot patch the process!",

@@ -63,12 +63,16 @@ void writeStatusTexts(const AppState& state, UserInterface& ui) {
     std::array<Byte, 4> valueBytes{};
     const Size valueCount =
         active.read(active.selection.start(), valueByteCount(selectionLength), valueBytes.data());
-    const StatusTexts texts = composeStatus(active.selection.start(), selectionLength, active.size,
+    const MemoryMap* map = active.memoryMap();
+    // A process's range runs from its lowest mapping to its highest, most
+    // of it gaps: its size is the bytes it has mapped. A file placed by its
+    // segments keeps its own size.
+    const Size shownSize = map != nullptr && active.isProcess() ? map->mappedBytes() : active.size;
+    const StatusTexts texts = composeStatus(active.selection.start(), selectionLength, shownSize,
                                             valueBytes.data(), valueCount, state.settings.baseNumber);
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
     // A process names its mapping, an ELF file the section at the selection;
     // a file placed by its segments names both, the segment as a mapping.
-    const MemoryMap* map = active.memoryMap();
     std::string where = map != nullptr ? mappingText(map->spanAt(active.selection.start())) : std::string();
     if (const std::string section = active.sectionAt(active.selection.start()); !section.empty()) {
         where += where.empty() ? section : " " + section;

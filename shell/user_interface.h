@@ -87,6 +87,15 @@ public:
     // A modal message box owned by the main window; the answer is the button
     // pressed (Cancel, or No for Yes/No, when the box is closed otherwise).
     virtual MessageAnswer showMessage(const MessageRequest& message) = 0;
+    // The same with a check box under the text ("Don't ask again for this
+    // process"); checked says whether it was ticked when the box closed.
+    // The default shows the box without it: never ticked.
+    virtual MessageAnswer showMessageWithCheckBox(const MessageRequest& message, const std::string& checkBox,
+                                                  bool& checked) {
+        static_cast<void>(checkBox);
+        checked = false;
+        return showMessage(message);
+    }
     // A modal list (Recover Edits). The default shows nothing and answers
     // as if it was closed.
     virtual ListAnswer showList(const ListRequest& request) {
@@ -97,6 +106,9 @@ public:
     // Whether a search that found nothing up to the end asks to go on from
     // the other end; the batch mode keeps to the end's message.
     [[nodiscard]] virtual bool asksBeforeWrapping() const { return true; }
+    // Whether a save into a live process asks first and says what it wrote;
+    // the batch mode writes as its script says and keeps its output.
+    [[nodiscard]] virtual bool asksBeforeWritingProcesses() const { return true; }
     // A modal question for a line of text: the text on OK, none on Cancel.
     // The default (the batch mode) answers none.
     virtual std::optional<std::string> askText(const TextRequest& request) {

@@ -69,6 +69,14 @@ std::size_t MemoryMap::firstEndingAfter(Address address) const {
     return static_cast<std::size_t>(found - spans_.begin());
 }
 
+Size MemoryMap::mappedBytes() const {
+    Size total = 0;
+    for (const MappedSpan& span : spans_) {
+        total += span.size();
+    }
+    return total;
+}
+
 const MappedSpan* MemoryMap::spanAt(Address address) const {
     const std::size_t index = firstEndingAfter(address);
     if (index < spans_.size() && spans_[index].contains(address)) {

@@ -57,6 +57,8 @@ public:
     // The lowest start and the highest end; both 0 for an empty map.
     [[nodiscard]] Address lowest() const { return spans_.empty() ? 0 : spans_.front().start; }
     [[nodiscard]] Address highestEnd() const { return spans_.empty() ? 0 : spans_.back().end; }
+    // The bytes the mappings hold together, the gaps between them left out.
+    [[nodiscard]] Size mappedBytes() const;
 
     // The mapping holding address, or null when it lies in a gap.
     [[nodiscard]] const MappedSpan* spanAt(Address address) const;

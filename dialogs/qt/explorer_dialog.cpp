@@ -74,6 +74,13 @@ void ExplorerDialog::refresh() {
     fill();
 }
 
+QPushButton* ExplorerDialog::addButton(const QString& text) {
+    QPushButton* button = buttons_->addButton(text, QDialogButtonBox::ResetRole);
+    // Enter in the list is the list's; the chooser's own button takes no default.
+    button->setAutoDefault(false);
+    return button;
+}
+
 void ExplorerDialog::setOkVisible(bool visible) {
     okButton_->setVisible(visible);
 }

@@ -55,6 +55,8 @@ protected:
     virtual void enterPressed();
 
     void setOkVisible(bool visible);
+    // A button of the chooser's own before OK and Cancel.
+    QPushButton* addButton(const QString& text);
     // Places the controls in the dialog's current size.
     void placeControls();
 

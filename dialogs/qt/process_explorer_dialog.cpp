@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -31,10 +33,35 @@ ProcessExplorerDialog::ProcessExplorerDialog(ToolHelp& toolHelp, ProcessPick& pi
     pathBox->setEditable(true);
     pathBox->setEnabled(false);
 
+    // F5 does the same; the button shows that the list is a snapshot.
+    refreshButton_ = addButton(QStringLiteral("&Refresh"));
+    connect(refreshButton_, &QPushButton::clicked, this, &ExplorerDialog::refresh);
+
     explorer_.open();
     explorer_.setListingRunner([this](const ListingBody& body) { return runListing(body); });
     showLevel();
     list()->installEventFilter(this);
+}
+
+void ProcessExplorerDialog::accept() {
+    if (listing_ != nullptr) {
+        return;
+    }
+    if (!explorer_.pickedProcessRuns()) {
+        const ProcessPick& pick = explorer_.pick();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tav"),
+                        QStringLiteral("Process %1 (%2) has ended.")
+                            .arg(QString::fromStdString(pick.processName))
+                            .arg(pick.processId),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("ended"));
+        box.setInformativeText(QStringLiteral("The list shows the processes that run now."));
+        box.exec();
+        explorer_.open();
+        showLevel();
+        return;
+    }
+    ExplorerDialog::accept();
 }
 
 bool ProcessExplorerDialog::runListing(const ListingBody& body) {

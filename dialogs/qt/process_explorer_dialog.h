@@ -27,6 +27,12 @@ public:
     [[nodiscard]] const ProcessExplorer& explorer() const { return explorer_; }
     // True while a listing runs (tests wait on it).
     [[nodiscard]] bool listing() const { return listing_ != nullptr; }
+    [[nodiscard]] QPushButton* refreshButton() const { return refreshButton_; }
+
+public slots:
+    // OK for a process that still runs. One that has ended is said in a
+    // message ("ended" box), and the list goes back to the processes, read anew.
+    void accept() override;
 
 protected:
     void fill() override;
@@ -47,6 +53,7 @@ private:
     bool runListing(const ListingBody& body);
 
     ProcessExplorer explorer_;
+    QPushButton* refreshButton_ = nullptr;
     WorkProgress* listing_ = nullptr;
     bool listingCancelled_ = false;
 };

@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -525,10 +526,10 @@ int MainWindow::runCommand(Command command) {
 }
 
 int MainWindow::windowRequest(int request, const std::vector<std::string>& files) {
-    if (request != OPEN_REQUEST) {
+    if (request != OPEN_REQUEST || files.empty()) {
         return tav::windowRequest(*this, request);
     }
-    if (files.empty() || files.size() > 2 || state_.workRunning || openingHandedOver_ ||
+    if (files.size() > 2 || state_.workRunning || openingHandedOver_ ||
         QApplication::activeModalWidget() != nullptr) {
         return 0;
     }
@@ -675,6 +676,18 @@ void MainWindow::focusInputBox() {
 // Messages and dialogs ---------------------------------------------------
 
 MessageAnswer MainWindow::showMessage(const MessageRequest& message) {
+    bool checked = false;
+    return askInMessageBox(message, std::string(), checked);
+}
+
+MessageAnswer MainWindow::showMessageWithCheckBox(const MessageRequest& message, const std::string& checkBox,
+                                                  bool& checked) {
+    return askInMessageBox(message, checkBox, checked);
+}
+
+MessageAnswer MainWindow::askInMessageBox(const MessageRequest& message, const std::string& checkBox,
+                                          bool& checked) {
+    checked = false;
     if (messageResponder_) {
         return messageResponder_(message);
     }
@@ -684,7 +697,12 @@ MessageAnswer MainWindow::showMessage(const MessageRequest& message) {
     if (!message.detail.empty()) {
         box.setInformativeText(toQString(message.detail));
     }
-    switch (box.exec()) {
+    if (!checkBox.empty()) {
+        box.setCheckBox(new QCheckBox(toQString(checkBox), &box));
+    }
+    const int pressed = box.exec();
+    checked = box.checkBox() != nullptr && box.checkBox()->isChecked();
+    switch (pressed) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
     case QMessageBox::No:
@@ -740,8 +758,9 @@ void MainWindow::layoutMainWindow() {
         lowerPaneWidget_ == nullptr) {
         return;
     }
-    const MainLayout layout = layoutMainRectangles(client_->width(), client_->height(), thicknesses(),
-                                                   state_.settings.showInput != 0, state_.settings.viewMode);
+    const MainLayout layout =
+        layoutMainRectangles(client_->width(), client_->height(), thicknesses(),
+                             state_.settings.showInput != 0, state_.settings.viewMode, positionFieldWidth_);
     auto place = [](QWidget* widget, const Rect& rect) {
         widget->setGeometry(rect.left, rect.top, rect.width, rect.height);
     };
@@ -826,6 +845,16 @@ void MainWindow::showPositionField() {
         }
     }
     positionField_->setText(toQString(shown));
+    // The field widens for a long mapping name, in steps of a few
+    // characters so that the row does not twitch with every move.
+    const QFontMetrics metrics(positionField_->font());
+    const int step = 4 * std::max(1, metrics.averageCharWidth());
+    const int needed = metrics.horizontalAdvance(toQString(shown)) + step;
+    const int wanted = (needed + step - 1) / step * step;
+    if (wanted != positionFieldWidth_) {
+        positionFieldWidth_ = wanted;
+        layoutMainWindow();
+    }
 }
 
 void MainWindow::repaintPanes() {

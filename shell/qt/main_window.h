@@ -132,6 +132,8 @@ public:
     void selectInputItem(int index) override;
     void focusInputBox() override;
     MessageAnswer showMessage(const MessageRequest& message) override;
+    MessageAnswer showMessageWithCheckBox(const MessageRequest& message, const std::string& checkBox,
+                                          bool& checked) override;
     ListAnswer showList(const ListRequest& request) override;
     std::optional<std::string> askText(const TextRequest& request) override;
     bool runFileChooser(std::string& path, FileChooserPurpose purpose) override;
@@ -240,6 +242,10 @@ private:
     std::string mappingText_;
     std::string statusNote_;
     void showPositionField();
+    // The message box itself, with a check box when checkBox is not empty.
+    MessageAnswer askInMessageBox(const MessageRequest& message, const std::string& checkBox, bool& checked);
+    // The room the position field's text needs (see layoutMainRectangles).
+    int positionFieldWidth_ = 0;
     GradientLabel* sizeField_ = nullptr;
     GradientLabel* valueField_ = nullptr;
     PaneWidget* upperPaneWidget_ = nullptr;

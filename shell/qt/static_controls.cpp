@@ -41,7 +41,10 @@ void GradientLabel::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), colors.color(QPalette::Highlight));
     }
     painter.setPen(textColor());
-    painter.drawText(rect(), Qt::AlignCenter, text_);
+    // A text too long for the field loses its middle, where a path or a
+    // mapping name is least telling, rather than its end.
+    const QString shown = painter.fontMetrics().elidedText(text_, Qt::ElideMiddle, width());
+    painter.drawText(rect(), Qt::AlignCenter, shown);
 }
 
 void GradientLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -185,6 +185,29 @@ TEST_F(ProcessExplorerTest, UpFromTheObjectsReturnsToTheProcessListKeepingThePic
     EXPECT_EQ(pick_.processId, 0x1A2B);
 }
 
+TEST_F(ProcessExplorerTest, APickedProcessRunsWhileTheListHoldsItsIdUnderItsName) {
+    EXPECT_TRUE(explorer_.pickedProcessRuns()) << "nothing picked yet";
+    activate("bash");
+    struct Case {
+        const char* name;
+        std::vector<ProcessEntry> processes;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"still listed", {{"bash", 0x1A2B, 0x55D0C3A4B000}}, true},
+        {"ended", {{"Heaps", 0x77, 0x400000}}, false},
+        {"its id now another program's", {{"sleep", 0x1A2B, 0x400000}}, false},
+        {"no process at all", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system_.processList = c.processes;
+        const int callsBefore = system_.calls;
+        EXPECT_EQ(explorer_.pickedProcessRuns(), c.runs);
+        EXPECT_EQ(system_.calls, callsBefore + 1) << "the list is read anew";
+    }
+}
+
 TEST_F(ProcessExplorerTest, AProcessNamedByALevelWordOpensAtThatLevel) {
     activate("Heaps");
     EXPECT_EQ(explorer_.level(), ExplorerLevel::Heaps);

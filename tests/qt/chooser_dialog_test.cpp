@@ -11,6 +11,7 @@
 #include "dialogs/qt/process_explorer_dialog.h"
 #include "settings/settings.h"
 #include "source/proc_tool_help.h"
+#include "tests/support/child_process.h"
 #include "tests/support/listed_child.h"
 #include "tests/support/temporary_folder.h"
 
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -639,6 +641,62 @@ TEST_F(ProcessExplorerDialogTest, RunsModallyAndFillsThePick) {
     EXPECT_TRUE(runProcessExplorerDialog(nullptr, Settings{}, ChooserPictures{}, toolHelp, pick));
     EXPECT_EQ(pick.processId, ::getpid());
     EXPECT_EQ(pick.goToAddress, 0U);
+}
+
+// The row of a process in the list, by its id; -1 when there is none.
+int rowOfProcess(const ExplorerList& list, pid_t pid) {
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        if (list.topLevelItem(row)->text(1) == QString::number(pid)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// A process that the test starts after the dialog opened and ends while it
+// is picked: Refresh lists it, and OK then says it has ended.
+TEST_F(ProcessExplorerDialogTest, RefreshListsANewProcessAndOkOnAnEndedOneSaysSo) {
+    auto dialog = open();
+    ExplorerList* list = dialog->list();
+    std::unique_ptr<ChildProcess> child = ChildProcess::run({"sleep", "600"});
+    ASSERT_TRUE(child->started());
+    // Until the exec the child is a copy of this program under its name.
+    const std::string exe = "/proc/" + std::to_string(child->pid()) + "/exe";
+    ASSERT_TRUE(processEventsUntil([&] {
+        std::error_code error;
+        return std::filesystem::read_symlink(exe, error).filename() == "sleep";
+    }));
+    EXPECT_EQ(rowOfProcess(*list, child->pid()), -1) << "the list was read when the dialog opened";
+
+    ASSERT_NE(dialog->refreshButton(), nullptr);
+    EXPECT_TRUE(dialog->refreshButton()->isVisible());
+    dialog->refreshButton()->click();
+    const int row = rowOfProcess(*list, child->pid());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->topLevelItem(row)->text(0), "sleep");
+    clickMouse(list->viewport(), rowCentre(*list, row));
+    ASSERT_TRUE(okShown(*dialog));
+    EXPECT_EQ(pick.processId, child->pid());
+
+    child->stop();
+    QString said;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->isVisible() && box->objectName() == "ended") {
+            said = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start(20);
+    dialog->okButton()->click();
+    answer.stop();
+    EXPECT_EQ(said, QStringLiteral("Process sleep (%1) has ended.").arg(child->pid()));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    expectHeaders(*list, {"Process", "PID", "Base"});
+    EXPECT_EQ(rowOfProcess(*list, child->pid()), -1);
+    EXPECT_FALSE(okShown(*dialog));
 }
 
 // The real process lists, with a heap walk that tells which thread ran it

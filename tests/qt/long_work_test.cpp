@@ -323,8 +323,16 @@ TEST_F(LongWorkWindowTest, ACommitIntoAProcessRunsBesideTheWindow) {
     const std::vector<Byte> patch{0xDE, 0xAD, 0xBE, 0xEF};
     ASSERT_TRUE(state().upperPane.addPatch(mapped + 0x10, patch.size(), patch.data()));
     window->workRunner().setProgressDelay(0);
+    std::vector<std::string> asked;
+    window->setMessageResponder([&](const MessageRequest& request) {
+        asked.push_back(request.text);
+        return MessageAnswer::Yes;
+    });
 
     EXPECT_EQ(saveActiveBuffer(state(), *window), SaveOutcome::Saved);
+    const std::string label = "child (" + std::to_string(child.pid()) + ")";
+    EXPECT_EQ(asked, (std::vector<std::string>{"Write 4 patched bytes into process " + label + "?",
+                                               "Wrote 4 bytes into process " + label + "."}));
     EXPECT_EQ(child.memoryInChild(mapped + 0x10, patch.size()), patch);
     EXPECT_FALSE(state().upperPane.hasPatches());
     EXPECT_FALSE(state().workRunning);

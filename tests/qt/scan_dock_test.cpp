@@ -142,6 +142,8 @@ TEST_F(ScanDockTest, ALiveValueIsNarrowedToItsAddressThenWrittenSetAndFrozen) {
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([this] { return state().upperPane.hasPatches(); }));
     EXPECT_EQ(target.value(), 986);
+    // The write into the process is asked about and reported.
+    window->setMessageResponder([](const MessageRequest&) { return MessageAnswer::Yes; });
     window->runCommand(Command::Save);
     EXPECT_EQ(target.value(), 4242);
 

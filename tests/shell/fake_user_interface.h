@@ -26,9 +26,13 @@ public:
     // Each entry answers one question for a line of text; none is Cancel,
     // and so is an exhausted script.
     std::deque<std::optional<std::string>> textAnswers;
+    // Whether the check box of each message that has one is ticked; an
+    // exhausted script leaves it clear.
+    std::deque<bool> checkBoxAnswers;
 
     // Records.
     std::vector<MessageRequest> messages;
+    std::vector<std::string> checkBoxes;   // the check box text of each message that had one
     std::vector<std::string> chooserPaths; // the path each file chooser run was opened on
     std::vector<FileChooserPurpose> chooserPurposes;
     std::vector<ListRequest> lists;
@@ -100,6 +104,16 @@ public:
         const MessageAnswer answer = messageAnswers.front();
         messageAnswers.pop_front();
         return answer;
+    }
+
+    MessageAnswer showMessageWithCheckBox(const MessageRequest& message, const std::string& checkBox,
+                                          bool& checked) override {
+        checkBoxes.push_back(checkBox);
+        checked = !checkBoxAnswers.empty() && checkBoxAnswers.front();
+        if (!checkBoxAnswers.empty()) {
+            checkBoxAnswers.pop_front();
+        }
+        return showMessage(message);
     }
 
     ListAnswer showList(const ListRequest& request) override {

@@ -89,6 +89,31 @@ TEST(MainLayoutTest, AcrossTheControlsFollowTheClientWidth) {
     }
 }
 
+TEST(MainLayoutTest, ALongPositionTextTakesRoomFromTheValueFieldUpToHalfTheWidth) {
+    // W 640: the quarter is 160, the half 320, and the value field ends at 480.
+    struct Case {
+        const char* name;
+        int positionWidth;
+        Span position;
+        Span value;
+    };
+    const Case cases[] = {
+        {"no wish: the quarter", 0, {0, 160}, {160, 320}},
+        {"less than the quarter", 90, {0, 160}, {160, 320}},
+        {"a mapping name's room", 250, {0, 250}, {250, 230}},
+        {"exactly half", 320, {0, 320}, {320, 160}},
+        {"more than half: half", 900, {0, 320}, {320, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MainLayout layout =
+            layoutMainRectangles(640, 260, {3, 16, 5, 15, 20}, true, 0, c.positionWidth);
+        expectAcross({{"position field", layout.positionField}}, c.position);
+        expectAcross({{"value field", layout.valueField}}, c.value);
+        expectAcross({{"size field", layout.sizeField}}, {480, 160});
+    }
+}
+
 // The thicknesses with the places down that they alone decide.
 struct Thickness {
     MainThicknesses given;

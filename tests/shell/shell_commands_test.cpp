@@ -99,10 +99,13 @@ TEST_F(ShellCommandsTest, NewOnAProcessWhoseCommitFailsKeepsThePatches) {
         << state.upperPane.lastError();
     const Byte byte = 1;
     state.upperPane.addPatch(child.unmapped(), 1, &byte);
-    ui.messageAnswers = {MessageAnswer::Yes};
+    ui.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
     EXPECT_EQ(run(Command::New), 0);
-    EXPECT_THAT(ui.messageTexts(), ElementsAre(SAVE_QUESTION, "Cannot patch the process!"));
-    EXPECT_FALSE(ui.messages[1].detail.empty()) << "the system's reason is given";
+    const std::string label = "child (" + std::to_string(child.process->pid()) + ")";
+    EXPECT_THAT(ui.messageTexts(),
+                ElementsAre(SAVE_QUESTION, "Write 1 patched byte into process " + label + "?",
+                            "Cannot patch the process!"));
+    EXPECT_FALSE(ui.messages[2].detail.empty()) << "the system's reason is given";
     EXPECT_TRUE(state.upperPane.hasPatches());
     EXPECT_TRUE(state.upperPane.isProcess());
 }
@@ -597,11 +600,15 @@ TEST_F(ShellCommandsTest, SaveIntoAProcessThatRefusesReturnsZero) {
     const Byte good = 0x5A;
     const Byte bad = 0x5B;
     state.upperPane.addPatch(child.readWrite(), 1, &good);
+    ui.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
     EXPECT_EQ(run(Command::Save), 1);
     EXPECT_THAT(child.process->memoryInChild(child.readWrite(), 1), ::testing::Optional(ElementsAre(0x5A)));
     state.upperPane.addPatch(child.unmapped(), 1, &bad);
+    ui.messages.clear();
     EXPECT_EQ(run(Command::Save), 0);
-    EXPECT_THAT(ui.messageTexts(), ElementsAre("Cannot patch the process!"));
+    const std::string label = "child (" + std::to_string(child.process->pid()) + ")";
+    EXPECT_THAT(ui.messageTexts(),
+                ElementsAre("Write 1 patched byte into process " + label + "?", "Cannot patch the process!"));
     EXPECT_TRUE(state.upperPane.hasPatches());
 }
 
@@ -613,10 +620,12 @@ TEST_F(ShellCommandsTest, ACancelledCommitThatCannotPutBackTheBytesSaysSo) {
     const std::vector<Byte> patch{1, 2, 3, 4};
     ASSERT_TRUE(state.upperPane.addPatch(0x10, patch.size(), patch.data()));
     ui.cancelWork = true;
+    ui.messageAnswers = {MessageAnswer::Yes};
     run(Command::Save);
-    ASSERT_THAT(ui.messageTexts(), ElementsAre("Cannot put back the process's bytes!"));
-    EXPECT_EQ(ui.messages[0].detail, "Cannot put back the bytes at 0x10: Input/output error");
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+    ASSERT_THAT(ui.messageTexts(), ElementsAre("Write 4 patched bytes into process child (-1)?",
+                                               "Cannot put back the process's bytes!"));
+    EXPECT_EQ(ui.messages[1].detail, "Cannot put back the bytes at 0x10: Input/output error");
+    EXPECT_EQ(ui.messages[1].icon, MessageIcon::Error);
     EXPECT_TRUE(state.upperPane.hasPatches());
 }
 

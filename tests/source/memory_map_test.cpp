@@ -58,6 +58,10 @@ TEST(MemoryMap, GapsLieBetweenAroundAndBelowTheMappings) {
     }
     EXPECT_EQ(map.lowest(), 0x1000U);
     EXPECT_EQ(map.highestEnd(), 0x42000U);
+    // 0x2000 + 0x1000 + 0x1000 + 0x1000 + 0x2000, the unreadable page too:
+    // the bytes mapped, not the 0x41000 from the lowest to the highest end.
+    EXPECT_EQ(map.mappedBytes(), 0x7000U);
+    EXPECT_EQ(MemoryMap().mappedBytes(), 0U);
 }
 
 TEST(MemoryMap, TheLineCountsMappedBytesAndOneRowPerGap) {
