@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -196,6 +197,19 @@ protected:
     QProcessEnvironment environment_;
 };
 
+// Whether process holds path open: a buffer keeps its file's descriptor.
+bool holdsOpen(qint64 process, const std::string& path) {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(entry.path(), linkError) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(TwoProcessTest, SecondStartHandsOverAndExitsZero) {
     QProcess first;
     start(first);
@@ -209,12 +223,15 @@ TEST_F(TwoProcessTest, SecondStartHandsOverAndExitsZero) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.readAllStandardError().toStdString(), "");
     EXPECT_EQ(first.state(), QProcess::Running);
+    // The running copy opened the file the second start named.
+    const std::string handedOver = folder_.pathOf("second.bin");
+    EXPECT_TRUE(processEventsUntil([&] { return holdsOpen(first.processId(), handedOver); }));
 
     // A terminated editor still ends through its shutdown: the settings are written.
     kill(static_cast<pid_t>(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     const std::vector<std::uint8_t> written = folder_.readFile("config/tav");
     const std::string settings(written.begin(), written.end());
     EXPECT_NE(settings.find("Total Runs       = 6\n"), std::string::npos) << settings;
