@@ -52,7 +52,14 @@ struct Failure {
                                : subject + ": " + std::strerror(errorNumber);
         return false;
     }
-    bool advance(Size bytes) { return advanceProgress(progress, bytes) || fail(ECANCELED); }
+    // The request's watcher of the steps, when it has one.
+    const std::function<void(Size)>* stepDone = nullptr;
+    bool advance(Size bytes) {
+        if (stepDone != nullptr && *stepDone) {
+            (*stepDone)(bytes);
+        }
+        return advanceProgress(progress, bytes) || fail(ECANCELED);
+    }
     [[nodiscard]] bool cancelled() const { return progress != nullptr && progress->cancelled(); }
 };
 
@@ -601,6 +608,7 @@ SaveResult saveFile(const std::string& requestedTarget, const FileSource* origin
                     const std::vector<ByteRun>& runs, const SaveRequest& request) {
     SaveResult result;
     Failure failure{result.error, request.progress};
+    failure.stepDone = &request.stepDone;
     if (requestedTarget.empty()) {
         result.error = "There is no file name to save to";
         return result;

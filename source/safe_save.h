@@ -13,6 +13,7 @@
 #include "source/types.h"
 #include "source/work_progress.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ struct SaveRequest {
     std::string originalName;
     std::optional<FileIdentity> originalIdentity;
     TargetWay way = TargetWay::Ask;
+    // Called on the saving thread after each step of the copy (32 MiB or
+    // less of the original, each patch's bytes, once at the end), with the
+    // bytes of that step: what must happen while a save runs (a test's
+    // racing writer) waits on it, not on the clock.
+    std::function<void(Size)> stepDone;
 };
 
 struct SaveResult {

@@ -8,17 +8,21 @@
 #include "source/safe_save.h"
 
 #include "tests/support/buffer_checks.h"
+#include "tests/support/child_process.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace tav {
@@ -87,6 +91,67 @@ TEST_F(SaveKeeps, ASourceChangedDuringTheSaveIsNotReplaced) {
     std::vector<Byte> expected = countingBytes(100);
     expected.push_back('X');
     EXPECT_EQ(folder.readFile("source.bin"), expected);
+    EXPECT_EQ(folder.list(), (std::vector<std::string>{"source.bin"}));
+}
+
+// A real program (a child process) appends 100 records to the file while a
+// large save of it runs: gated on the save's first step, so that the save
+// is under way when they land and goes on after them. The save drops its
+// copy and says what changed; every record stays in the file.
+TEST_F(SaveKeeps, ARacingWriterDuringALargeSaveLosesNothing) {
+    constexpr std::size_t LENGTH = std::size_t{40} << 20;
+    constexpr int RECORDS = 100;
+    constexpr std::size_t RECORD = 16;
+    openSource(LENGTH);
+    test::ChildProcess writer([] { return std::vector<std::uint64_t>{}; },
+                              [this] {
+                                  const int file =
+                                      ::open(sourcePath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                                  std::uint64_t written = 0;
+                                  for (int record = 0; record < RECORDS && file >= 0; ++record) {
+                                      char line[RECORD + 1];
+                                      std::snprintf(line, sizeof line, "record %03d done\n", record);
+                                      written += ::write(file, line, RECORD) == RECORD ? 1 : 0;
+                                  }
+                                  ::close(file);
+                                  return std::vector<std::uint64_t>{written};
+                              });
+    ASSERT_TRUE(writer.started());
+
+    const std::vector<Byte> patch = bytesOf({0xEE});
+    const std::vector<ByteRun> runs{{0, 1, patch.data(), 1}};
+    SaveRequest request;
+    request.originalName = sourcePath;
+    request.originalIdentity = fileIdentityAt(sourcePath);
+    std::optional<std::vector<std::uint64_t>> appended;
+    Size stepsAfter = 0;
+    request.stepDone = [&](Size) {
+        if (!appended) {
+            appended = writer.runStep();
+        } else {
+            ++stepsAfter;
+        }
+    };
+    std::string error;
+    const auto source = FileSource::open(sourcePath, error);
+    ASSERT_NE(source, nullptr) << error;
+    const SaveResult result = saveFile(sourcePath, source.get(), runs, request);
+    ASSERT_TRUE(appended.has_value()) << "the save never reached its first step";
+    EXPECT_EQ(*appended, std::vector<std::uint64_t>{RECORDS});
+    EXPECT_GT(stepsAfter, 0U) << "the records landed after the save had written everything";
+
+    EXPECT_EQ(result.saved, nullptr);
+    EXPECT_EQ(result.problem, SaveProblem::SourceChanged);
+    EXPECT_EQ(result.error, sourcePath + " changed on disk while it was being saved (its size went from " +
+                                std::to_string(LENGTH) + " to " + std::to_string(LENGTH + RECORDS * RECORD) +
+                                " bytes); the saved copy was not put in place");
+    std::vector<Byte> expected = countingBytes(LENGTH);
+    for (int record = 0; record < RECORDS; ++record) {
+        char line[RECORD + 1];
+        std::snprintf(line, sizeof line, "record %03d done\n", record);
+        expected.insert(expected.end(), line, line + RECORD);
+    }
+    EXPECT_TRUE(folder.readFile("source.bin") == expected) << "the file lost bytes";
     EXPECT_EQ(folder.list(), (std::vector<std::string>{"source.bin"}));
 }
 
