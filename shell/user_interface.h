@@ -141,8 +141,9 @@ public:
     // permissions ("libc.so.6 r-xp"), "unmapped"; empty for a file. Shown
     // after the position.
     virtual void setMappingText(const std::string& text) = 0;
-    // A note beside the status fields about something that holds for a
-    // while ("Edits are not journaled"); empty for none.
+    // A note about something that holds for a while ("Edits are not
+    // journaled"), shown where it hides no status field (the window's menu
+    // bar end); empty for none.
     virtual void setStatusNote(const std::string& text) { static_cast<void>(text); }
     // Asks both panes to repaint (soon, not necessarily at once).
     virtual void repaintPanes() = 0;

@@ -328,6 +328,11 @@ void MainWindow::createMenus() {
     downButton_->setAutoRaise(true);
     downButton_->setFocusPolicy(Qt::NoFocus);
     downButton_->setToolTip(QStringLiteral("Find next"));
+    noteLabel_ = new QLabel(corner);
+    noteLabel_->setObjectName(QStringLiteral("statusNote"));
+    noteLabel_->setContentsMargins(0, 0, 8, 0);
+    noteLabel_->hide();
+    layout->addWidget(noteLabel_);
     layout->addWidget(upButton_);
     layout->addWidget(downButton_);
     connect(upButton_, &QToolButton::clicked, this, [this] { upDownChange(state_, *this, -1); });
@@ -833,16 +838,15 @@ void MainWindow::setMappingText(const std::string& text) {
 void MainWindow::setStatusNote(const std::string& text) {
     if (text != statusNote_) {
         statusNote_ = text;
-        showPositionField();
+        noteLabel_->setText(toQString(text));
+        noteLabel_->setVisible(!text.empty());
     }
 }
 
 void MainWindow::showPositionField() {
     std::string shown = positionText_;
-    for (const std::string* part : {&mappingText_, &statusNote_}) {
-        if (!part->empty()) {
-            shown += "  " + *part;
-        }
+    if (!mappingText_.empty()) {
+        shown += "  " + mappingText_;
     }
     positionField_->setText(toQString(shown));
     // The field widens for a long mapping name, in steps of a few

@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "shell/user_interface.h"
 
+#include <QLabel>
 #include <QMainWindow>
 
 #include <map>
@@ -237,10 +238,13 @@ private:
     SeparatorLine* primaryLine_ = nullptr;
     SeparatorLine* secondaryLine_ = nullptr;
     GradientLabel* positionField_ = nullptr;
-    // The position text, shown with the mapping text and the note after it.
+    // The position text, shown with the mapping text after it.
     std::string positionText_;
     std::string mappingText_;
     std::string statusNote_;
+    // The note ("Edits are not journaled") at the menu bar's right end,
+    // where it hides no status field; hidden while there is none.
+    QLabel* noteLabel_ = nullptr;
     void showPositionField();
     // The message box itself, with a check box when checkBox is not empty.
     MessageAnswer askInMessageBox(const MessageRequest& message, const std::string& checkBox, bool& checked);
