@@ -2,6 +2,7 @@
 
 #include "core/buffer_snapshot.h"
 #include "input/clipboard_text.h"
+#include "input/difference_run.h"
 #include "input/input_parser.h"
 #include "input/mapped_search.h"
 #include "pane/pane_rows.h"
@@ -149,7 +150,9 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
     // Next starts one past the selection start, so a repeated Find next
     // moves on from the current match (and finds overlapping matches one by
     // one); Previous finds a match that begins before the selection start.
-    const Address start = next ? pane.selection.start() + 1 : pane.selection.start();
+    // The difference search stops once per run of differing bytes: Next
+    // starts past the run the selection starts in (see searchFrom).
+    const Address start = next && !difference ? pane.selection.start() + 1 : pane.selection.start();
     const Size matchLength = difference ? 1 : pattern->count;
     Address result = NOT_FOUND;
     // The search thread reads these, not the panes' own ranges and mappings,
@@ -158,16 +161,28 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
     const BufferSnapshot lower(state.lowerPane);
     const BufferSnapshot& searched = &pane == &state.upperPane ? upper : lower;
     // The search from one address one way, as long work; false when cancelled.
-    const auto searchFrom = [&](Address from, bool forward, Address& found) {
+    // Going on from the selection (not from an end after going round), the
+    // difference search first steps over the run of differing bytes the
+    // selection starts in, so that it stops once per run: at the run's first
+    // byte going down the file, at its last byte going up.
+    const auto searchFrom = [&](Address from, bool forward, Address& found, bool fromSelection = true) {
         LongWork search{"Searching", 0, nullptr};
         if (difference) {
             search.total = forward ? std::max(searchedBytesFrom(state.upperPane, from),
                                               searchedBytesFrom(state.lowerPane, from))
                                    : std::max(searchedBytesBefore(state.upperPane, from),
                                               searchedBytesBefore(state.lowerPane, from));
-            search.body = [&, from, forward](WorkProgress& progress) {
-                found = forward ? findDifferenceInMappings(upper, lower, from, &progress)
-                                : findDifferenceBeforeInMappings(upper, lower, from, &progress);
+            search.body = [&, from, forward, fromSelection](WorkProgress& progress) {
+                Address first = from;
+                if (fromSelection) {
+                    first = forward ? differingRunEnd(upper, lower, from, &progress)
+                                    : differingRunStart(upper, lower, from, &progress);
+                    if (progress.cancelled()) {
+                        return false;
+                    }
+                }
+                found = forward ? findDifferenceInMappings(upper, lower, first, &progress)
+                                : findDifferenceBeforeInMappings(upper, lower, first, &progress);
                 return found != NOT_FOUND || !progress.cancelled();
             };
         } else {
@@ -210,7 +225,7 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
             ui.showMessage({endText, "", MessageButtons::Ok, MessageIcon::Information});
         } else if (!searchFrom(next ? wrapStartOf(state, pane, difference)
                                     : wrapEndOf(state, pane, difference),
-                               next, wrapped)) {
+                               next, wrapped, false)) {
             return refreshStatus(state, ui);
         } else if (wrapped == NOT_FOUND) {
             // None anywhere: not the end's text, which would suggest there were some.
@@ -225,6 +240,12 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
         selects = true;
     }
     if (selects) {
+        // Both panes go to a difference, so its two sides show one above
+        // the other.
+        if (difference) {
+            BufferPane& other = state.otherPane(pane);
+            other.setTop(rowStartOf(other, result, static_cast<Size>(state.panes.bytesPerRow)));
+        }
         pane.setSelection(result, matchLength);
         pane.setTop(rowStartOf(pane, result, static_cast<Size>(state.panes.bytesPerRow)));
     }

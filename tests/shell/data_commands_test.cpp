@@ -120,6 +120,60 @@ TEST_F(DataCommandsTest, FindNextDifferenceIgnoresTheInputBox) {
     EXPECT_EQ(state.upperPane.selection.start(), 2u);
 }
 
+// The difference search stops once per run of differing bytes, each way:
+// going down the file at a run's first byte, going up at its last, and both
+// panes go to its row.
+TEST_F(DataCommandsTest, TheDifferenceSearchStepsByRunsAndMovesBothPanes) {
+    // Runs of differing bytes at 0x23..0x25, 0x40 and 0x51..0x5D; the lower
+    // file's 16 extra bytes at 0x60 are one more run.
+    std::vector<std::uint8_t> upper(0x60, 0x11);
+    std::vector<std::uint8_t> lower(0x70, 0x11);
+    for (const Size at : {0x23, 0x24, 0x25, 0x40}) {
+        lower[at] = 0x99;
+    }
+    for (Size at = 0x51; at < 0x5E; ++at) {
+        lower[at] = 0x99;
+    }
+    openBytes(state.upperPane, upper, "upper.bin");
+    openBytes(state.lowerPane, lower, "lower.bin");
+    state.panes.bytesPerRow = 16;
+    state.activePane = &state.lowerPane;
+    struct Step {
+        Command command;
+        Address selected;
+        Address row;
+    };
+    const Step steps[] = {
+        {Command::FindNextDifference, 0x23, 0x20},     {Command::FindNextDifference, 0x40, 0x40},
+        {Command::FindNextDifference, 0x51, 0x50},     {Command::FindNextDifference, 0x60, 0x60},
+        {Command::FindPreviousDifference, 0x5D, 0x50}, {Command::FindPreviousDifference, 0x40, 0x40},
+        {Command::FindPreviousDifference, 0x25, 0x20},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.selected);
+        run(step.command);
+        EXPECT_EQ(state.lowerPane.selection, Selection::of(step.selected, 1));
+        EXPECT_EQ(state.lowerPane.topAddress, step.row);
+        EXPECT_EQ(state.upperPane.topAddress, step.row);
+    }
+    EXPECT_EQ(state.upperPane.selection.start(), 0U) << "the other pane's selection stays";
+    // From inside a run both ways step over the rest of it; right after a
+    // run, Previous stops at its last byte.
+    const Step fromInside[] = {
+        {Command::FindNextDifference, 0x60, 0x60},
+        {Command::FindPreviousDifference, 0x40, 0x40},
+    };
+    for (const Step& step : fromInside) {
+        state.lowerPane.setSelection(0x58, 1);
+        run(step.command);
+        EXPECT_EQ(state.lowerPane.selection, Selection::of(step.selected, 1));
+    }
+    state.lowerPane.setSelection(0x5E, 1);
+    run(Command::FindPreviousDifference);
+    EXPECT_EQ(state.lowerPane.selection, Selection::of(0x5D, 1));
+    EXPECT_THAT(ui.messageTexts(), IsEmpty());
+}
+
 // A disk that fails part way ends a search with the reason, not with the
 // end (or the start) of the file, and the selection stays where it was: for
 // Find next, Find previous and the difference search alike.
@@ -212,8 +266,7 @@ TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
     ui.editText = u"DIFFERENCE";
     run(Command::FindNext);
     EXPECT_EQ(state.upperPane.selection.start(), 3u);
-    run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection.start(), 4u);
+    // The lower file's two bytes past the upper one's end are one run: one stop.
     run(Command::FindNext);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("End of file/block has been reached."));
 }
