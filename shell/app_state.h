@@ -83,6 +83,9 @@ struct AppState {
     // The last Align Panes, until Unalign; none while the panes are compared
     // byte for byte at equal addresses.
     std::optional<PaneAlignment> alignment;
+    // View > Link Panes: while the differences show, the panes scroll
+    // together by address (see pane_link.h).
+    bool linkPanes = true;
 
     // The inspector panel shows; it is refreshed with the status row only then.
     bool inspectorShown = false;

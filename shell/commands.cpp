@@ -4,6 +4,7 @@
 #include "shell/data_commands.h"
 #include "shell/find_all_command.h"
 #include "shell/inspector_commands.h"
+#include "shell/pane_link.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
 #include "shell/scan_commands.h"
@@ -70,6 +71,14 @@ bool hasMatchList(const AppState& state, const UserInterface&) {
 
 int findAll(AppState& state, UserInterface& ui) {
     return findAllCommand(state, ui);
+}
+
+bool differencesShown(const AppState& state, const UserInterface&) {
+    return state.settings.showDiffs != 0;
+}
+
+bool linkPanesOn(const AppState& state) {
+    return state.linkPanes;
 }
 
 bool scanPanelShown(const AppState& state) {
@@ -345,6 +354,14 @@ constexpr CommandRow ROWS[] = {
      .besideWork = true,
      .checked = scanPanelShown,
      .run = toggleScanPanelCommand},
+    {.command = LinkPanes,
+     .label = "Lin&k Panes",
+     .menu = Menu::View,
+     .separatorBefore = true,
+     .besideWork = true,
+     .enabled = differencesShown,
+     .checked = linkPanesOn,
+     .run = toggleLinkPanesCommand},
     {.command = LargerFont,
      .label = "&Larger Font",
      .menu = Menu::View,

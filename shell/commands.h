@@ -67,6 +67,7 @@ enum class Command : int {
     DisassemblyPanel,
     Results,
     ScanPanel,
+    LinkPanes,
     LargerFont,
     SmallerFont,
     NormalFont,

@@ -23,6 +23,14 @@ bool resetActivePane(AppState& state, UserInterface& ui, const std::string& titl
     return refreshStatus(state, ui);
 }
 
+void showLowerPaneBeside(AppState& state, UserInterface& ui, const BufferPane& opened) {
+    if (&opened != &state.lowerPane || state.settings.viewMode == 0) {
+        return;
+    }
+    state.settings.viewMode = 0;
+    ui.layoutMainWindow();
+}
+
 bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string& path, Address placement) {
     BufferPane& pane = *state.activePane;
     if (!pane.open(openFileSource(path), path, placement)) {

@@ -35,6 +35,9 @@ SaveOutcome saveActivePane(AppState& state, UserInterface& ui, const std::string
 // PROCESS_CODE_OFFSET (the lowest mapping when memoryBase is unknown, 0).
 bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::string& name,
                              std::int64_t processId, Address memoryBase, Address goToAddress);
+// A file opened into the lower pane is there to be compared with the upper
+// one: the window shows both panes, sharing the height.
+void showLowerPaneBeside(AppState& state, UserInterface& ui, const BufferPane& opened);
 // Reads a process buffer's mappings afresh and fits the scroll bar to them;
 // nothing for a buffer without mappings.
 void refreshMappings(BufferPane& pane);

@@ -235,6 +235,7 @@ int openFileAt(AppState& state, UserInterface& ui, Address placement) {
             return 1;
         }
         if (openFileInActivePane(state, ui, state.lastFilePath, placement)) {
+            showLowerPaneBeside(state, ui, *state.activePane);
             return 1;
         }
         showError(ui, "Cannot open the file!", state.activePane->lastError());

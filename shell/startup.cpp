@@ -4,6 +4,7 @@
 #include "shell/inspector_commands.h"
 #include "shell/structure_commands.h"
 #include "shell/view_panels.h"
+#include "shell/pane_link.h"
 #include "shell/pane_operations.h"
 #include "shell/recovery.h"
 #include "shell/scan_commands.h"
@@ -53,6 +54,9 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     std::vector<OpenFailure> failures;
     if (files.size() >= 2) {
         openAtStart(state, ui, state.lowerPane, files[1], &failures);
+        if (state.lowerPane.isFile()) {
+            showLowerPaneBeside(state, ui, state.lowerPane);
+        }
     } else if (places.noname) {
         openAtStart(state, ui, state.lowerPane, *places.noname, nullptr);
     }
@@ -66,6 +70,7 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     restoreInspector(state, ui);
     restoreStructure(state, ui);
     restoreViews(state, ui);
+    restoreLinkPanes(state);
     restoreScanPanel(state, ui);
     ui.layoutMainWindow();
     return failures;

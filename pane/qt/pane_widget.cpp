@@ -400,6 +400,7 @@ void PaneWidget::scrollByWheel(int angleDelta) {
     const std::int64_t lines = -static_cast<std::int64_t>(notches) * QApplication::wheelScrollLines();
     scrollPaneByLines(pane_, lines, rowStep());
     update();
+    host_.paneScrolled(pane_);
 }
 
 void PaneWidget::contextMenuEvent(QContextMenuEvent* event) {
@@ -493,6 +494,7 @@ void PaneWidget::scrollBarAction(int action) {
     // is the thumb's track position, and setTop puts it where the rows went.
     scrollPane(pane_, code, scale_.fromBar(scrollBar_->sliderPosition()), rowStep(), wholeRowsInView());
     update();
+    host_.paneScrolled(pane_);
 }
 
 void PaneWidget::dragEnterEvent(QDragEnterEvent* event) {

@@ -38,6 +38,8 @@ public:
     virtual void stepFont(bool larger) = 0;
     // Whether commands act on buffer: its pane shows the caret and the frame.
     [[nodiscard]] virtual bool isActivePane(const BufferPane& buffer) const = 0;
+    // The scroll bar or the wheel moved the pane's top (the selection stays).
+    virtual void paneScrolled(BufferPane& /*pane*/) {}
 };
 
 struct PaneLook {

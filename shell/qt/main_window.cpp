@@ -7,6 +7,7 @@
 #include "shell/inspector_commands.h"
 #include "shell/dispatch.h"
 #include "shell/menu_state.h"
+#include "shell/pane_link.h"
 #include "shell/pane_operations.h"
 #include "shell/scan_commands.h"
 #include "shell/shell_commands.h"
@@ -527,7 +528,12 @@ int MainWindow::runCommand(Command command) {
         workRunner_->cancel();
         return 0;
     }
-    return dispatchCommand(state_, *this, command);
+    const int handled = dispatchCommand(state_, *this, command);
+    // A command that moved the active pane moves the other with it.
+    if (followLinkedPane(state_, *state_.activePane)) {
+        repaintPanes();
+    }
+    return handled;
 }
 
 int MainWindow::windowRequest(int request, const std::vector<std::string>& files) {
@@ -1359,7 +1365,14 @@ void MainWindow::takeFocus(BufferPane& pane) {
 }
 
 void MainWindow::refreshStatus() {
+    followLinkedPane(state_, *state_.activePane);
     tav::refreshStatus(state_, *this);
+}
+
+void MainWindow::paneScrolled(BufferPane& pane) {
+    if (followLinkedPane(state_, pane)) {
+        paneWidgetOf(state_.otherPane(pane))->update();
+    }
 }
 
 void MainWindow::showPaneContextMenu(const QPoint& globalPosition) {
@@ -1378,6 +1391,7 @@ void MainWindow::openDroppedFile(BufferPane& pane, const std::string& path) {
     }
     state_.activePane = &pane;
     if (openFileInActivePane(state_, *this, path)) {
+        showLowerPaneBeside(state_, *this, pane);
         state_.lastFilePath = path;
         takeFocus(pane);
         return;

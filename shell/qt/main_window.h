@@ -178,6 +178,7 @@ public:
     void openDroppedFile(BufferPane& pane, const std::string& path) override;
     void stepFont(bool larger) override;
     [[nodiscard]] bool isActivePane(const BufferPane& buffer) const override;
+    void paneScrolled(BufferPane& pane) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

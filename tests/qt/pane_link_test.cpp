@@ -1,0 +1,120 @@
+// Comparing two files in the window: with the differences shown and View >
+// Link Panes on, the panes scroll together by address; the difference
+// search brings both panes to a difference; a second file shows both panes.
+#include "tests/qt/window_fixture.h"
+
+#include "shell/commands.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace tav::test {
+namespace {
+
+using PaneLinkTest = WindowTest;
+
+void turnWheelDown(PaneWidget* pane) {
+    const QPointF at(20, 20);
+    QWheelEvent down(at, pane->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pane, &down);
+}
+
+// The wheel over either pane moves both while linked; with Link Panes or
+// the differences off it moves only the pane under it.
+TEST_F(PaneLinkTest, TheWheelScrollsBothPanesWhileTheyAreLinked) {
+    const auto oneTurn = static_cast<Address>(QApplication::wheelScrollLines()) * state().panes.bytesPerRow;
+    state().settings.showDiffs = 1;
+    ASSERT_TRUE(state().linkPanes) << "on until turned off";
+    turnWheelDown(upper());
+    EXPECT_EQ(state().upperPane.topAddress, oneTurn);
+    EXPECT_EQ(state().lowerPane.topAddress, oneTurn);
+    turnWheelDown(lower());
+    EXPECT_EQ(state().lowerPane.topAddress, 2 * oneTurn);
+    EXPECT_EQ(state().upperPane.topAddress, 2 * oneTurn) << "the lower pane leads as well";
+
+    struct Case {
+        const char* name;
+        Command command;
+    };
+    for (const Case& off :
+         {Case{"Link Panes off", Command::LinkPanes}, Case{"differences off", Command::ShowDifferences}}) {
+        SCOPED_TRACE(off.name);
+        state().upperPane.setTop(0);
+        state().lowerPane.setTop(0);
+        window->runCommand(off.command);
+        turnWheelDown(upper());
+        EXPECT_EQ(state().upperPane.topAddress, oneTurn);
+        EXPECT_EQ(state().lowerPane.topAddress, 0U);
+        window->runCommand(off.command);
+    }
+}
+
+// Keys move the other pane with the active one, and the difference search
+// moves both panes to the difference, linked or not.
+TEST_F(PaneLinkTest, KeysAndTheDifferenceSearchMoveBothPanes) {
+    state().settings.showDiffs = 1;
+    upper()->setFocus();
+    ASSERT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
+    const Size rows = upper()->wholeRowsInView();
+    const Size perRow = state().panes.bytesPerRow;
+    pressKeys(upper(), Qt::Key_PageDown);
+    pressKeys(upper(), Qt::Key_PageDown);
+    ASSERT_GT(state().upperPane.topAddress, 0U);
+    EXPECT_EQ(state().lowerPane.topAddress, state().upperPane.topAddress);
+    EXPECT_LE(state().upperPane.topAddress, 2 * rows * perRow);
+
+    window->runCommand(Command::LinkPanes);
+    ASSERT_FALSE(state().linkPanes);
+    state().upperPane.setSelection(0, 1);
+    state().upperPane.setTop(0x800);
+    state().lowerPane.setTop(0x400);
+    pressKeys(upper(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(DIFFERING_ADDRESS, 1));
+    const Address row = DIFFERING_ADDRESS - DIFFERING_ADDRESS % perRow;
+    EXPECT_EQ(state().upperPane.topAddress, row);
+    EXPECT_EQ(state().lowerPane.topAddress, row);
+}
+
+// The state file keeps Link Panes off from one run to the next.
+TEST_F(PaneLinkTest, LinkPanesOffIsRememberedInTheStateFile) {
+    window->runCommand(Command::LinkPanes);
+    window->shutdown();
+    window.reset();
+    window = std::make_unique<MainWindow>(std::vector<std::string>{}, places);
+    EXPECT_FALSE(window->state().linkPanes);
+}
+
+// Without a settings file the window starts with one pane; two files on the
+// command line show both at once, and so does a file dropped on the lower pane.
+TEST(SecondFileTest, ASecondFileShowsBothPanes) {
+    TemporaryFolder folder;
+    const std::string first = folder.writeFile("first.bin", std::vector<std::uint8_t>(64, 1));
+    const std::string second = folder.writeFile("second.bin", std::vector<std::uint8_t>(64, 2));
+    const auto lowerShows = [](const MainWindow& window) {
+        const QWidget* lower = window.paneWidget(PaneSlot::Lower);
+        return lower->isVisible() && lower->height() > 0;
+    };
+    {
+        MainWindow window({first, second}, placesIn(folder));
+        window.show();
+        ASSERT_TRUE(processEventsUntil([&window] { return window.isVisible(); }));
+        EXPECT_EQ(window.state().settings.viewMode, 0);
+        EXPECT_TRUE(lowerShows(window));
+        window.shutdown();
+    }
+    TemporaryFolder other;
+    MainWindow window({first}, placesIn(other));
+    window.show();
+    ASSERT_TRUE(processEventsUntil([&window] { return window.isVisible(); }));
+    ASSERT_EQ(window.state().settings.viewMode, 1);
+    EXPECT_FALSE(lowerShows(window));
+    window.openDroppedFile(window.state().lowerPane, second);
+    EXPECT_EQ(window.state().settings.viewMode, 0);
+    EXPECT_TRUE(lowerShows(window));
+    window.shutdown();
+}
+
+} // namespace
+} // namespace tav::test
