@@ -1,5 +1,6 @@
 #include "pane/paint_window.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tav {
@@ -31,6 +32,21 @@ void PaintWindow::fill(const EditBuffer& buffer, const EditBuffer* other, Addres
         }
         otherCount_ = other->read(topAddress, cells, other_.data());
     }
+}
+
+void PaintWindow::fillFacing(const EditBuffer& buffer, Address address, Size count, const EditBuffer& other,
+                             Address otherAddress, Size otherCount) {
+    const Size cells = std::max(count, otherCount);
+    if (own_.size() < cells) {
+        own_.resize(cells);
+    }
+    if (other_.size() < cells) {
+        other_.resize(cells);
+    }
+    cells_ = cells;
+    ownCount_ = buffer.read(address, count, own_.data());
+    hasOther_ = true;
+    otherCount_ = other.read(otherAddress, otherCount, other_.data());
 }
 
 } // namespace tav

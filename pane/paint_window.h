@@ -24,6 +24,11 @@ public:
     // paint, so a pane of steady size allocates only on its first paint.
     void fill(const EditBuffer& buffer, const EditBuffer* other, Address topAddress, Size cells);
 
+    // One row of aligned panes: count bytes at address from buffer, and
+    // otherCount bytes at otherAddress from other, the bytes facing them.
+    void fillFacing(const EditBuffer& buffer, Address address, Size count, const EditBuffer& other,
+                    Address otherAddress, Size otherCount);
+
     [[nodiscard]] Size cells() const { return cells_; }
     // n: the count of valid leading bytes of the pane's own buffer.
     [[nodiscard]] Size ownCount() const { return ownCount_; }

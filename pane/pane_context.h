@@ -4,8 +4,11 @@
 // for the differences, and the state both panes of a window share.
 
 #include "core/buffer_pane.h"
+#include "pane/facing_rows.h"
 #include "settings/settings.h"
 #include "source/types.h"
+
+#include <memory>
 
 namespace tav {
 
@@ -18,6 +21,15 @@ struct SharedPaneState {
     // A pointer drag is selecting in one of the panes: a press in the other
     // pane is ignored until the release.
     bool dragging = false;
+    // While the panes are aligned: their facing rows, the row both show at
+    // the top, and the whole rows the last paint showed. Both panes scroll
+    // by it then, and each pane's topAddress is its first byte there.
+    std::shared_ptr<const FacingRows> facing;
+    Size facingTop = 0;
+    Size facingRowsInView = 1;
+    // The bytes per row facingTop counts rows of: a paint with another
+    // width finds the top row anew from the panes' tops.
+    Size facingBytesPerRow = 0;
 };
 
 struct PaneContext {
@@ -26,6 +38,8 @@ struct PaneContext {
     SharedPaneState& shared;
     // The long part of a command runs: the pane takes no input meanwhile.
     const bool& workRunning;
+    // Which of the two panes this is, for the facing rows of aligned panes.
+    FacingSide side = FacingSide::Upper;
 };
 
 } // namespace tav

@@ -139,8 +139,16 @@ bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton 
     if (button != PointerButton::Left || dragging) {
         return false;
     }
+    return pressPointerOn(pane, hitTestRows(geometry, pane, pane.topAddress, x, y),
+                          columnAt(geometry, x) == ByteColumn::Hex, button, dragging, host, extend);
+}
+
+bool pressPointerOn(BufferPane& pane, Address hit, bool inHex, PointerButton button, bool& dragging,
+                    PaneInputHost& host, bool extend) {
+    if (button != PointerButton::Left || dragging) {
+        return false;
+    }
     host.takeFocus(pane);
-    const Address hit = hitTestRows(geometry, pane, pane.topAddress, x, y);
     if (extend) {
         settleSelectionEnds(pane);
         selectFromAnchor(pane, hit);
@@ -148,7 +156,7 @@ bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton 
         pane.selection = Selection::between(hit, pane.selection.end());
     }
     pane.pointerExtends = extend;
-    pane.editState = columnAt(geometry, x) == ByteColumn::Hex ? EditState::HighNibble : EditState::Character;
+    pane.editState = inHex ? EditState::HighNibble : EditState::Character;
     dragging = true;
     host.refreshStatus();
     return true;
@@ -159,7 +167,13 @@ bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, b
     if (!dragging) {
         return false;
     }
-    const Address hit = hitTestRows(geometry, pane, pane.topAddress, x, y);
+    return movePointerOn(pane, hitTestRows(geometry, pane, pane.topAddress, x, y), dragging, host);
+}
+
+bool movePointerOn(BufferPane& pane, Address hit, bool dragging, PaneInputHost& host) {
+    if (!dragging) {
+        return false;
+    }
     if (pane.pointerExtends) {
         selectFromAnchor(pane, hit);
     } else {
@@ -174,7 +188,14 @@ bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButto
     if (button != PointerButton::Left) {
         return false;
     }
-    const Address hit = hitTestRows(geometry, pane, pane.topAddress, x, y);
+    return releasePointerOn(pane, hitTestRows(geometry, pane, pane.topAddress, x, y), button, dragging, host);
+}
+
+bool releasePointerOn(BufferPane& pane, Address hit, PointerButton button, bool& dragging,
+                      PaneInputHost& host) {
+    if (button != PointerButton::Left) {
+        return false;
+    }
     if (pane.pointerExtends) {
         selectFromAnchor(pane, hit);
     } else {

@@ -89,6 +89,15 @@ bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, b
 bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton button, int x, int y,
                     bool& dragging, PaneInputHost& host);
 
+// The same three for a hit found by the caller (the rows of aligned panes):
+// hit is the byte under the point, inHex whether it lies left of the
+// character column.
+bool pressPointerOn(BufferPane& pane, Address hit, bool inHex, PointerButton button, bool& dragging,
+                    PaneInputHost& host, bool extend = false);
+bool movePointerOn(BufferPane& pane, Address hit, bool dragging, PaneInputHost& host);
+bool releasePointerOn(BufferPane& pane, Address hit, PointerButton button, bool& dragging,
+                      PaneInputHost& host);
+
 // A cursor key: the moving end of the selection goes where caretTarget says
 // (never past the data's ends). Without extend the selection collapses to
 // that one byte; with extend (Shift held) it runs from the anchor to it. The

@@ -128,8 +128,30 @@ char16_t shownCharacter(Byte byte) {
     return u'.';
 }
 
+void composeBandRow(const PaneGeometry& geometry, std::u16string_view text, ComposedRow& row) {
+    row.clear();
+    RowWriter writer(row);
+    const std::int64_t cellWidth = geometry.metrics.cellRect.width;
+    if (geometry.layout.showOffset && geometry.metrics.hexColumnX > 0) {
+        addFiller(writer, 0, geometry.metrics.hexColumnX, cellWidth, OFFSET_SLOT, RunKind::Offset);
+    }
+    const std::int64_t x = geometry.metrics.hexColumnX;
+    if (cellWidth < 1 || x >= geometry.clientWidth) {
+        return;
+    }
+    const ClassSlot slots = classSlotFor(static_cast<std::uint32_t>(RegionClass::Differs));
+    writer.begin(x, slots.hexSlot, RunKind::GapText, RegionClass::Differs);
+    const auto cells = static_cast<std::size_t>((geometry.clientWidth - x + cellWidth - 1) / cellWidth);
+    const std::size_t written = std::min(text.size(), cells);
+    for (std::size_t i = 0; i < written; ++i) {
+        writer.put(text[i]);
+    }
+    writer.putSpaces(cells - written);
+    writer.end();
+}
+
 void composeRow(const EditBuffer& buffer, const PaintWindow& window, const PaneGeometry& geometry,
-                RowCursor& cursor, ComposedRow& row) {
+                RowCursor& cursor, ComposedRow& row, Size shownCells) {
     row.clear();
     RowWriter writer(row);
     const PaneLayout& layout = geometry.layout;
@@ -149,8 +171,10 @@ void composeRow(const EditBuffer& buffer, const PaintWindow& window, const PaneG
     for (Size i = 1; i <= bytesPerRow; ++i) {
         const Address address = cursor.address + (i - 1);
         const Size cell = cursor.firstCell + (i - 1);
-        const bool hasData = cell < ownCount;
-        const RegionClass regionClass = nextClass(buffer, address, cursor.classRun);
+        const bool shown = i - 1 < shownCells;
+        const bool hasData = shown && cell < ownCount;
+        const RegionClass regionClass =
+            shown ? nextClass(buffer, address, cursor.classRun) : RegionClass::Plain;
 
         RegionClass shownClass = regionClass;
         if (window.hasOther() && regionClass == RegionClass::Plain && hasData &&

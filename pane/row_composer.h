@@ -83,8 +83,14 @@ struct RowCursor {
 // classified and coloured. When window has the other buffer's bytes, a Plain
 // byte with data that the other buffer lacks or holds differently shows as
 // Differs; the carried run keeps its own class.
+// Cells from shownCells on are blank and plain (a short row of aligned panes).
 void composeRow(const EditBuffer& buffer, const PaintWindow& window, const PaneGeometry& geometry,
-                RowCursor& cursor, ComposedRow& row);
+                RowCursor& cursor, ComposedRow& row, Size shownCells = ~Size{0});
+
+// A row of aligned panes where this pane has no bytes: no offset, then from
+// the hex column on, in the differences' colours up to the right edge, text
+// (empty on the band's further rows).
+void composeBandRow(const PaneGeometry& geometry, std::u16string_view text, ComposedRow& row);
 
 // Composes the row of an unmapped gap [start, last] into row (cleared first):
 // the offset of its start, then from the hex column on, in the character

@@ -164,6 +164,37 @@ void PanePainter::addRun(Segment& segment, const RowRun& run, std::u16string_vie
     segment.text.append(text);
 }
 
+void PanePainter::paintFacing(QPainter& painter, const PanePaintRequest& request,
+                              const PaneGeometry& geometry) {
+    const EditBuffer& buffer = *request.buffer;
+    const EditBuffer& other = *request.facingOther;
+    const Size perRow = std::max<Size>(geometry.bytesPerRow, 1);
+    Size index = request.facingTop;
+    for (int y = 0; y < request.clientSize.height(); y += cell_.height, ++index) {
+        const FacingRow shown = request.facing->row(request.side, index, perRow);
+        if (shown.past) {
+            composeGapRow(geometry, 0, 0, true, row_);
+        } else if (shown.band) {
+            composeBandRow(geometry, QString::fromStdString(shown.text).toStdU16String(), row_);
+        } else {
+            window_.fillFacing(buffer, buffer.baseAddress + shown.offset, shown.count, other,
+                               other.baseAddress + shown.otherOffset, shown.otherCount);
+            RowCursor cursor{buffer.baseAddress + shown.offset, 0, {}};
+            composeRow(buffer, window_, geometry, cursor, row_, shown.count);
+            if (request.marks.starts != nullptr && !request.marks.starts->empty() &&
+                request.marks.length > 0) {
+                markRow(buffer.baseAddress + shown.offset, request.marks);
+            }
+        }
+        for (const RowRun& run : row_.runs) {
+            Segment& segment = isCharacterColumn(run.kind) ? charSegment_ : hexSegment_;
+            addRun(segment, run, row_.textOf(run), painter, y);
+        }
+        flush(hexSegment_, painter, y);
+        flush(charSegment_, painter, y);
+    }
+}
+
 PaneGeometry PanePainter::paint(QPainter& painter, const PanePaintRequest& request) {
     prepareFont(request.font);
     prepareColors(*request.colors, request.marks);
@@ -174,6 +205,10 @@ PaneGeometry PanePainter::paint(QPainter& painter, const PanePaintRequest& reque
     const PaneGeometry geometry = computeMetrics(cell_, width, request.layout);
     const int rows = rowsInView(height, cell_.height);
     const EditBuffer& buffer = *request.buffer;
+    if (request.facing != nullptr && request.facingOther != nullptr) {
+        paintFacing(painter, request, geometry);
+        return geometry;
+    }
     window_.fill(buffer, request.other, buffer.topAddress, paintWindowCells(rows, geometry.bytesPerRow));
 
     RowCursor cursor{buffer.topAddress, 0, {}};

@@ -5,6 +5,7 @@
 // with the hit test whatever the font's fractional advances are.
 
 #include "core/edit_buffer.h"
+#include "pane/facing_rows.h"
 #include "pane/paint_window.h"
 #include "pane/pane_metrics.h"
 #include "pane/row_composer.h"
@@ -50,6 +51,13 @@ struct PanePaintRequest {
     // Drawn 36 pixels in from the bottom right corner while the buffer is empty.
     QPixmap emptyIcon;
     PaneMarks marks;
+    // Aligned panes: the rows facing the other pane's from row facingTop
+    // on, this pane being side; the bytes differ from facingOther's facing
+    // ones. Null for the pane's own rows.
+    const FacingRows* facing = nullptr;
+    FacingSide side = FacingSide::Upper;
+    Size facingTop = 0;
+    const EditBuffer* facingOther = nullptr;
 };
 
 class PanePainter {
@@ -76,6 +84,7 @@ private:
     void markRow(Address address, const PaneMarks& marks);
     void addRun(Segment& segment, const RowRun& run, std::u16string_view text, QPainter& painter, int y);
     void flush(Segment& segment, QPainter& painter, int y);
+    void paintFacing(QPainter& painter, const PanePaintRequest& request, const PaneGeometry& geometry);
 
     QFont font_;
     bool fontReady_ = false;

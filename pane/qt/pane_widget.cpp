@@ -1,6 +1,7 @@
 #include "pane/qt/pane_widget.h"
 
 #include "core/buffer_pane.h"
+#include "pane/pane_rows.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -138,9 +141,53 @@ bool PaneWidget::isActive() const {
     return host_.isActivePane(pane_);
 }
 
+std::optional<Address> PaneWidget::rowTopFor(Address address) const {
+    const FacingRows* rows = facing();
+    if (rows == nullptr) {
+        return pane_.topAddress;
+    }
+    const Size perRow = std::max<Size>(geometry_.bytesPerRow, 1);
+    const Size offset = address - pane_.baseAddress;
+    const Size row = rows->rowOf(context_.side, offset, perRow);
+    if (row < context_.shared.facingTop) {
+        return std::nullopt;
+    }
+    const Size index = row - context_.shared.facingTop;
+    const FacingRow shown = rows->row(context_.side, row, perRow);
+    // Unsigned arithmetic wraps: the difference from this top is what counts.
+    return pane_.baseAddress + shown.offset - index * perRow;
+}
+
+std::optional<Address> PaneWidget::facingHit(int x, int y) const {
+    const FacingRows* rows = facing();
+    const int cellHeight = std::max(geometry_.metrics.cellRect.height, 1);
+    const Size index = static_cast<Size>(std::max(y, 0) / cellHeight);
+    const FacingRow shown =
+        rows->row(context_.side, context_.shared.facingTop + index, std::max<Size>(geometry_.bytesPerRow, 1));
+    if (shown.past || shown.band) {
+        return std::nullopt;
+    }
+    const Address first = pane_.baseAddress + shown.offset;
+    const Address hit =
+        hitTestRows(geometry_, pane_, first, x, std::max(y, 0) - static_cast<int>(index) * cellHeight);
+    return std::clamp(hit, first, first + shown.count - 1);
+}
+
+void PaneWidget::setFacingTop(std::int64_t row) {
+    const Size count = facing()->rowCount(std::max<Size>(geometry_.bytesPerRow, 1));
+    const auto highest = static_cast<std::int64_t>(count > 0 ? count - 1 : 0);
+    context_.shared.facingTop = static_cast<Size>(std::clamp<std::int64_t>(row, 0, highest));
+    update();
+    host_.paneScrolled(pane_);
+}
+
 QPoint PaneWidget::pointOf(Address address, bool inHexColumn) const {
-    const PanePoint point = tav::pointOf(geometry_, pane_.topAddress, address,
-                                         inHexColumn ? ByteColumn::Hex : ByteColumn::Character);
+    const std::optional<Address> top = rowTopFor(address);
+    if (!top) {
+        return rowsOrigin() + QPoint(0, -geometry_.metrics.cellRect.height);
+    }
+    const PanePoint point =
+        tav::pointOf(geometry_, *top, address, inHexColumn ? ByteColumn::Hex : ByteColumn::Character);
     return rowsOrigin() + QPoint(point.x, point.y);
 }
 
@@ -156,10 +203,15 @@ int PaneWidget::rowHeight() const {
 
 void PaneWidget::setScrollRange(std::uint64_t maximum) {
     scale_ = ScrollScale(maximum);
-    scrollBar_->setRange(0, scale_.barMaximum());
+    if (!barShowsFacing_) {
+        scrollBar_->setRange(0, scale_.barMaximum());
+    }
 }
 
 void PaneWidget::setScrollPosition(std::uint64_t position) {
+    if (barShowsFacing_) {
+        return;
+    }
     placedBarValue_ = scale_.toBar(position);
     scrollBar_->setValue(placedBarValue_);
 }
@@ -187,8 +239,47 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     request.clientSize = client;
     request.emptyIcon = look_.emptyIcon;
     request.marks = marks_;
+    request.facing = facing();
+    request.side = context_.side;
+    request.facingTop = context_.shared.facingTop;
+    request.facingOther = &context_.otherPane;
     geometry_ = painter_.paint(painter, request);
     context_.shared.bytesPerRow = static_cast<int>(std::max<Size>(geometry_.bytesPerRow, 1));
+    if (request.facing != nullptr && geometry_.bytesPerRow != context_.shared.facingBytesPerRow) {
+        // The rows have another width now: the row that holds both tops
+        // (the lower of the two, so a band at the top stays there) is the top.
+        const Size perRow = std::max<Size>(geometry_.bytesPerRow, 1);
+        const Size own = request.facing->rowOf(context_.side, pane_.topAddress - pane_.baseAddress, perRow);
+        const FacingSide otherSide =
+            context_.side == FacingSide::Upper ? FacingSide::Lower : FacingSide::Upper;
+        const Size other = request.facing->rowOf(
+            otherSide, context_.otherPane.topAddress - context_.otherPane.baseAddress, perRow);
+        context_.shared.facingTop = std::min(own, other);
+        context_.shared.facingBytesPerRow = geometry_.bytesPerRow;
+        update();
+        host_.paneScrolled(pane_);
+    }
+    if (request.facing != nullptr) {
+        // The bar counts the facing rows both panes scroll through.
+        context_.shared.facingRowsInView = wholeRowsInView();
+        const Size rows = request.facing->rowCount(geometry_.bytesPerRow);
+        facingScale_ = ScrollScale(rows > 0 ? rows - 1 : 0);
+        barShowsFacing_ = true;
+        scrollBar_->setRange(0, facingScale_.barMaximum());
+        placedBarValue_ = facingScale_.toBar(context_.shared.facingTop);
+        scrollBar_->setValue(placedBarValue_);
+        scrollBar_->setPageStep(static_cast<int>(std::clamp<Size>(wholeRowsInView(), 1, 1 << 20)));
+        if (isActive()) {
+            paintCaret(painter, client);
+        }
+        return;
+    }
+    if (barShowsFacing_) {
+        barShowsFacing_ = false;
+        scrollBar_->setRange(0, scale_.barMaximum());
+        placedBarValue_ = scale_.toBar(pane_.scrollPositionOf(pane_.topAddress));
+        scrollBar_->setValue(placedBarValue_);
+    }
     // A page is the whole rows in view, for the thumb's length as for the
     // page actions.
     const Size pageUnits =
@@ -256,7 +347,8 @@ void PaneWidget::paintCaret(QPainter& painter, const QSize& client) {
     // selected digit it stands on (and look like the other digit selected).
     Rect cell;
     const int rows = rowsInView(client.height(), geometry_.metrics.cellRect.height);
-    if (caretCell(geometry_, pane_.topAddress, rows, pane_.selection.start(), pane_.editState, cell)) {
+    const std::optional<Address> top = rowTopFor(pane_.selection.start());
+    if (top && caretCell(geometry_, *top, rows, pane_.selection.start(), pane_.editState, cell)) {
         const int bar = std::clamp(cell.height / 6, 2, cell.height);
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
@@ -355,6 +447,14 @@ void PaneWidget::mousePressEvent(QMouseEvent* event) {
     // While the button is down every pointer event comes to this pane, also
     // outside it (the toolkit's implicit grab), until the release.
     const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+    if (facing() != nullptr) {
+        // A press on a band (no bytes of this pane there) selects nothing.
+        if (const std::optional<Address> hit = facingHit(point.x(), point.y())) {
+            pressPointerOn(pane_, *hit, columnAt(geometry_, point.x()) == ByteColumn::Hex, button,
+                           context_.shared.dragging, host_, extend);
+        }
+        return;
+    }
     pressPointer(pane_, geometry_, button, point.x(), point.y(), context_.shared.dragging, host_, extend);
 }
 
@@ -363,6 +463,12 @@ void PaneWidget::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint() - rowsOrigin();
+    if (facing() != nullptr) {
+        if (const std::optional<Address> hit = facingHit(point.x(), point.y())) {
+            movePointerOn(pane_, *hit, context_.shared.dragging, host_);
+        }
+        return;
+    }
     movePointer(pane_, geometry_, point.x(), point.y(), context_.shared.dragging, host_);
 }
 
@@ -374,6 +480,16 @@ void PaneWidget::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint() - rowsOrigin();
     const PointerButton button =
         event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Other;
+    if (facing() != nullptr) {
+        const std::optional<Address> hit = facingHit(point.x(), point.y());
+        if (hit || button != PointerButton::Left) {
+            releasePointerOn(pane_, hit.value_or(pane_.selection.end()), button, context_.shared.dragging,
+                             host_);
+        } else {
+            context_.shared.dragging = false;
+        }
+        return;
+    }
     releasePointer(pane_, geometry_, button, point.x(), point.y(), context_.shared.dragging, host_);
 }
 
@@ -398,6 +514,10 @@ void PaneWidget::scrollByWheel(int angleDelta) {
     wheelRemainder_ -= notches * WHEEL_NOTCH;
     // Turning the wheel away from the user (a positive delta) moves up.
     const std::int64_t lines = -static_cast<std::int64_t>(notches) * QApplication::wheelScrollLines();
+    if (facing() != nullptr) {
+        setFacingTop(static_cast<std::int64_t>(context_.shared.facingTop) + lines);
+        return;
+    }
     scrollPaneByLines(pane_, lines, rowStep());
     update();
     host_.paneScrolled(pane_);
@@ -488,6 +608,34 @@ void PaneWidget::scrollBarAction(int action) {
         code = ScrollCode::ThumbPosition;
         break;
     default:
+        return;
+    }
+    if (facing() != nullptr) {
+        const auto top = static_cast<std::int64_t>(context_.shared.facingTop);
+        const auto page = static_cast<std::int64_t>(wholeRowsInView());
+        switch (code) {
+        case ScrollCode::LineUp:
+            setFacingTop(top - 1);
+            break;
+        case ScrollCode::LineDown:
+            setFacingTop(top + 1);
+            break;
+        case ScrollCode::PageUp:
+            setFacingTop(top - page);
+            break;
+        case ScrollCode::PageDown:
+            setFacingTop(top + page);
+            break;
+        case ScrollCode::Top:
+            setFacingTop(0);
+            break;
+        case ScrollCode::Bottom:
+            setFacingTop(std::numeric_limits<std::int64_t>::max());
+            break;
+        default:
+            setFacingTop(static_cast<std::int64_t>(facingScale_.fromBar(scrollBar_->sliderPosition())));
+            break;
+        }
         return;
     }
     // The slider has already moved for the action; the position it reports

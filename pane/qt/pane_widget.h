@@ -17,6 +17,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 #include <string>
@@ -119,6 +120,17 @@ protected:
 
 private:
     void scrollBarAction(int action);
+    // Aligned panes: the facing rows both panes show, or null.
+    [[nodiscard]] const FacingRows* facing() const { return context_.shared.facing.get(); }
+    // The top to count address's row from as if the rows ran on from it
+    // bytesPerRow apart: with the facing rows, one such that address lands
+    // on the row that shows it; none when that row is not in view.
+    [[nodiscard]] std::optional<Address> rowTopFor(Address address) const;
+    // The byte under (x, y) of the facing rows, in rows coordinates; none
+    // on a band or past the last row.
+    [[nodiscard]] std::optional<Address> facingHit(int x, int y) const;
+    // Moves the shared facing top to row (held to the rows there are).
+    void setFacingTop(std::int64_t row);
     void scrollByWheel(int angleDelta);
     [[nodiscard]] const QFont& currentFont() const;
     [[nodiscard]] Size rowStep() const;
@@ -146,6 +158,9 @@ private:
     int placedBarValue_ = 0;
     std::vector<FieldShade> shades_;
     PaneMarks marks_;
+    // The facing rows' scale while the bar counts them, not the buffer's units.
+    ScrollScale facingScale_;
+    bool barShowsFacing_ = false;
 };
 
 } // namespace tav
