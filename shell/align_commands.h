@@ -6,6 +6,7 @@
 
 #include "align/alignment.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tav {
@@ -18,6 +19,9 @@ class UserInterface;
 // alignment keeps the one before. True when the panes are aligned.
 bool alignPanes(AppState& state, UserInterface& ui);
 void unalignPanes(AppState& state);
+// The panes show the alignment's facing rows (gap bands where a side has
+// no bytes), or their own rows again without one.
+void showAlignmentInPanes(AppState& state);
 
 // Whether either pane changed since the panes were aligned.
 [[nodiscard]] bool alignmentIsStale(const AppState& state);
@@ -29,6 +33,23 @@ void unalignPanes(AppState& state);
 // A stale alignment is offered to be made again first. Returns non-zero
 // when a difference was selected.
 int stepAlignedDifference(AppState& state, UserInterface& ui, bool next);
+
+// View > Align Panes and View > Unalign, as the menus run them: the views
+// beside the panes follow.
+int alignPanesCommand(AppState& state, UserInterface& ui);
+int unalignPanesCommand(AppState& state, UserInterface& ui);
+
+// The difference at index of the alignment selected in both panes, each
+// showing its own side of it, and scrolled to. 0 when there is none there.
+int showAlignedDifference(AppState& state, UserInterface& ui, std::size_t index);
+
+// Take Upper (fromUpper) or Take Lower: the other pane's bytes of the
+// difference at index become this pane's, as one patch that Undo takes
+// back, and the difference leaves the alignment. Where the two sides differ
+// in length that needs bytes inserted or deleted, which the panes cannot do:
+// refused with a message saying so. A stale alignment is offered to be made
+// again first. Non-zero when the bytes were copied.
+int takeAlignedDifference(AppState& state, UserInterface& ui, std::size_t index, bool fromUpper);
 
 // One line of the differences list: KIND, the upper address and length, the
 // lower address and length, tab-separated, numbers in upper-case hex.

@@ -83,9 +83,20 @@ struct AppState {
     // The last Align Panes, until Unalign; none while the panes are compared
     // byte for byte at equal addresses.
     std::optional<PaneAlignment> alignment;
+    // Counts every change of the alignment (made, updated, dropped), so the
+    // differences panel refills only when it changed.
+    std::uint64_t alignmentChanges = 0;
     // View > Link Panes: while the differences show, the panes scroll
     // together by address (see pane_link.h).
     bool linkPanes = true;
+    // What the aligned panes were last brought to: each pane's top and the
+    // active pane's caret, so that only a change moves the facing rows.
+    struct FacingFollow {
+        Address upperTop = ~Address{0};
+        Address lowerTop = ~Address{0};
+        const BufferPane* caretPane = nullptr;
+        Address caret = 0;
+    } facingFollow;
 
     // The inspector panel shows; it is refreshed with the status row only then.
     bool inspectorShown = false;
@@ -98,6 +109,7 @@ struct AppState {
     bool mapShown = false;
     bool selectionPanelShown = false;
     bool disassemblyPanelShown = false;
+    bool differencesPanelShown = false;
     // The state file that remembers them; empty (the batch mode) keeps nothing.
     std::string stateFilePath;
     // The program names saved into without a question this session, each
@@ -150,7 +162,8 @@ struct AppState {
     }
     // What the pane showing buffer reads and writes of the window.
     [[nodiscard]] PaneContext paneContext(const BufferPane& buffer) {
-        return {settings, otherPane(buffer), panes, workRunning};
+        return {settings, otherPane(buffer), panes, workRunning,
+                &buffer == &upperPane ? FacingSide::Upper : FacingSide::Lower};
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include "shell/align_commands.h"
 #include "shell/analysis_commands.h"
 #include "shell/data_commands.h"
 #include "shell/find_all_command.h"
@@ -75,6 +76,14 @@ int findAll(AppState& state, UserInterface& ui) {
 
 bool differencesShown(const AppState& state, const UserInterface&) {
     return state.settings.showDiffs != 0;
+}
+
+bool neitherIsAProcess(const AppState& state, const UserInterface&) {
+    return !state.upperPane.isProcess() && !state.lowerPane.isProcess();
+}
+
+bool panesAligned(const AppState& state, const UserInterface&) {
+    return state.alignment.has_value();
 }
 
 bool linkPanesOn(const AppState& state) {
@@ -362,6 +371,22 @@ constexpr CommandRow ROWS[] = {
      .enabled = differencesShown,
      .checked = linkPanesOn,
      .run = toggleLinkPanesCommand},
+    {.command = AlignPanes,
+     .label = "&Align Panes",
+     .menu = Menu::View,
+     .enabled = neitherIsAProcess,
+     .run = alignPanesCommand},
+    {.command = Unalign,
+     .label = "&Unalign",
+     .menu = Menu::View,
+     .enabled = panesAligned,
+     .run = unalignPanesCommand},
+    {.command = DifferencesPanel,
+     .label = "Differences Lis&t",
+     .menu = Menu::View,
+     .besideWork = true,
+     .checked = shownView<View::DifferencesPanel>,
+     .run = toggleDifferencesPanelCommand},
     {.command = LargerFont,
      .label = "&Larger Font",
      .menu = Menu::View,

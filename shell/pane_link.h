@@ -23,7 +23,15 @@ int toggleLinkPanesCommand(AppState& state, UserInterface& ui);
 void restoreLinkPanes(AppState& state);
 
 // The other pane's top goes where leader's is, when the panes scroll
-// together and it is not there yet. True when it moved.
+// together and it is not there yet. Aligned panes instead show their facing
+// rows from the shared top row: a top that leader's own moves (keys, a
+// command) put elsewhere brings that row to the top, a caret moved out of
+// view is followed, and both panes' tops become their first bytes there.
+// True when a top moved.
 bool followLinkedPane(AppState& state, const BufferPane& leader);
+
+// Aligned panes: row becomes the shared top row as it is, the panes' tops
+// and carets where they are now taken as followed.
+void placeFacingTop(AppState& state, Size row);
 
 } // namespace tav

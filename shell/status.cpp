@@ -50,7 +50,8 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
     if (state.structureShown) {
         ui.refreshStructure();
     }
-    if (state.mapShown || state.selectionPanelShown || state.disassemblyPanelShown || state.resultsShown) {
+    if (state.mapShown || state.selectionPanelShown || state.disassemblyPanelShown || state.resultsShown ||
+        state.differencesPanelShown) {
         ui.refreshViews();
     }
     noteJournalProblem(state, ui);

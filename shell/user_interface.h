@@ -19,7 +19,7 @@ namespace tav {
 struct ProcessPick;
 
 // The views beside the panes that View switches (see view_panels.h).
-enum class View { Map, SelectionPanel, DisassemblyPanel, Results };
+enum class View { Map, SelectionPanel, DisassemblyPanel, Results, DifferencesPanel };
 
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 // Warning: a question about a risk to the user's data, which Yes takes. The

@@ -17,6 +17,7 @@ constexpr ViewPlace VIEWS[] = {
     {View::SelectionPanel, &AppState::selectionPanelShown, SELECTION_PANEL_STATE_KEY},
     {View::DisassemblyPanel, &AppState::disassemblyPanelShown, DISASSEMBLY_PANEL_STATE_KEY},
     {View::Results, &AppState::resultsShown, RESULTS_PANEL_STATE_KEY},
+    {View::DifferencesPanel, &AppState::differencesPanelShown, DIFFERENCES_PANEL_STATE_KEY},
 };
 
 constexpr bool viewsInOrder() {
@@ -91,6 +92,10 @@ std::optional<std::uint32_t> colourOfText(std::string_view text) {
         colour = colour << 4 | static_cast<std::uint32_t>(value);
     }
     return colour;
+}
+
+int toggleDifferencesPanelCommand(AppState& state, UserInterface& ui) {
+    return toggleView(state, ui, View::DifferencesPanel);
 }
 
 void restoreViews(AppState& state, UserInterface& ui) {

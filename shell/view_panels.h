@@ -21,6 +21,7 @@ inline constexpr std::string_view RESULTS_PANEL_STATE_KEY = "results panel";
 // The colour Find All's matches are marked in, "#RRGGBB"; read at start-up,
 // never written, so the file holds it only when the user put it there.
 inline constexpr std::string_view MATCH_COLOUR_STATE_KEY = "match colour";
+inline constexpr std::string_view DIFFERENCES_PANEL_STATE_KEY = "differences panel";
 
 [[nodiscard]] bool viewShown(const AppState& state, View view);
 
@@ -29,6 +30,8 @@ int toggleMapCommand(AppState& state, UserInterface& ui);
 int toggleSelectionPanelCommand(AppState& state, UserInterface& ui);
 int toggleDisassemblyPanelCommand(AppState& state, UserInterface& ui);
 int toggleResultsPanelCommand(AppState& state, UserInterface& ui);
+// View > Differences List: the aligned differences, docked at the right.
+int toggleDifferencesPanelCommand(AppState& state, UserInterface& ui);
 
 // Shows or hides a view, and the state file remembers it.
 void setViewShown(AppState& state, UserInterface& ui, View view, bool shown);

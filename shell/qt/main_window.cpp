@@ -1370,7 +1370,8 @@ void MainWindow::refreshStatus() {
 }
 
 void MainWindow::paneScrolled(BufferPane& pane) {
-    if (followLinkedPane(state_, pane)) {
+    // Aligned panes share their top row: the other one repaints from it.
+    if (followLinkedPane(state_, pane) || state_.panes.facing) {
         paneWidgetOf(state_.otherPane(pane))->update();
     }
 }

@@ -3,6 +3,8 @@
 #include "pane/qt/pane_widget.h"
 #include "shell/analysis_commands.h"
 #include "shell/find_all_command.h"
+#include "shell/align_commands.h"
+#include "shell/qt/differences_dock.h"
 #include "shell/qt/disassembly_dock.h"
 #include "shell/qt/display_resources.h"
 #include "shell/qt/map_strip.h"
@@ -62,6 +64,28 @@ SideViews::SideViews(Window window, AppState& state, UserInterface& ui)
             window_.runCommand(Command::DisassemblyPanel);
         }
     });
+    differencesDock_ = new DifferencesDock(window_.main);
+    differencesDock_->hide();
+    connect(differencesDock_, &DifferencesDock::closeRequested, this, [this] {
+        if (state_.differencesPanelShown) {
+            window_.runCommand(Command::DifferencesPanel);
+        }
+    });
+    connect(differencesDock_, &DifferencesDock::alignRequested, this,
+            [this] { window_.runCommand(Command::AlignPanes); });
+    connect(differencesDock_, &DifferencesDock::differencePicked, this, [this](std::size_t index) {
+        if (!state_.workRunning) {
+            showAlignedDifference(state_, ui_, index);
+            ui_.repaintPanes();
+        }
+    });
+    connect(differencesDock_, &DifferencesDock::takeRequested, this,
+            [this](std::size_t index, bool fromUpper) {
+                if (!state_.workRunning) {
+                    takeAlignedDifference(state_, ui_, index, fromUpper);
+                    refreshDifferences(false);
+                }
+            });
     connect(disassemblyDock_, &DisassemblyDock::architectureChanged, this,
             [this] { refreshDisassembly(true); });
     connect(disassemblyDock_, &DisassemblyDock::instructionPicked, this,
@@ -99,7 +123,8 @@ void SideViews::dock(QDockWidget* panel) {
     bool tabbed = false;
     for (QDockWidget* other :
          {window_.inspector, static_cast<QDockWidget*>(selectionDock_),
-          static_cast<QDockWidget*>(disassemblyDock_), static_cast<QDockWidget*>(resultsDock_)}) {
+          static_cast<QDockWidget*>(disassemblyDock_), static_cast<QDockWidget*>(resultsDock_),
+          static_cast<QDockWidget*>(differencesDock_)}) {
         if (other != nullptr && other != panel && !other->isHidden() && !other->isFloating()) {
             window_.main->tabifyDockWidget(other, panel);
             tabbed = true;
@@ -139,6 +164,14 @@ void SideViews::show(View view, bool shown) {
             refreshSelection();
         } else {
             selectionDock_->hide();
+        }
+        break;
+    case View::DifferencesPanel:
+        if (shown) {
+            dock(differencesDock_);
+            refreshDifferences(true);
+        } else {
+            differencesDock_->hide();
         }
         break;
     case View::DisassemblyPanel:
@@ -230,6 +263,20 @@ void SideViews::refresh() {
         refreshResults();
     }
     markMatches(false);
+    if (state_.differencesPanelShown) {
+        refreshDifferences(false);
+    }
+}
+
+void SideViews::refreshDifferences(bool anew) {
+    const bool stale = alignmentIsStale(state_);
+    if (!anew && differencesShown_ == state_.alignmentChanges && differencesStale_ == stale) {
+        return;
+    }
+    differencesShown_ = state_.alignmentChanges;
+    differencesStale_ = stale;
+    differencesDock_->showAlignment(state_.alignment ? &state_.alignment->alignment : nullptr,
+                                    state_.upperPane.baseAddress, state_.lowerPane.baseAddress, stale);
 }
 
 void SideViews::refreshMaps() {

@@ -25,6 +25,7 @@ class QWidget;
 
 namespace tav {
 
+class DifferencesDock;
 class DisassemblyDock;
 class MapStrip;
 class PaneWidget;
@@ -60,12 +61,14 @@ public:
     [[nodiscard]] SelectionDock* selectionDock() const { return selectionDock_; }
     [[nodiscard]] DisassemblyDock* disassemblyDock() const { return disassemblyDock_; }
     [[nodiscard]] ResultsDock* resultsDock() const { return resultsDock_; }
+    [[nodiscard]] DifferencesDock* differencesDock() const { return differencesDock_; }
 
 private:
     void dock(QDockWidget* panel);
     void refreshMaps();
     void refreshSelection();
     void refreshDisassembly(bool anew);
+    void refreshDifferences(bool anew);
     void moveView(PaneSlot slot, Address address);
     void computeSelection();
     // The results panel's heading and rows for the list of resultsSlot_.
@@ -85,6 +88,7 @@ private:
     ResultsDock* resultsDock_ = nullptr;
     // The pane whose matches the results panel lists: the active one.
     PaneSlot resultsSlot_ = PaneSlot::Upper;
+    DifferencesDock* differencesDock_ = nullptr;
     QTimer* follow_ = nullptr;
 
     // What the panels last showed, so a refresh that changes nothing for
@@ -98,6 +102,10 @@ private:
     };
     Shown selectionShown_;
     Shown disassemblyShown_;
+    // The alignment the differences panel lists: its change count and
+    // whether it was stale.
+    std::uint64_t differencesShown_ = ~std::uint64_t{0};
+    bool differencesStale_ = false;
 };
 
 } // namespace tav

@@ -302,8 +302,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(textsOf(*view),
               (QStringList{"&Inspector", "&Structure", "Ma&p", "Selecti&on", "&Disassembly", "&Results",
-                           "Scan &Values", "-", "Lin&k Panes", "-", "&Larger Font", "S&maller Font",
-                           "&Normal Font"}));
+                           "Scan &Values", "-", "Lin&k Panes", "&Align Panes", "&Unalign",
+                           "Differences Lis&t", "-", "&Larger Font", "S&maller Font", "&Normal Font"}));
     QMenu* tools = topMenu(*window, QStringLiteral("Tools"));
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(textsOf(*tools), (QStringList{"&Scan Values"}));
