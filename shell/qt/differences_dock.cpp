@@ -22,7 +22,7 @@ QString hexText(std::uint64_t value) {
 DifferencesDock::DifferencesDock(QWidget* parent) : QDockWidget(tr("Differences"), parent) {
     setObjectName(QStringLiteral("differencesDock"));
     auto* body = new QWidget(this);
-    body->setMinimumWidth(400);
+    body->setMinimumWidth(360);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
     note_ = new QLabel(body);
@@ -103,6 +103,9 @@ void DifferencesDock::showAlignment(const Alignment* alignment, Address upperBas
         table_->setItem(row, 2, new QTableWidgetItem(hexText(difference.upperLength)));
         table_->setItem(row, 3, new QTableWidgetItem(hexText(lowerBase + difference.lower)));
         table_->setItem(row, 4, new QTableWidgetItem(hexText(difference.lowerLength)));
+    }
+    for (int column = 0; column < 4; ++column) {
+        table_->resizeColumnToContents(column);
     }
     if (picked >= 0 && picked < table_->rowCount()) {
         table_->selectRow(picked);

@@ -23,6 +23,7 @@
 #include "shell/qt/map_strip.h"
 #include "shell/qt/progress_row.h"
 #include "shell/qt/selection_dock.h"
+#include "shell/qt/differences_dock.h"
 #include "shell/qt/disassembly_dock.h"
 #include "shell/qt/side_views.h"
 #include "shell/qt/results_dock.h"
@@ -432,6 +433,7 @@ int MainWindow::inspectorWidth() const {
           static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->selectionDock() : nullptr),
           static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->disassemblyDock() : nullptr),
           static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->resultsDock() : nullptr),
+          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->differencesDock() : nullptr),
           static_cast<const QDockWidget*>(scanDock_)}) {
         if (dock == nullptr || !dock->isVisibleTo(this) || dock->isFloating()) {
             continue;
