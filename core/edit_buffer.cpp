@@ -215,6 +215,11 @@ bool EditBuffer::close() {
         patches_.clear();
         placement_ = 0;
         layout_ = ElfLayout();
+        moved_ = false;
+        edits_.clear();
+        pieces_.clear();
+        addedTop_ = 0;
+        patchesBeforeMove_ = 0;
     }
     noteWholeChange();
     redoSteps_.clear();
@@ -243,6 +248,9 @@ Size EditBuffer::read(Address address, Size length, Byte* destination) const {
 
 EditBuffer::SpanRead EditBuffer::readSpan(Address address, Size length, Byte* destination,
                                           Size longestGap) const {
+    if (moved_) {
+        return readMoved(address, length, destination);
+    }
     if (!isProcess() && layout_.empty()) {
         return readFlat(address, length, destination);
     }
@@ -318,6 +326,9 @@ void EditBuffer::keepSearchMemo(std::unique_ptr<SearchMemo> memo) const {
 }
 
 bool EditBuffer::appendPatch(Patch patch) {
+    if (moved_) {
+        return writeMoved(std::move(patch));
+    }
     const Address address = patch.address;
     const Size length = patch.length;
 
@@ -332,7 +343,7 @@ bool EditBuffer::appendPatch(Patch patch) {
     }
     noteChange(address, length);
     size = sizeReaching(address, length);
-    redoSteps_.clear();
+    clearRedoSteps();
     if (observer_ != nullptr) {
         observer_->patchAdded(*this, patches_.newest());
     }
@@ -369,6 +380,21 @@ bool EditBuffer::addPatches(std::vector<Patch>&& patches) {
     if (patches.empty()) {
         return true;
     }
+    if (moved_) {
+        // Each lands where the layout puts it, one after the other: the
+        // fast laying by address knows nothing of moved bytes.
+        for (Patch& patch : patches) {
+            if (patch.length > 0 && patch.bytes.empty()) {
+                return false;
+            }
+        }
+        for (Patch& patch : patches) {
+            if (!writeMoved(std::move(patch))) {
+                return false;
+            }
+        }
+        return true;
+    }
     const Size sizeBeforeAll = size;
     for (Patch& patch : patches) {
         patch.sizeBefore = size;
@@ -389,7 +415,7 @@ bool EditBuffer::addPatches(std::vector<Patch>&& patches) {
         size = sizeBeforeAll;
         return false;
     }
-    redoSteps_.clear();
+    clearRedoSteps();
     if (patches_.count() - before > REMEMBERED_CHANGES) {
         noteWholeChange();
     } else {
@@ -437,6 +463,9 @@ Size EditBuffer::sizeReaching(Address address, Size length) const {
 }
 
 bool EditBuffer::undo() {
+    if (moved_) {
+        return undoMoved();
+    }
     if (patches_.empty()) {
         return false;
     }
@@ -481,11 +510,46 @@ bool EditBuffer::undo() {
 }
 
 bool EditBuffer::undoAll() {
-    if (patches_.empty()) {
+    if (!hasPatches()) {
         return false;
     }
     aboutToDropPatches();
     const Size sizeAfter = size;
+    const bool wasMoved = moved_;
+    if (moved_) {
+        replayMoves(edits_, true);
+        // The layout and its edits go aside whole with the patches: the
+        // first edit's size is the size before any move.
+        size = patchesBeforeMove_ > 0 ? patches_[0].sizeBefore : edits_.front().sizeBefore;
+        std::unique_ptr<MovedState> aside;
+        std::unique_ptr<PatchList> list;
+        try {
+            aside = std::make_unique<MovedState>();
+            list = std::make_unique<PatchList>();
+            redoSteps_.reserve(redoSteps_.size() + 1);
+        } catch (const std::bad_alloc&) {
+            aside = nullptr;
+        }
+        const std::unique_lock lock(changeLock_);
+        if (aside != nullptr) {
+            swapMovedState(*aside);
+            list->swap(patches_);
+            redoSteps_.push_back(RedoStep{{}, std::move(list), sizeAfter, {}, std::move(aside)});
+        } else {
+            patches_.clear();
+            moved_ = false;
+            edits_.clear();
+            pieces_.clear();
+            addedTop_ = 0;
+            patchesBeforeMove_ = 0;
+            redoSteps_.clear();
+        }
+    }
+    if (wasMoved) {
+        noteWholeChange();
+        patchesReplaced();
+        return true;
+    }
     size = patches_[0].sizeBefore;
     // The whole list is set aside as it is, so that Undo All and its Redo
     // cost nothing for a million patches. Without the memory for that the
@@ -513,11 +577,25 @@ bool EditBuffer::redo() {
     if (redoSteps_.empty()) {
         return false;
     }
+    if (!redoSteps_.back().edits.empty()) {
+        return redoMoved();
+    }
     if (RedoStep& whole = redoSteps_.back(); whole.whole != nullptr) {
         // Right after the Undo All: no edit came since, or the step would be gone.
         {
             const std::unique_lock lock(changeLock_);
             patches_.swap(*whole.whole);
+            if (whole.wholeMoved != nullptr) {
+                swapMovedState(*whole.wholeMoved);
+            }
+        }
+        if (moved_) {
+            noteWholeChange();
+            size = whole.sizeAfter;
+            redoSteps_.pop_back();
+            patchesReplaced();
+            replayMoves(edits_, false);
+            return true;
         }
         noteWholeChange();
         size = whole.sizeAfter;
@@ -586,8 +664,19 @@ std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, 
     // rather than drop it.
     std::deque<std::vector<Byte>> cutPatches;
     std::vector<ByteRun> runs;
-    runs.reserve(patches_.count());
-    for (const Patch& patch : patches_) {
+    SaveRequest request;
+    if (moved_) {
+        try {
+            layMovedSave(request, runs, cutPatches);
+        } catch (const std::bad_alloc&) {
+            error = "There is not enough memory to lay out the saved file";
+            return nullptr;
+        }
+    } else {
+        runs.reserve(patches_.count());
+    }
+    for (std::size_t index = 0; !moved_ && index < patches_.count(); ++index) {
+        const Patch& patch = patches_[index];
         if (patch.length == 0) {
             continue;
         }
@@ -615,7 +704,6 @@ std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, 
     }
     // Another kind of source (one held in memory) has no file to copy.
     const auto* original = dynamic_cast<const FileSource*>(source_.get());
-    SaveRequest request;
     request.progress = progress;
     request.way = way;
     if (original != nullptr && !original->isBlockDevice()) {
@@ -628,6 +716,36 @@ std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, 
         *problem = result.problem;
     }
     return std::move(result.saved);
+}
+
+void EditBuffer::layMovedSave(SaveRequest& request, std::vector<ByteRun>& runs,
+                              std::deque<std::vector<Byte>>& turned) const {
+    // The source's stretches are copied to where the layout puts them, and
+    // every patch that shows is written at its shown offset. A fill that
+    // shows from inside its pattern is written with the pattern turned.
+    request.moved = true;
+    request.length = size;
+    const Size sourceLength = source_ != nullptr ? source_->length() : 0;
+    pieces_.forEach(0, size, [&](Size position, Address start, Size count) {
+        const Address offset = start - placement_;
+        if (start >= placement_ && offset < sourceLength) {
+            request.stretches.push_back({offset, position, std::min(count, sourceLength - offset)});
+        }
+        patches_.forEachVisible(start, count, [&](Size at, const Patch& patch, Size skip, Size shown) {
+            const Size period = patch.bytes.size();
+            if (!patch.repeats()) {
+                runs.push_back({position + at, shown, patch.bytes.data() + skip, shown});
+            } else if (skip % period == 0) {
+                runs.push_back({position + at, shown, patch.bytes.data(), period});
+            } else {
+                std::vector<Byte>& pattern = turned.emplace_back(static_cast<std::size_t>(period));
+                patch.copyBytes(skip, period, pattern.data());
+                runs.push_back({position + at, shown, pattern.data(), period});
+            }
+            return true;
+        });
+        return true;
+    });
 }
 
 bool EditBuffer::takeSavedFile(std::unique_ptr<FileSource> saved, const std::string& path,
@@ -913,7 +1031,16 @@ RegionClass EditBuffer::classify(Address address, Size& run) const {
         // runs backwards (end below start): no answer for that byte.
         run = start < address ? LONGEST_RUN_PAST_SELECTION : 0;
     }
-    if (patches_.classify(address, run)) {
+    if (moved_) {
+        if (address >= baseAddress && address - baseAddress < size) {
+            Size left = 0;
+            const Address layer = pieces_.pieceAt(address - baseAddress, left);
+            run = std::min(run, left);
+            if (layer - addedBase() < (Address{1} << 63U) || patches_.classify(layer, run)) {
+                return RegionClass::Patched; // inserted, or patched beneath
+            }
+        }
+    } else if (patches_.classify(address, run)) {
         return RegionClass::Patched;
     }
     for (const Bookmark& bookmark : bookmarks) {

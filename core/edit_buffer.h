@@ -4,8 +4,10 @@
 // edits; only saveToFile and patchProcess move the patches into a real file
 // or into the process.
 
+#include "core/layout_move.h"
 #include "core/patch_list.h"
 #include "core/patch_observer.h"
+#include "core/piece_tree.h"
 #include "core/search_memo.h"
 #include "core/selection.h"
 #include "source/elf_sections.h"
@@ -17,6 +19,7 @@
 #include "source/types.h"
 #include "source/work_progress.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -146,6 +149,42 @@ public:
     bool redo();
     [[nodiscard]] bool canRedo() const { return !redoSteps_.empty(); }
 
+    // Inserts length bytes before the byte at address (at baseAddress +
+    // size: after the last byte); everything from address on moves up by
+    // length. Only a file's buffer can grow or shrink this way: elsewhere,
+    // and for an address outside the data, false with the reason in
+    // lastError(). joinsPrevious as for addPatch. Undo takes it back.
+    bool insertBytes(Address address, Size length, const Byte* bytes, bool joinsPrevious = false);
+    bool insertBytes(Address address, std::vector<Byte>&& bytes, bool joinsPrevious = false);
+    // Deletes the length bytes at address; everything after them moves down.
+    // False, with the reason in lastError(), as for insertBytes and for a
+    // range that passes the end of the data.
+    bool deleteBytes(Address address, Size length, bool joinsPrevious = false);
+    // Why this buffer cannot insert or delete bytes; empty when it can.
+    [[nodiscard]] std::string whyLayoutIsFixed() const;
+    // True once bytes were inserted or deleted (and not all taken back):
+    // addresses no longer match the source's offsets, and the patches lie
+    // in the layers beneath the layout (see forEachEdit).
+    [[nodiscard]] bool layoutMoved() const { return moved_; }
+    // Calls visit(edit) for the edits that make the buffer's bytes from its
+    // source, oldest first, in shown addresses as they were when each was
+    // made (see BufferEdit): a record of them replays to the same bytes.
+    template <typename Visit> void forEachEdit(Visit visit) const;
+    // Calls visit(position, sourceOffset, count, fromSource) for the stretches
+    // of the shown data in order: count bytes at position (from baseAddress)
+    // that are the source's bytes from sourceOffset on, as the patches
+    // beneath leave them (fromSource), or bytes inserted or grown
+    // past the source's end (not fromSource; sourceOffset is then
+    // meaningless). One stretch for a buffer whose layout never moved.
+    template <typename Visit> void forEachStretch(Visit visit) const;
+    // Calls visit(position, patch, skip, count) where a patch shows in the
+    // length bytes at address, in rising order, as PatchList::forEachVisible
+    // does, in shown addresses whether the layout moved or not: count bytes
+    // of patch from its byte skip on show at address + position.
+    template <typename Visit> void forEachShownPatch(Address address, Size length, Visit visit) const;
+    // Tells follower (null: nobody) of every move of the addresses from now on.
+    void setLayoutFollower(LayoutFollower* follower) { follower_ = follower; }
+
     // Commit of a file buffer: writes source + patches to path through a
     // temporary file and a rename; the saved file becomes the source. On
     // failure nothing is lost: the buffer and the target stay as they were.
@@ -246,7 +285,8 @@ public:
     // that is killed or ends without the user's word.
     void setPatchObserver(PatchObserver* observer) { observer_ = observer; }
 
-    [[nodiscard]] bool hasPatches() const { return !patches_.empty(); }
+    // True while anything differs from the source: a patch, or a move of the layout.
+    [[nodiscard]] bool hasPatches() const { return !patches_.empty() || moved_; }
     [[nodiscard]] const PatchList& patches() const { return patches_; }
     // The whole name, or the text after its last '/'.
     [[nodiscard]] std::string displayName(bool whole) const;
@@ -301,10 +341,44 @@ protected:
     // What one Undo or Undo All took: an undo's patches, oldest first, or the
     // whole list an Undo All set aside (with its maps, so that its redo
     // costs nothing) and the size the buffer had then.
+    // One edit made while the layout is moved, oldest first: it appended
+    // patchCount patches to the list (in shown order, from address on) and,
+    // when it changes the layout, laid laidLength bytes at position in place
+    // of the run other holds (while the edit stands; once undone, other holds
+    // the run it laid).
+    struct MovedEdit {
+        EditKind kind = EditKind::Write;
+        Address address = 0;
+        Size length = 0;
+        bool joinsPrevious = false;
+        std::size_t patchCount = 0;
+        bool changesLayout = false;
+        Size position = 0;
+        Size laidLength = 0;
+        Size removedLength = 0;
+        PieceTree::Run other = PieceTree::NO_RUN;
+        Size sizeBefore = 0;
+        Address addedTopBefore = 0;
+    };
+    // The layout and what made it; swapped whole by Undo All and its redo.
+    struct MovedState {
+        bool moved = false;
+        PieceTree::Run layout = PieceTree::NO_RUN; // in the buffer's tree's pool
+        std::vector<MovedEdit> edits;
+        // Inserted bytes lie in a layer of their own, from addedBase() on;
+        // the next ones go at addedBase() + addedTop.
+        Address addedTop = 0;
+        // The patches made before the first move, which stay as they were.
+        std::size_t patchesBefore = 0;
+    };
     struct RedoStep {
         std::vector<Patch> patches;
         std::unique_ptr<PatchList> whole;
         Size sizeAfter = 0;
+        // Edits of a moved layout that the step puts back, oldest first;
+        // patches then holds their patches, in order.
+        std::vector<MovedEdit> edits;
+        std::unique_ptr<MovedState> wholeMoved;
     };
     // The steps Undo and Undo All took, newest last. Any new patch, a commit
     // and a new source clear it.
@@ -326,6 +400,48 @@ private:
     void aboutToDropPatches() const;
 
     PatchObserver* observer_ = nullptr;
+    LayoutFollower* follower_ = nullptr;
+
+    // The moved layout: moved_ and the rest of MovedState, kept as members.
+    bool moved_ = false;
+    PieceTree pieces_;
+    std::vector<MovedEdit> edits_;
+    Address addedTop_ = 0;
+    std::size_t patchesBeforeMove_ = 0;
+
+    // Where the inserted bytes' layer starts: half the address circle away
+    // from the source's, so that no shown address of the source meets it.
+    [[nodiscard]] Address addedBase() const { return placement_ + (Address{1} << 63U); }
+    // Starts the moved layout over the data as it is; false without memory.
+    bool startMove();
+    // Ends it once its last edit was undone (the patches before it stay).
+    void endMove();
+    void swapMovedState(MovedState& other) noexcept;
+    // Frees the runs of edits that are not in the layout.
+    void freeRedoRuns(RedoStep& step);
+    void clearRedoSteps();
+    // The bytes of a layer (source with patches, or inserted) at address.
+    void readLayer(Address address, Size length, Byte* destination) const;
+    [[nodiscard]] SpanRead readMoved(Address address, Size length, Byte* destination) const;
+    // Lays patch (in shown addresses) over a moved layout, as addPatch does.
+    bool writeMoved(Patch patch);
+    // Records edit, tells the observer and the follower; the edit is in place.
+    void finishMovedEdit(MovedEdit edit, const LayoutMove& move);
+    // Takes the newest moved edit back; it goes to step (null: it is dropped).
+    void undoMovedEdit(RedoStep* step);
+    // Puts edit (and its patches, from patches[next] on) back; false without memory.
+    bool redoMovedEdit(MovedEdit& edit, std::vector<Patch>& patches, std::size_t& next);
+    // Tells the observer of edit, whose patches start at firstPatch.
+    void tellEdit(const MovedEdit& edit, std::size_t firstPatch) const;
+    bool undoMoved();
+    bool redoMoved();
+    // Moves the marks as edits did (oldest first), or back (newest first).
+    void replayMoves(const std::vector<MovedEdit>& edits, bool undoing);
+    void moveMarks(const LayoutMove& move);
+    // The request's stretches and the runs of a save of the moved layout.
+    void layMovedSave(SaveRequest& request, std::vector<ByteRun>& runs,
+                      std::deque<std::vector<Byte>>& turned) const;
+
     // Drops the old source and every patch and reads from source from now
     // on, with size sourceSize and name sourceName.
     void replaceSource(std::unique_ptr<DataSource> source, Size sourceSize, std::string sourceName);
@@ -363,5 +479,73 @@ private:
     mutable std::mutex searchMemoMutex_;
     mutable std::unique_ptr<SearchMemo> searchMemo_;
 };
+
+template <typename Visit> void EditBuffer::forEachEdit(Visit visit) const {
+    const std::size_t before = moved_ ? patchesBeforeMove_ : patches_.count();
+    for (std::size_t index = 0; index < before; ++index) {
+        const Patch& patch = patches_[index];
+        visit(BufferEdit{EditKind::Write, patch.address, patch.length, patch.joinsPrevious, &patch});
+    }
+    if (!moved_) {
+        return;
+    }
+    std::size_t index = before;
+    for (const MovedEdit& edit : edits_) {
+        if (edit.kind == EditKind::Delete) {
+            visit(BufferEdit{EditKind::Delete, edit.address, edit.length, edit.joinsPrevious, nullptr});
+        }
+        Address address = edit.address;
+        for (std::size_t part = 0; part < edit.patchCount; ++part, ++index) {
+            const Patch& patch = patches_[index];
+            visit(
+                BufferEdit{edit.kind, address, patch.length, part == 0 ? edit.joinsPrevious : true, &patch});
+            address += patch.length;
+        }
+    }
+}
+
+template <typename Visit>
+void EditBuffer::forEachShownPatch(Address address, Size length, Visit visit) const {
+    if (!moved_) {
+        patches_.forEachVisible(address, length, visit);
+        return;
+    }
+    if (address < baseAddress || address - baseAddress >= size) {
+        return;
+    }
+    const Size from = address - baseAddress;
+    bool going = true;
+    pieces_.forEach(from, std::min(length, size - from), [&](Size position, Address start, Size count) {
+        patches_.forEachVisible(start, count, [&](Size at, const Patch& patch, Size skip, Size shown) {
+            going = visit(position - from + at, patch, skip, shown);
+            return going;
+        });
+        return going;
+    });
+}
+
+template <typename Visit> void EditBuffer::forEachStretch(Visit visit) const {
+    const Size sourceLength = source_ != nullptr ? source_->length() : 0;
+    const auto visitLayer = [&](Size position, Address start, Size count) {
+        // The part within the source, then the part past its end.
+        const Address offset = start - placement_;
+        Size inSource = 0;
+        if (start >= placement_ && offset < sourceLength) {
+            inSource = std::min(count, sourceLength - offset);
+            visit(position, offset, inSource, true);
+        }
+        if (inSource < count) {
+            visit(position + inSource, Address{0}, count - inSource, false);
+        }
+        return true;
+    };
+    if (!moved_) {
+        if (size > 0) {
+            visitLayer(0, baseAddress, size);
+        }
+        return;
+    }
+    pieces_.forEach(0, size, visitLayer);
+}
 
 } // namespace tav

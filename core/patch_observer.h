@@ -9,6 +9,20 @@ namespace tav {
 
 class EditBuffer;
 
+// One edit of a buffer whose layout moved (bytes were inserted or deleted
+// since its source was opened), in the buffer's shown addresses: length
+// bytes written or inserted at address (patch holds them, or a pattern that
+// repeats over them), or deleted there (no patch). Replayed in order through
+// addPatch, insertBytes and deleteBytes, the edits make the same bytes.
+enum class EditKind { Write, Insert, Delete };
+struct BufferEdit {
+    EditKind kind = EditKind::Write;
+    Address address = 0;
+    Size length = 0;
+    bool joinsPrevious = false;
+    const Patch* patch = nullptr;
+};
+
 class PatchObserver {
 public:
     virtual ~PatchObserver() = default;
@@ -20,6 +34,12 @@ public:
     // The list changed as a whole (Undo All, a new source, a save, a
     // commit); buffer.patches() says what is left.
     virtual void patchesReplaced(const EditBuffer& buffer) = 0;
+    // An edit of a buffer whose layout moved: it comes in place of
+    // patchAdded, each edit as it was made or redone.
+    virtual void editAdded(const EditBuffer& buffer, const BufferEdit& edit) {
+        static_cast<void>(buffer);
+        static_cast<void>(edit);
+    }
     // A commit is about to write the patches somewhere.
     virtual void aboutToCommit(const EditBuffer& buffer) = 0;
     // Patches are about to be taken out of the list and may be freed (an

@@ -110,11 +110,11 @@ private:
     Size pending_ = 0;
 };
 
-// Copies [start, start + length) from input to the same offsets of output
-// and sets end to where the input ended (sooner when it shrank meanwhile).
-bool copyRange(int input, int output, Size start, Size length, Size& end, Failure failure) {
-    auto inputOffset = static_cast<off_t>(start);
-    auto outputOffset = static_cast<off_t>(start);
+// Copies [from, from + length) of input to output from offset to on and
+// sets copied to the bytes copied (fewer when the input ends sooner).
+bool copyBetween(int input, int output, Size from, Size to, Size length, Size& copied, Failure failure) {
+    auto inputOffset = static_cast<off_t>(from);
+    auto outputOffset = static_cast<off_t>(to);
     Size remaining = length;
     // copy_file_range shares blocks where the file system can (a reflink)
     // and copies inside the kernel elsewhere; where it is refused (another
@@ -136,28 +136,55 @@ bool copyRange(int input, int output, Size start, Size length, Size& end, Failur
         }
     }
     std::vector<Byte> buffer;
-    auto offset = static_cast<Size>(inputOffset);
     WriteBackPacer pacer(output);
     while (remaining > 0) {
         if (buffer.empty()) {
             buffer.resize(COPY_PIECE);
         }
         int readError = 0;
-        const Size got = readAt(input, offset, std::min(remaining, COPY_PIECE), buffer.data(), &readError);
+        const Size got = readAt(input, static_cast<Size>(inputOffset), std::min(remaining, COPY_PIECE),
+                                buffer.data(), &readError);
         if (readError != 0) {
             return failure.fail(readError);
         }
         if (got == 0) {
             break;
         }
-        if (!writeAllAt(output, buffer.data(), got, offset, failure) || !failure.advance(got)) {
+        if (!writeAllAt(output, buffer.data(), got, static_cast<Size>(outputOffset), failure) ||
+            !failure.advance(got)) {
             return false;
         }
-        pacer.wrote(offset, got);
-        offset += got;
+        pacer.wrote(static_cast<Size>(outputOffset), got);
+        inputOffset += static_cast<off_t>(got);
+        outputOffset += static_cast<off_t>(got);
         remaining -= got;
     }
-    end = offset;
+    copied = length - remaining;
+    return true;
+}
+
+// Copies [start, start + length) from input to the same offsets of output
+// and sets end to where the input ended (sooner when it shrank meanwhile).
+bool copyRange(int input, int output, Size start, Size length, Size& end, Failure failure) {
+    Size copied = 0;
+    if (!copyBetween(input, output, start, start, length, copied, failure)) {
+        return false;
+    }
+    end = start + copied;
+    return true;
+}
+
+// Copies length bytes of input from offset from to offset to of output; a
+// file that ends sooner fails the copy (it was cut short meanwhile).
+bool copyShifted(int input, int output, Size from, Size to, Size length, Failure failure) {
+    Size copied = 0;
+    if (!copyBetween(input, output, from, to, length, copied, failure)) {
+        return false;
+    }
+    if (copied < length) {
+        failure.text = failure.subject + " was cut short while it was saved";
+        return false;
+    }
     return true;
 }
 
@@ -252,6 +279,57 @@ bool copyWhole(int input, int output, bool outputIsDevice, Failure failure,
     }
     // Sets the length, including a hole at the end.
     if (::ftruncate(output, static_cast<off_t>(std::max(total, end))) != 0) {
+        return failure.fail(errno);
+    }
+    return true;
+}
+
+// Copies each stretch of input to its place in output, its holes kept
+// (only data is copied), and sets output's length to length. The input must
+// still hold expected bytes, as copyWhole checks.
+bool copyMoved(int input, int output, const std::vector<MovedStretch>& stretches, Size length, Size expected,
+               Failure failure) {
+    Size total = 0;
+    if (!lengthOf(input, total, failure)) {
+        return false;
+    }
+    if (total < expected) {
+        failure.text = failure.subject + " no longer holds bytes " + rangeText(total, expected) +
+                       ": another program cut it short since it was opened";
+        return false;
+    }
+    for (const MovedStretch& stretch : stretches) {
+        Size offset = stretch.from;
+        const Size end = stretch.from + stretch.length;
+        while (offset < end) {
+            Size dataStart = offset;
+            Size dataEnd = end;
+            const off_t data = ::lseek(input, static_cast<off_t>(offset), SEEK_DATA);
+            if (data < 0 && errno == ENXIO) {
+                break; // a hole to the end of the file
+            }
+            if (data >= 0) {
+                dataStart = static_cast<Size>(data);
+                const off_t hole = ::lseek(input, data, SEEK_HOLE);
+                dataEnd = hole < 0 ? end : std::min(end, static_cast<Size>(hole));
+            }
+            if (dataStart >= end) {
+                break;
+            }
+            if (!failure.advance(dataStart - offset)) {
+                return false;
+            }
+            if (!copyShifted(input, output, dataStart, stretch.to + (dataStart - stretch.from),
+                             dataEnd - dataStart, failure)) {
+                return false;
+            }
+            offset = dataEnd;
+        }
+        if (!failure.advance(end > offset ? end - offset : 0)) {
+            return false;
+        }
+    }
+    if (::ftruncate(output, static_cast<off_t>(length)) != 0) {
         return failure.fail(errno);
     }
     return true;
@@ -385,7 +463,18 @@ mode_t creationMode(const ExistingTarget& existing, const FileSource* original) 
 // that cannot be copied fails the save: laying the patches over whatever
 // the target held would pass another file's bytes off as this one's.
 bool copyBase(int output, const std::string& target, const ExistingTarget& existing,
-              const FileSource* original, const std::string& originalName, SaveBase base, Failure failure) {
+              const FileSource* original, const SaveRequest& request, Failure failure) {
+    const std::string& originalName = request.originalName;
+    const SaveBase base = request.base;
+    if (request.moved) {
+        if (original == nullptr) {
+            return ::ftruncate(output, static_cast<off_t>(request.length)) == 0 || failure.fail(errno);
+        }
+        Failure copying = failure;
+        copying.subject = originalName.empty() ? std::string("the original file") : originalName;
+        return copyMoved(original->descriptor(), output, request.stretches, request.length,
+                         original->length(), copying);
+    }
     if (original != nullptr) {
         Failure copying = failure;
         copying.subject = originalName.empty() ? std::string("the original file") : originalName;
@@ -623,6 +712,11 @@ SaveResult saveFile(const std::string& requestedTarget, const FileSource* origin
     ExistingTarget existing;
     if (::stat(target.c_str(), &existing.status) == 0) {
         existing.exists = true;
+        if (S_ISBLK(existing.status.st_mode) && request.moved) {
+            result.error = target + " is a disk, whose size is fixed: data with inserted or deleted bytes "
+                                    "cannot be saved onto it";
+            return result;
+        }
         if (S_ISBLK(existing.status.st_mode) && request.base == SaveBase::Underlay) {
             // Written in place: stopping halfway would leave the disk half
             // saved, so this save takes no cancel.
@@ -659,6 +753,11 @@ SaveResult saveFile(const std::string& requestedTarget, const FileSource* origin
             result.problem = SaveProblem::NeedsChoice;
             return result;
         }
+        if (!loss.empty() && request.moved) {
+            result.error = loss + "; with bytes inserted or deleted it can only be replaced";
+            result.problem = SaveProblem::None;
+            return result;
+        }
         if (!loss.empty()) {
             temporary->discard();
             result.saved = saveInPlace(target, original, request, runs, failure);
@@ -667,7 +766,7 @@ SaveResult saveFile(const std::string& requestedTarget, const FileSource* origin
     }
     // A cancel after the sync still stops the save: the target changes only
     // with the rename.
-    if (!copyBase(output, target, existing, original, request.originalName, request.base, failure) ||
+    if (!copyBase(output, target, existing, original, request, failure) ||
         !writeRuns(output, runs, failure) || !takeOverOwnerAndMode(output, existing, failure) ||
         !copyAttributes(target, existing, output, failure) || !sync(output, failure) || !failure.advance(0)) {
         return result;

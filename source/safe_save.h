@@ -51,8 +51,23 @@ enum class SaveProblem {
     NeedsChoice,   // see TargetWay::Ask
 };
 
+// length bytes of the original from offset from, which the saved file holds
+// at offset to.
+struct MovedStretch {
+    Size from = 0;
+    Size to = 0;
+    Size length = 0;
+};
+
 struct SaveRequest {
     SaveBase base = SaveBase::Underlay;
+    // Bytes were inserted or deleted: the saved file is length bytes long
+    // and holds of the original only the stretches (in any order, apart),
+    // holes kept; the runs lie at offsets of the saved file. A disk, whose
+    // size is fixed, and a target written in place refuse such a save.
+    bool moved = false;
+    std::vector<MovedStretch> stretches;
+    Size length = 0;
     WorkProgress* progress = nullptr;
     // The original's path, which messages name, and its identity when the
     // save began: just before the saved file is put in place the file there
