@@ -40,9 +40,11 @@ TEST(DisplayResourcesTest, ResourcesDescribeThisProcessAndScreen) {
     const DisplayResources& resources = displayResources();
     EXPECT_GE(resources.osMajorVersion, 5U);
     EXPECT_NE(resources.programPath.find("tav_qt_tests"), std::string::npos);
-    EXPECT_GT(resources.dpiY, 0);
-    // Dense from 180 dots an inch on, as the table above says.
-    EXPECT_EQ(resources.iconSize, resources.dpiY >= 180 ? 32 : 16);
+    // The offscreen screen the tests run on has 96 dots an inch: not dense,
+    // so 16-pixel icons and the 8-point pane font, 10 pixels high.
+    ASSERT_EQ(resources.dpiY, 96) << "not the offscreen screen";
+    EXPECT_EQ(resources.iconSize, 16);
+    EXPECT_EQ(resources.normalFont.pixelSize(), 10);
     EXPECT_FALSE(resources.appIcon.isNull());
     EXPECT_FALSE(resources.pictures[FOLDER_PICTURE].isNull());
     EXPECT_FALSE(resources.pictures[DOCUMENT_PICTURE].isNull());

@@ -75,5 +75,32 @@ TEST(SettingsDefaults, ClassSlots) {
     }
 }
 
+// What the slots mean with the default colours: the background and text
+// colour of a class's hex cells and of its character cells.
+TEST(SettingsDefaults, EachRegionClassShowsInItsDefaultColours) {
+    const Settings settings = defaultSettings();
+    const struct {
+        const char* name;
+        std::uint32_t regionClass;
+        std::uint32_t hexBack, hexText, charBack, charText;
+    } cases[] = {
+        {"plain: black on white, the characters grey on a lighter grey", 0, 0xFFFFFF, 0x000000, 0xF4F4F4,
+         0x808080},
+        {"selected: white on black in both columns", 1, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF},
+        {"patched: on light blue", 2, 0xD0E0FF, 0x000000, 0xD0E0FF, 0x000000},
+        {"differing: on light cyan", 3, 0xD0FFFF, 0x000000, 0xD0FFFF, 0x000000},
+        {"bookmarked: on light red", 4, 0xFFD0D0, 0x000000, 0xFFD0D0, 0x000000},
+        {"an unknown class is plain", 9, 0xFFFFFF, 0x000000, 0xF4F4F4, 0x808080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClassSlot slot = classSlotFor(c.regionClass);
+        EXPECT_EQ(settings.backColors[static_cast<std::size_t>(slot.hexSlot)], c.hexBack);
+        EXPECT_EQ(settings.textColors[static_cast<std::size_t>(slot.hexSlot)], c.hexText);
+        EXPECT_EQ(settings.backColors[static_cast<std::size_t>(slot.charSlot)], c.charBack);
+        EXPECT_EQ(settings.textColors[static_cast<std::size_t>(slot.charSlot)], c.charText);
+    }
+}
+
 } // namespace
 } // namespace tav
