@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -46,7 +47,7 @@ BENCHMARK(rowsAtMovingSelection)->Arg(0)->Arg(10000)->Arg(1000000);
 
 void rowTextsOnly(benchmark::State& state) {
     tav::InspectBytes bytes;
-    for (const Byte byte : {0xCD, 0xCC, 0xCC, 0x3D, 0x9A, 0x99, 0xB9, 0x3F}) {
+    for (const Byte byte : std::initializer_list<Byte>{0xCD, 0xCC, 0xCC, 0x3D, 0x9A, 0x99, 0xB9, 0x3F}) {
         bytes.push(byte);
     }
     for (auto _ : state) {

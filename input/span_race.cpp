@@ -18,9 +18,9 @@ constexpr std::uint64_t NO_SPAN = std::numeric_limits<std::uint64_t>::max();
 // What the threads share: the next span to take, the first span that was not
 // whole, and the earliest find so far.
 struct Race {
-    Race(Address from, Address end, Size span, Size lookBehind, WorkProgress* progress,
-         const SpanLooker& look)
-        : from(from), end(end), span(span), lookBehind(lookBehind), progress(progress), look(look) {}
+    Race(Address start, Address stop, Size spanSize, Size behind, WorkProgress* work,
+         const SpanLooker& looker)
+        : from(start), end(stop), span(spanSize), lookBehind(behind), progress(work), look(looker) {}
 
     const Address from;
     const Address end;

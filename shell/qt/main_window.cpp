@@ -1325,9 +1325,9 @@ DesktopClipboard MainWindow::desktopClipboard() const {
         return content;
     }
     if (mime->hasFormat(OCTET_STREAM)) {
-        const QByteArray data = mime->data(OCTET_STREAM);
+        const QByteArray octets = mime->data(OCTET_STREAM);
         try {
-            content.bytes = std::vector<Byte>(data.begin(), data.end());
+            content.bytes = std::vector<Byte>(octets.begin(), octets.end());
         } catch (const std::bad_alloc&) {
             // Too large to take: Paste Special says the clipboard holds no bytes.
             return {};

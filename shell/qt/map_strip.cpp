@@ -234,8 +234,9 @@ void MapStrip::paintEvent(QPaintEvent*) {
                 best = kind;
             }
         }
-        const BlockMeasure shown{static_cast<BlockKind>(best),
-                                 kinds[best] == 0 ? 0.0f : static_cast<float>(entropy[best] / kinds[best])};
+        const BlockMeasure shown{
+            static_cast<BlockKind>(best),
+            kinds[best] == 0 ? 0.0f : static_cast<float>(entropy[best] / static_cast<double>(kinds[best]))};
         painter.fillRect(0, y, w, 1, colourOf(shown));
     }
     // Patches at the left edge, bookmarks at the right.

@@ -89,14 +89,14 @@ TEST_F(RedoTest, AfterARedoneUndoAllUndoGoesPatchByPatch) {
 TEST_F(RedoTest, ANewEditOrANewSourceDropsWhatCouldBeRedone) {
     struct Case {
         const char* name;
-        bool (*change)(EditBuffer& buffer, const std::string& path);
+        bool (*change)(EditBuffer& changed, const std::string& file);
     };
     const Case cases[] = {
-        {"a new patch", [](EditBuffer& buffer,
-                           const std::string&) { return buffer.addPatch(5, 1, bytesOf({0xEE}).data()); }},
+        {"a new patch", [](EditBuffer& changed,
+                           const std::string&) { return changed.addPatch(5, 1, bytesOf({0xEE}).data()); }},
         {"a save",
-         [](EditBuffer& buffer, const std::string& path) { return buffer.saveToFile(path + ".out"); }},
-        {"a close", [](EditBuffer& buffer, const std::string&) { return buffer.close(); }},
+         [](EditBuffer& changed, const std::string& file) { return changed.saveToFile(file + ".out"); }},
+        {"a close", [](EditBuffer& changed, const std::string&) { return changed.close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -109,7 +109,7 @@ TEST_F(PaneRows, TheScrollBarCountsMappedBytesAndOneUnitPerGap) {
 }
 
 TEST_F(PaneRows, TheCaretAndThePointerStepOverGaps) {
-    const CaretView view{page(2) - ROW, ROW, 4};
+    const CaretView caret{page(2) - ROW, ROW, 4};
     struct Case {
         const char* name;
         CaretMove move;
@@ -126,7 +126,7 @@ TEST_F(PaneRows, TheCaretAndThePointerStepOverGaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(caretTargetInRows(pane, c.move, c.from, view), c.to);
+        EXPECT_EQ(caretTargetInRows(pane, c.move, c.from, caret), c.to);
     }
     EXPECT_EQ(topFollowingInRows(pane, CaretMove::Down, page(7) - ROW + 2, page(40) + 2,
                                  CaretView{page(7) - 4 * ROW, ROW, 4}),

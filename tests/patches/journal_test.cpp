@@ -181,7 +181,7 @@ TEST_F(JournalTest, TheJournalIsGoneWhenTheEditsAre) {
         {"undo of the last patch", [](EditBuffer& buffer, const std::string&) { buffer.undo(); }},
         {"Undo All", [](EditBuffer& buffer, const std::string&) { buffer.undoAll(); }},
         {"a save",
-         [](EditBuffer& buffer, const std::string& folder) { buffer.saveToFile(folder + "/saved.bin"); }},
+         [](EditBuffer& buffer, const std::string& saves) { buffer.saveToFile(saves + "/saved.bin"); }},
         {"New", [](EditBuffer& buffer, const std::string&) { buffer.close(); }},
     };
     for (const Case& c : cases) {
@@ -241,24 +241,24 @@ TEST_F(JournalTest, AFolderThatIsNotTheUsersOwnIsRefused) {
     };
     const Case cases[] = {
         {"a symbolic link to another folder", false,
-         [](const TemporaryFolder& f, const std::string& journalFolder) {
+         [](const TemporaryFolder& f, const std::string& journal) {
              f.makeFolder("state/tav");
-             ASSERT_EQ(::symlink(f.makeFolder("elsewhere").c_str(), journalFolder.c_str()), 0);
+             ASSERT_EQ(::symlink(f.makeFolder("elsewhere").c_str(), journal.c_str()), 0);
          },
          "is not a folder but a symbolic link"},
         {"writable by everyone", false,
-         [](const TemporaryFolder& f, const std::string& journalFolder) {
+         [](const TemporaryFolder& f, const std::string& journal) {
              f.makeFolder("state/tav/journal");
-             ASSERT_EQ(::chmod(journalFolder.c_str(), 0777), 0);
+             ASSERT_EQ(::chmod(journal.c_str(), 0777), 0);
          },
          "can be written by other users"},
         {"another user's", true,
-         [](const TemporaryFolder& f, const std::string& journalFolder) {
+         [](const TemporaryFolder& f, const std::string& journal) {
              f.makeFolder("state/tav/journal");
              std::string why;
              const auto user = test::otherUser("tav-test-owner", why);
              ASSERT_TRUE(user) << why;
-             ASSERT_EQ(::chown(journalFolder.c_str(), user->user, user->group), 0);
+             ASSERT_EQ(::chown(journal.c_str(), user->user, user->group), 0);
          },
          "belongs to the user tav-test-owner"},
     };

@@ -64,7 +64,7 @@ TEST_F(FindKeysTest, DiffTextIsFoundAndCtrlDFindsTheNextDifference) {
     const std::string word = "DIFFUSE";
     ASSERT_TRUE(state().upperPane.addPatch(0x200, word.size(), reinterpret_cast<const Byte*>(word.data())));
     QLineEdit* edit = window->inputBox()->lineEdit();
-    for (const QString typed : {QStringLiteral("DIFFUSE"), QStringLiteral("\"DIFFUSE\"")}) {
+    for (const QString& typed : {QStringLiteral("DIFFUSE"), QStringLiteral("\"DIFFUSE\"")}) {
         SCOPED_TRACE(typed.toStdString());
         state().upperPane.setSelection(0x10, 1);
         pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);

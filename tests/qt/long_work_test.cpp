@@ -290,21 +290,21 @@ TEST_F(LongWorkWindowTest, GoToDuringADifferenceSearchThroughAProcessMovesTheVie
         return MessageAnswer::Ok;
     });
     window->setInputEditText(u"DIFFERENCE");
-    const std::vector<Address> places{mapped + 0x1000, mapped + (Size{8} << 30), mapped + 0x20};
+    const std::vector<Address> visits{mapped + 0x1000, mapped + (Size{8} << 30), mapped + 0x20};
     std::vector<Address> tops;
     runWhileWorking(Command::FindNext, [&] {
-        for (const Address place : places) {
+        for (const Address place : visits) {
             window->setInputEditText(QStringLiteral("0x%1").arg(place, 0, 16).toStdU16String());
             window->runCommand(Command::GoTo);
             EXPECT_TRUE(state().workRunning);
             tops.push_back(state().upperPane.topAddress);
         }
     });
-    EXPECT_EQ(tops, places);
+    EXPECT_EQ(tops, visits);
     const BufferPane& pane = state().upperPane;
-    EXPECT_EQ(pane.selection.start(), places.back());
+    EXPECT_EQ(pane.selection.start(), visits.back());
     EXPECT_EQ(pane.selection.length(), 1u);
-    EXPECT_EQ(pane.topAddress, places.back());
+    EXPECT_EQ(pane.topAddress, visits.back());
     EXPECT_TRUE(messages.empty()) << messages.front().text;
 }
 

@@ -110,9 +110,9 @@ TEST_P(TemporaryFileKinds, FolderThatCannotHoldOneGivesTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Both, TemporaryFileKinds,
                          ::testing::Values(Naming::UnnamedWherePossible, Naming::Named),
-                         [](const ::testing::TestParamInfo<Naming>& info) {
-                             return info.param == Naming::Named ? std::string("Named")
-                                                                : std::string("Unnamed");
+                         [](const ::testing::TestParamInfo<Naming>& naming) {
+                             return naming.param == Naming::Named ? std::string("Named")
+                                                                  : std::string("Unnamed");
                          });
 
 // A named file is removed by the handler of each signal that ends a

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "",
                     "x: the instance y failed: the instance x depends on itself"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& failure) { return std::string(failure.param.name); });
 
 TEST(DataFailureReading, ATypeThatHoldsItselfStopsAtTheNestingLimit) {
     const Listing listing = listOver("seq:\n  - id: node\n    type: node\ntypes:\n  node:\n    seq:\n      - "

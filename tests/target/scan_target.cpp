@@ -23,9 +23,9 @@ volatile std::int32_t* value = nullptr;
 volatile std::int32_t* movingDecoys = nullptr;
 
 extern "C" void changeValues(int) {
-    *value -= 7;
+    *value = *value - 7;
     for (int i = 0; i < MOVING_DECOYS; ++i) {
-        movingDecoys[i] += 3;
+        movingDecoys[i] = movingDecoys[i] + 3;
     }
 }
 
