@@ -66,8 +66,8 @@ struct Child {
                     bytes[at] = static_cast<Byte>(at * 131 + mapping);
                 }
                 // Keep the mappings apart: a page between them left unmapped.
-                ::mmap(bytes + each, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1,
-                       0);
+                (void)::mmap(bytes + each, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
+                             -1, 0);
             }
             const char word = 'r';
             (void)!::write(ready[1], &word, 1);

@@ -300,6 +300,8 @@ anchoredSearch32(const Byte* data, std::size_t size, const SearchPattern& patter
 
 bool blockScanAvailable(BlockScan scan) {
     switch (scan) {
+    // The branches that look alike differ by the machine the build is for.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     case BlockScan::Linear:
         return true;
     case BlockScan::Wide16:

@@ -228,7 +228,8 @@ std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::
             }
             ScriptEdit edit;
             edit.address = selectionStart;
-            edit.bytes.assign(pattern.bytes.begin(), pattern.bytes.begin() + pattern.count);
+            edit.bytes.assign(pattern.bytes.begin(),
+                              pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count));
             edit.length = word == "write" ? pattern.count : selectionLength;
             if (edit.length < edit.bytes.size()) {
                 edit.bytes.resize(static_cast<std::size_t>(edit.length));

@@ -159,13 +159,13 @@ ParsedCondition parseNarrowing(const InspectType& type, std::string_view text) {
         if (rest.empty()) {
             return refused(std::string(word.word) + " needs a number");
         }
-        const ParsedCondition first = parseScanNumber(type, rest);
+        ParsedCondition first = parseScanNumber(type, rest);
         if (!first.accepted()) {
             return first;
         }
         parsed.condition.first = first.condition.first;
         if (word.numbers == 2) {
-            const ParsedCondition second = parseScanNumber(type, secondText);
+            ParsedCondition second = parseScanNumber(type, secondText);
             if (!second.accepted()) {
                 return second;
             }

@@ -78,7 +78,7 @@ bool writeStateFile(const std::string& path, const StateValues& values) {
     }
     std::string text;
     for (const auto& [key, value] : values.entries()) {
-        text += key + " = " + value + "\n";
+        text.append(key).append(" = ").append(value).append("\n");
     }
     return replaceFileText(path, text);
 }

@@ -40,6 +40,7 @@ std::string row(std::string_view keys, std::string_view action) {
 
 std::vector<std::string> keyListRows() {
     std::vector<std::string> rows;
+    rows.reserve(std::size(PANE_KEYS));
     for (const PaneKey& key : PANE_KEYS) {
         rows.push_back(row(key.keys, key.action));
     }

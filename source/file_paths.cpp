@@ -51,7 +51,7 @@ std::string resolveLinkTarget(const std::string& path) {
             return path;
         }
         contents.resize(static_cast<std::size_t>(length));
-        current = contents.front() == '/' ? contents : folderOf(current) + "/" + contents;
+        current = contents.front() == '/' ? contents : folderOf(current).append("/").append(contents);
     }
     return path;
 }

@@ -627,6 +627,8 @@ bool copyAttributes(const std::string& target, const ExistingTarget& existing, i
         }
         if (::fsetxattr(output, name.c_str(), value.data(), static_cast<std::size_t>(read), 0) != 0 &&
             !name.starts_with("security.")) {
+            // Built once, as the copy gives up.
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
             failure.text = "Cannot copy the attribute " + name + " of " + target +
                            " to the saved file: " + std::strerror(errno);
             return false;

@@ -71,9 +71,8 @@ std::string hiddenStem(const std::string& target) {
     const std::string folder = folderOf(target);
     const std::string baseName = baseNameOf(target);
     const std::string prefix = (folder == "/" ? std::string() : folder) + "/.";
-    if (const std::string stem = prefix + baseName + ".tav-";
-        stem.size() + RANDOM_LETTERS + 2 <= LONGEST_PATH &&
-        baseName.size() + RANDOM_LETTERS + 6 <= NAME_MAX) {
+    if (std::string stem = prefix + baseName + ".tav-"; stem.size() + RANDOM_LETTERS + 2 <= LONGEST_PATH &&
+                                                        baseName.size() + RANDOM_LETTERS + 6 <= NAME_MAX) {
         return stem;
     }
     return prefix + "tav-";

@@ -75,7 +75,7 @@ public:
         readType(document, *root, true);
         definition->root = std::move(root);
         // The imports are read after this file, whose name they may need for messages.
-        const std::string importer = path;
+        const std::string importer = path; // NOLINT(performance-unnecessary-copy-initialization)
         const auto imports = std::move(pendingImports_);
         pendingImports_.clear();
         for (const auto& [name, node] : imports) {

@@ -85,7 +85,7 @@ std::string StructureNode::path() const {
     if (parent_ == nullptr) {
         return "";
     }
-    const std::string above = parent_->path();
+    std::string above = parent_->path();
     if (kind_ == Kind::Page) {
         return above;
     }

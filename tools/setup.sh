@@ -3,7 +3,7 @@
 
 TAV_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev
               libbenchmark-dev fonts-liberation clang libclang-rt-dev pkgconf libxcb-randr0-dev
-              clang-format desktop-file-utils appstream man-db dpkg-dev file zlib1g-dev
+              clang-format clang-tidy desktop-file-utils appstream man-db dpkg-dev file zlib1g-dev
               libyaml-cpp-dev libssl-dev libxxhash-dev xxhash libcapstone-dev)
 
 tav_missing_packages() {

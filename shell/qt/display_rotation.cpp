@@ -181,6 +181,7 @@ std::optional<CrtcLayout> readLayout(xcb_connection_t* connection, const QWidget
     const int count = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
     // All requests go out before the first reply is awaited: one round trip.
     std::vector<xcb_randr_get_crtc_info_cookie_t> cookies;
+    cookies.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int index = 0; index < count; ++index) {
         cookies.push_back(xcb_randr_get_crtc_info(connection, crtcs[index], layout.configTimestamp));
     }

@@ -26,6 +26,7 @@ constexpr int ROW_COUNT = ENTROPY_ROW + 1;
 
 std::vector<DigestAlgorithm> SelectionDock::algorithms() {
     std::vector<DigestAlgorithm> result;
+    result.reserve(std::size(DIGEST_ALGORITHMS));
     for (const DigestInfo& info : DIGEST_ALGORITHMS) {
         result.push_back(info.algorithm);
     }

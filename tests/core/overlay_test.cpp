@@ -310,7 +310,7 @@ TEST(Overlay, PatchesLaidTogetherReadAsTheModelAndUndoOneByOne) {
             model.push_back(Patch{patch.address, patch.length, 0, false, written});
         }
         ASSERT_TRUE(buffer.addPatches(std::move(batch)));
-        EXPECT_TRUE(batch.empty());
+        EXPECT_TRUE(batch.empty()); // NOLINT(bugprone-use-after-move): the patches were taken
         for (int undone = 0; undone < 40; ++undone) {
             // The model reads byte by byte through every patch: look now and then.
             for (int probe = 0; probe < (undone % 8 == 0 ? 10 : 0); ++probe) {

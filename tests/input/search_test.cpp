@@ -486,13 +486,14 @@ TEST_F(SearchDifferentialTest, FindDifferenceMatchesThePlainComparison) {
         }
         EditBuffer upper;
         EditBuffer lower;
+        const std::size_t lowerSize = lowerData.size();
         buildDifferingPair(upper, lower, upperData, std::move(lowerData), alphabet, start, chunk);
         const Address found = span == DIFFERENCE_FILE_SPAN && upper.isFile() && lower.isFile()
                                   ? findDifference(upper, lower, start)
                                   : findDifferenceInSpans(upper, lower, start, span);
         ASSERT_EQ(found, plainFindDifference(upper, lower, start))
             << "round " << round << ", span " << span << ", sizes " << upperData.size() << " and "
-            << lowerData.size() << ", start " << start;
+            << lowerSize << ", start " << start;
     }
 }
 
@@ -512,13 +513,14 @@ TEST_F(SearchDifferentialTest, FindDifferenceOnThreadsMatchesThePlainComparison)
         }
         EditBuffer upper;
         EditBuffer lower;
+        const std::size_t lowerSize = lowerData.size();
         buildDifferingPair(upper, lower, upperData, std::move(lowerData), alphabet, start, span);
         const auto threads = static_cast<unsigned>(2 + below(3));
         const Size after = random_() % 2 == 0 ? 0 : below(3 * span);
         ASSERT_EQ(findDifferenceInSpans(upper, lower, start, span, nullptr, threads, after),
                   plainFindDifference(upper, lower, start))
             << "round " << round << ", span " << span << ", sizes " << upperData.size() << " and "
-            << lowerData.size() << ", start " << start << ", threads " << threads << " after " << after;
+            << lowerSize << ", start " << start << ", threads " << threads << " after " << after;
     }
 }
 

@@ -32,7 +32,7 @@ namespace tav::test {
 namespace {
 
 std::string folderWithMode(TemporaryFolder& folder, const char* name, mode_t mode) {
-    const std::string path = folder.makeFolder(name);
+    std::string path = folder.makeFolder(name);
     EXPECT_EQ(chmod(path.c_str(), mode), 0);
     return path;
 }

@@ -29,7 +29,7 @@ protected:
     // command does; returns the file's path.
     std::string openBytes(BufferPane& pane, const std::vector<std::uint8_t>& bytes,
                           const std::string& name = "data.bin") {
-        const std::string path = folder.writeFile(name, bytes);
+        std::string path = folder.writeFile(name, bytes);
         EXPECT_TRUE(pane.open(openFileSource(path), path)) << pane.lastError();
         pane.setRange(true, 0, 0);
         return path;

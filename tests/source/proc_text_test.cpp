@@ -221,7 +221,7 @@ TEST(ProcNames, BaseNameAndFirstArgument) {
     EXPECT_EQ(baseName("/opt/tool (deleted)"), "tool");
     EXPECT_EQ(baseName("bash"), "bash");
     EXPECT_EQ(baseName("/usr/bin/"), "");
-    EXPECT_EQ(firstArgument(std::string_view("/usr/bin/python3\0-m\0http.server\0", 33)), "/usr/bin/python3");
+    EXPECT_EQ(firstArgument(std::string_view("/usr/bin/python3\0-m\0http.server\0", 32)), "/usr/bin/python3");
     EXPECT_EQ(firstArgument(""), "");
 }
 

@@ -49,7 +49,7 @@ std::string TemporaryFolder::pathOf(std::string_view name) const {
 }
 
 std::string TemporaryFolder::writeFile(std::string_view name, const std::vector<std::uint8_t>& bytes) const {
-    const std::string filePath = pathOf(name);
+    std::string filePath = pathOf(name);
     std::ofstream stream(filePath, std::ios::binary | std::ios::trunc);
     stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     stream.close();
@@ -64,7 +64,7 @@ std::string TemporaryFolder::writeFile(std::string_view name, std::string_view t
 }
 
 std::string TemporaryFolder::makeFolder(std::string_view name) const {
-    const std::string folderPath = pathOf(name);
+    std::string folderPath = pathOf(name);
     std::error_code error;
     std::filesystem::create_directories(folderPath, error);
     if (error) {
