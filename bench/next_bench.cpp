@@ -44,7 +44,7 @@ std::string dataPath() {
 // Bytes that never hold the pattern, with it at every EVERY bytes.
 const std::string& preparedFile() {
     static const std::string path = [] {
-        const std::string made = dataPath();
+        std::string made = dataPath();
         std::vector<Byte> data(FILE_SIZE);
         for (Size index = 0; index < FILE_SIZE; ++index) {
             data[index] = static_cast<Byte>(index * 7 % 251);
