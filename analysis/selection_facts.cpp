@@ -1,8 +1,11 @@
 #include "analysis/selection_facts.h"
 
+#include "source/system_limits.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace tav {
@@ -14,25 +17,43 @@ namespace {
 // processor's caches between the read and the work (a mebibyte at a time
 // is slower).
 constexpr Size STEP = Size{1} << 17;
+// The bytes looked at in place at a time: the reader maps a step's pages in
+// while the work goes through the step before.
+constexpr Size VIEW_STEP = Size{2} << 20;
 
 // Reads the run step by step on a thread of its own, a few steps ahead of
 // the work on the bytes, so that copying them out of the page cache (or
 // waiting for the disk) and the work overlap. The two sides hand the slots
-// of a small ring to each other through atomics, waiting by yielding: a
-// step takes some microseconds, far less than a sleep and a wake-up cost.
-// A step that comes up short ends the run.
+// of a small ring to each other through atomics; a side that finds its
+// next slot not ready waits on the slot's atomic (a futex), which the other
+// side wakes only when someone waits. Yielding instead, as it once did, gave
+// the processor away on a busy machine.
+// A step that comes up short ends the run. A file's own bytes (no patch
+// over them) are not copied at all: the reader maps their pages in and hands
+// on where they lie; a file cut short meanwhile shows zeros there, as a
+// copy past its new end reads.
 class ReadAhead {
 public:
     ReadAhead(const EditBuffer& buffer, Address start, Size length)
         : buffer_(buffer), start_(start), length_(length) {
         for (Slot& slot : slots_) {
-            slot.bytes.resize(static_cast<std::size_t>(std::min(length, STEP)));
+            // At a page's start: the kernel copies into such room about
+            // three times as fast as into room a few bytes past one.
+            const Size page = pageSize();
+            slot.storage.resize(static_cast<std::size_t>(std::min(length, STEP) + page));
+            const auto place = reinterpret_cast<std::uintptr_t>(slot.storage.data());
+            slot.bytes = slot.storage.data() + (page - place % page) % page;
         }
         reader_ = std::thread([this] { readLoop(); });
     }
 
     ~ReadAhead() {
         stopped_.store(true, std::memory_order_release);
+        // A reader waiting for a slot wakes, sees the stop and ends.
+        for (Slot& slot : slots_) {
+            slot.count.store(EMPTY, std::memory_order_release);
+            slot.count.notify_all();
+        }
         reader_.join();
     }
     ReadAhead(const ReadAhead&) = delete;
@@ -43,15 +64,17 @@ public:
     std::pair<const Byte*, std::size_t> next() {
         if (taken_ > 0) {
             // The slot handed out last goes back to the reader.
-            slots_[(taken_ - 1) % SLOTS].count.store(EMPTY, std::memory_order_release);
+            Slot& handed = slots_[(taken_ - 1) % SLOTS];
+            handed.count.store(EMPTY, std::memory_order_release);
+            handed.count.notify_one();
         }
         Slot& slot = slots_[taken_ % SLOTS];
         std::size_t count = 0;
         while ((count = slot.count.load(std::memory_order_acquire)) == EMPTY) {
-            std::this_thread::yield();
+            slot.count.wait(EMPTY, std::memory_order_acquire);
         }
         ++taken_;
-        return {slot.bytes.data(), count == FINAL ? 0 : count};
+        return {slot.view != nullptr ? slot.view : slot.bytes, count == FINAL ? 0 : count};
     }
 
 private:
@@ -61,7 +84,9 @@ private:
     static constexpr std::size_t FINAL = 0;
 
     struct Slot {
-        std::vector<Byte> bytes;
+        std::vector<Byte> storage;
+        Byte* bytes = nullptr;      // in storage, at a page's start
+        const Byte* view = nullptr; // the step's bytes in place, else in bytes
         std::atomic<std::size_t> count{EMPTY};
     };
 
@@ -69,21 +94,33 @@ private:
         Size offset = 0;
         for (std::size_t step = 0;; ++step) {
             Slot& slot = slots_[step % SLOTS];
-            while (slot.count.load(std::memory_order_acquire) != EMPTY) {
-                if (stopped_.load(std::memory_order_acquire)) {
-                    return;
-                }
-                std::this_thread::yield();
+            for (std::size_t held = slot.count.load(std::memory_order_acquire); held != EMPTY;
+                 held = slot.count.load(std::memory_order_acquire)) {
+                slot.count.wait(held, std::memory_order_acquire);
+            }
+            if (stopped_.load(std::memory_order_acquire)) {
+                return;
             }
             if (offset >= length_ || stopped_.load(std::memory_order_acquire)) {
                 slot.count.store(FINAL, std::memory_order_release);
+                slot.count.notify_one();
                 return;
             }
+            const Size viewed = std::min(VIEW_STEP, length_ - offset);
+            if (const Byte* view = buffer_.viewInPlace(start_ + offset, viewed, true)) {
+                slot.view = view;
+                offset += viewed;
+                slot.count.store(static_cast<std::size_t>(viewed), std::memory_order_release);
+                slot.count.notify_one();
+                continue;
+            }
+            slot.view = nullptr;
             const Size want = std::min(STEP, length_ - offset);
-            const Size got = std::min(buffer_.read(start_ + offset, want, slot.bytes.data()), want);
+            const Size got = std::min(buffer_.read(start_ + offset, want, slot.bytes), want);
             // A short step is the last: the run ends with the data.
             offset = got < want ? length_ : offset + got;
             slot.count.store(static_cast<std::size_t>(got), std::memory_order_release);
+            slot.count.notify_one();
         }
     }
 

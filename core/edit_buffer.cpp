@@ -299,7 +299,7 @@ EditBuffer::SpanRead EditBuffer::readFlat(Address address, Size length, Byte* de
     return result;
 }
 
-const Byte* EditBuffer::viewInPlace(Address address, Size length) const {
+const Byte* EditBuffer::viewInPlace(Address address, Size length, bool mapNow) const {
     if (source_ == nullptr || isProcess() || address < placement_ || length == 0) {
         return nullptr;
     }
@@ -308,7 +308,7 @@ const Byte* EditBuffer::viewInPlace(Address address, Size length) const {
         patched = true;
         return false;
     });
-    return patched ? nullptr : source_->view(address - placement_, length);
+    return patched ? nullptr : source_->view(address - placement_, length, mapNow);
 }
 
 bool EditBuffer::viewsCut() const {

@@ -108,7 +108,8 @@ public:
     // past the source's end, a process, a disk): read them then. What a view
     // shows holds only while viewsCut() stays false (the file may be cut
     // short while it is looked at); a cut is also the source's read failure.
-    [[nodiscard]] const Byte* viewInPlace(Address address, Size length) const;
+    // mapNow: see DataSource::view.
+    [[nodiscard]] const Byte* viewInPlace(Address address, Size length, bool mapNow = false) const;
     [[nodiscard]] bool viewsCut() const;
 
     // What a search keeps between calls (search_memo.h). One search at a

@@ -36,8 +36,12 @@ public:
     // The bytes [address, address + length) where they can be looked at in
     // place, without a copy (a file's mapping), or null: read them then.
     // What a view shows holds only while viewsCut() stays false; once it is
-    // true the source gives no more views.
-    [[nodiscard]] virtual const Byte* view(Address /*address*/, Size /*length*/) const { return nullptr; }
+    // true the source gives no more views. With mapNow the view's pages are
+    // mapped in before it returns, for a reader that does that on a thread
+    // of its own while another works on the bytes before.
+    [[nodiscard]] virtual const Byte* view(Address /*address*/, Size /*length*/, bool /*mapNow*/) const {
+        return nullptr;
+    }
     // True once the source lost bytes under a view (a file cut short while
     // it was looked at); the lowest such address is its read failure.
     [[nodiscard]] virtual bool viewsCut() const { return false; }

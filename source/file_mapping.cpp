@@ -13,6 +13,10 @@
 #include <limits>
 #include <mutex>
 
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+
 namespace tav {
 
 namespace {
@@ -139,14 +143,18 @@ std::optional<Size> FileMapping::cutAt() const {
     return offset == NOT_CUT ? std::nullopt : std::optional<Size>(offset);
 }
 
-void FileMapping::readAhead(Size offset, Size length) const {
+bool FileMapping::mapIn(Size offset, Size length) const {
     if (offset >= length_) {
-        return;
+        return false;
     }
     const Size page = pageSize();
     const Size first = offset / page * page;
     const Size last = std::min(length_, offset + length);
-    (void)::madvise(const_cast<Byte*>(bytes_) + first, static_cast<std::size_t>(last - first), MADV_WILLNEED);
+    // Before Linux 5.14 there is no such advice (EINVAL): the looks then map
+    // the pages as they fault, just as well.
+    return ::madvise(const_cast<Byte*>(bytes_) + first, static_cast<std::size_t>(last - first),
+                     MADV_POPULATE_READ) == 0 ||
+           errno != EFAULT;
 }
 
 } // namespace tav

@@ -39,9 +39,10 @@ public:
     // The offset of the lowest such page, or nothing.
     [[nodiscard]] std::optional<Size> cutAt() const;
 
-    // Asks the kernel to read [offset, offset + length) ahead of the looks,
-    // without waiting for it.
-    void readAhead(Size offset, Size length) const;
+    // Maps the pages of [offset, offset + length) into this process now
+    // (reading what the page cache lacks), so that looks at them meet no
+    // page fault; false when some lie past the file's end by now.
+    [[nodiscard]] bool mapIn(Size offset, Size length) const;
 
 private:
     FileMapping(const Byte* bytes, Size length, int slot) : bytes_(bytes), length_(length), slot_(slot) {}

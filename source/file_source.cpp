@@ -96,7 +96,7 @@ constexpr Size VIEW_PIECE = 0x10000;
 
 } // namespace
 
-const Byte* FileSource::view(Address address, Size length) const {
+const Byte* FileSource::view(Address address, Size length, bool mapNow) const {
     if (blockDevice_ || length == 0 || address >= length_ || length > length_ - address) {
         return nullptr;
     }
@@ -118,6 +118,9 @@ const Byte* FileSource::view(Address address, Size length) const {
             looked_[piece].store(true, std::memory_order_relaxed);
             seen = false;
         }
+    }
+    if (mapNow) {
+        return mapping->mapIn(address, length) ? mapping->bytes() + address : nullptr;
     }
     return seen ? mapping->bytes() + address : nullptr;
 }

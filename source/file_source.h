@@ -50,8 +50,9 @@ public:
     // gives null, so its reader copies it out. Mapping a page into this
     // process costs about what copying it out does, but only once, so a
     // file searched once is copied and one searched again is looked at
-    // where it lies.
-    [[nodiscard]] const Byte* view(Address address, Size length) const override;
+    // where it lies. A view with mapNow is given on the first look too: its
+    // reader maps the pages in on a thread of its own, beside the work.
+    [[nodiscard]] const Byte* view(Address address, Size length, bool mapNow) const override;
     [[nodiscard]] bool viewsCut() const override;
     // A cut under a view counts as a failure at its page: with ENODATA
     // when the file is shorter now than when it was opened, else EIO.

@@ -126,6 +126,49 @@ TEST_F(DigestTest, ASelectionIsHashedAsShownWithItsPatches) {
     EXPECT_EQ(progress.done(), shown.size());
 }
 
+TEST_F(DigestTest, AFilesOwnBytesInPlaceAndPatchedOnesCopiedHashAsShown) {
+    // Steps of the file's own bytes are hashed where they lie, those with a
+    // patch copied; a selection past the file's end reads its zeros.
+    const std::size_t size = (std::size_t{6} << 20) + 17;
+    const auto bytes = randomBytes(size, 41);
+    const std::string path = folder.writeFile("source.bin", bytes);
+    const std::uint8_t patch[] = {0x01, 0x02, 0x03};
+    struct Case {
+        const char* name;
+        Address start;
+        Size length;
+        bool patched;
+    };
+    const Case cases[] = {
+        {"the whole file", 0, size, false},
+        {"the whole file with a patch in its middle", 0, size, true},
+        {"from an odd address", 4097, size - 4097 - 5, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EditBuffer buffer;
+        ASSERT_TRUE(buffer.open(openFileSource(path), path));
+        std::vector<std::uint8_t> shown(bytes.begin() + static_cast<std::ptrdiff_t>(row.start),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(row.start + row.length));
+        if (row.patched) {
+            const Address at = (Address{3} << 20) + 11;
+            ASSERT_TRUE(buffer.addPatch(at, sizeof patch, patch));
+            std::copy(std::begin(patch), std::end(patch),
+                      shown.begin() + static_cast<std::ptrdiff_t>(at - row.start));
+        }
+        const std::string expected = folder.writeFile("shown.bin", shown);
+        // Twice: the second time the pages are mapped already.
+        for (int pass = 0; pass < 2; ++pass) {
+            WorkProgress progress;
+            SelectionFacts facts;
+            ASSERT_TRUE(measureSelection(buffer, row.start, row.length, {DigestAlgorithm::Xxh64}, false,
+                                         progress, facts));
+            EXPECT_EQ(facts.length, shown.size());
+            EXPECT_EQ(facts.digests[0], referenceDigest(DigestAlgorithm::Xxh64, expected));
+        }
+    }
+}
+
 TEST_F(DigestTest, ACancelledMeasurementSaysSo) {
     const std::string path = folder.writeFile("source.bin", randomBytes(std::size_t{4} << 20, 3));
     EditBuffer buffer;
