@@ -167,7 +167,7 @@ bool copyBetween(int input, int output, Size from, Size to, Size length, Size& c
 // and sets end to where the input ended (sooner when it shrank meanwhile).
 bool copyRange(int input, int output, Size start, Size length, Size& end, Failure failure) {
     Size copied = 0;
-    if (!copyBetween(input, output, start, start, length, copied, failure)) {
+    if (!copyBetween(input, output, start, start, length, copied, std::move(failure))) {
         return false;
     }
     end = start + copied;

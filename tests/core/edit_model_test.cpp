@@ -91,7 +91,7 @@ private:
     std::string insert() {
         const Size at = place(0);
         std::vector<Byte> bytes = someBytes(lengthUpTo(3000));
-        const std::string what = "insert " + std::to_string(bytes.size()) + " at " + std::to_string(at);
+        std::string what = "insert " + std::to_string(bytes.size()) + " at " + std::to_string(at);
         std::vector<Byte> before = model_.bytes;
         model_.bytes.insert(model_.bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin(),
                             bytes.end());
@@ -107,7 +107,7 @@ private:
         }
         const Size at = place(0) % model_.bytes.size();
         const Size length = std::min<Size>(lengthUpTo(3000), model_.bytes.size() - at);
-        const std::string what = "delete " + std::to_string(length) + " at " + std::to_string(at);
+        std::string what = "delete " + std::to_string(length) + " at " + std::to_string(at);
         std::vector<Byte> before = model_.bytes;
         model_.bytes.erase(model_.bytes.begin() + static_cast<std::ptrdiff_t>(at),
                            model_.bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
@@ -126,7 +126,7 @@ private:
     std::string write() {
         const Size at = place(8);
         std::vector<Byte> bytes = someBytes(lengthUpTo(3000));
-        const std::string what = "write " + std::to_string(bytes.size()) + " at " + std::to_string(at);
+        std::string what = "write " + std::to_string(bytes.size()) + " at " + std::to_string(at);
         std::vector<Byte> before = model_.bytes;
         overwriteModel(at, bytes);
         model_.edited(std::move(before));
@@ -143,7 +143,7 @@ private:
         for (Size index = 0; index < length; ++index) {
             bytes[index] = pattern[index % pattern.size()];
         }
-        const std::string what = "fill " + std::to_string(length) + " at " + std::to_string(at);
+        std::string what = "fill " + std::to_string(length) + " at " + std::to_string(at);
         std::vector<Byte> before = model_.bytes;
         overwriteModel(at, bytes);
         model_.edited(std::move(before));

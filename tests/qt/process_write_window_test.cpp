@@ -71,9 +71,8 @@ protected:
         const std::string path = folder.writeFile(MAPPED_NAME, std::vector<std::uint8_t>(0x1000, 0));
         child = std::make_unique<ChildProcess>([path] {
             const int file = ::open(path.c_str(), O_RDWR);
-            void* mapped = ::mmap(nullptr, 0x1000, PROT_READ | PROT_WRITE, MAP_PRIVATE, file, 0);
-            return std::vector<std::uint64_t>{mapped == MAP_FAILED ? 0
-                                                                   : reinterpret_cast<std::uint64_t>(mapped)};
+            void* page = ::mmap(nullptr, 0x1000, PROT_READ | PROT_WRITE, MAP_PRIVATE, file, 0);
+            return std::vector<std::uint64_t>{page == MAP_FAILED ? 0 : reinterpret_cast<std::uint64_t>(page)};
         });
         ASSERT_TRUE(child->started());
         mapped = child->report(0);

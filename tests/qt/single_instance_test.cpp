@@ -144,7 +144,7 @@ TEST(InstanceServerTest, FilesArriveByteForByte) {
     ASSERT_TRUE(server.listen(QString::fromStdString(socketPath)));
     // Names with the request's own separators in them, and bytes that are
     // no UTF-8 at all.
-    const std::vector<std::string> files{"/tmp/a b\nc%20d", std::string("/tmp/\xFF\xFE\x01.bin", 13)};
+    const std::vector<std::string> files{"/tmp/a b\nc%20d", std::string("/tmp/\xFF\xFE\x01.bin", 12)};
     EXPECT_EQ(handOverBeside(server, socketPath, OPEN_REQUEST, files), HandOver::Handled);
     EXPECT_EQ(receivedRequest, OPEN_REQUEST);
     EXPECT_EQ(received, files);
