@@ -1,19 +1,37 @@
 #include "align/alignment.h"
 
+#include "align/exact_difference.h"
 #include "core/edit_buffer.h"
+#include "input/search.h"
+#include "input/span_buffer.h"
+#include "input/span_race.h"
 #include "source/equal_prefix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace tav {
 namespace {
 
-// The stretches both buffers are compared in while they agree.
-constexpr Size WALK_WINDOW = Size{1} << 20;
+// The walk over agreeing bytes goes on threads once it has gone this many
+// of its spans (4 MiB, as the searches do): a walk that ends sooner would
+// spend more on starting them than they save.
+constexpr Size THREADS_AFTER_SPANS = 16;
+// The threads read spans this many times shorter than the single walk's:
+// the threads that have taken the spans past the one with the difference
+// read them for nothing, once per difference.
+constexpr Size RACE_SPANS_IN_WALK = 4;
+// The threads walk this many walk spans (64 MiB) between two moves of the
+// progress.
+constexpr Size RACE_REACH_SPANS = 64;
 // The multiplier of the rolling hash over SHORTEST_ANCHOR bytes (odd, with
 // its bits spread, so every byte moves every bit of the sum).
 constexpr std::uint64_t HASH_FACTOR = 0x9E3779B97F4A7C15ULL;
@@ -113,9 +131,12 @@ struct Cost {
 class Aligner {
 public:
     Aligner(const AlignmentRead& upper, Size upperSize, const AlignmentRead& lower, Size lowerSize,
-            WorkProgress* progress, Size longestWindow)
+            WorkProgress* progress, const AlignmentLimits& limits)
         : upper_(upper), lower_(lower), upperSize_(upperSize), lowerSize_(lowerSize), progress_(progress),
-          longestWindow_(std::max(longestWindow, FIRST_WINDOW)) {
+          longestWindow_(std::max(limits.longestWindow, FIRST_WINDOW)), mostExactCost_(limits.mostExactCost),
+          threads_(limits.threads == 0 ? searchThreads() : limits.threads),
+          walkSpan_(std::max<Size>(limits.walkSpan, 64)), raceSpan_(walkSpan_ / RACE_SPANS_IN_WALK),
+          threadsAfter_(walkSpan_ * THREADS_AFTER_SPANS) {
         if (progress_ != nullptr) {
             progress_->setTotal(upperSize + lowerSize);
         }
@@ -133,33 +154,41 @@ public:
                 break;
             }
             if (upper >= upperSize_ || lower >= lowerSize_) {
-                add(upper, upperSize_, lower, lowerSize_);
+                add(upper, upperSize_, lower, lowerSize_, false);
                 break;
             }
             Agreement next;
             const Search search = findAgreement(upper, lower, next);
             if (search != Search::Found) {
                 // Nothing agrees again: the rest of both is one change.
-                add(upper, upperSize_, lower, lowerSize_);
+                add(upper, upperSize_, lower, lowerSize_, search == Search::TooFar);
                 result_.coarse += search == Search::TooFar ? 1 : 0;
                 break;
             }
-            add(upper, upper + next.upper, lower, lower + next.lower);
+            add(upper, upper + next.upper, lower, lower + next.lower, false);
             upper += next.upper;
             lower += next.lower;
+            if (!advanceProgress(progress_, next.upper + next.lower)) {
+                result_.cancelled = true;
+                break;
+            }
         }
+        refine();
         return std::move(result_);
     }
 
 private:
     // Moves both offsets over the bytes on which the buffers agree, up to
     // the first that differ or the end of either. False when cancelled.
+    // Once it has gone threadsAfter_ bytes, the threads take over.
     bool walkWhileEqual(Size& upper, Size& lower) {
-        upperWindow_.resize(static_cast<std::size_t>(WALK_WINDOW));
-        lowerWindow_.resize(static_cast<std::size_t>(WALK_WINDOW));
+        upperWindow_.resize(static_cast<std::size_t>(walkSpan_));
+        lowerWindow_.resize(static_cast<std::size_t>(walkSpan_));
+        bool raced = threads_ < 2;
+        Size walked = 0;
         while (upper < upperSize_ && lower < lowerSize_) {
-            const Size upperCount = readUpper(upper, WALK_WINDOW, upperWindow_.data());
-            const Size lowerCount = readLower(lower, WALK_WINDOW, lowerWindow_.data());
+            const Size upperCount = readUpper(upper, walkSpan_, upperWindow_.data());
+            const Size lowerCount = readLower(lower, walkSpan_, lowerWindow_.data());
             const Size both = std::min(upperCount, lowerCount);
             const Size equal = equalPrefix(upperWindow_.data(), lowerWindow_.data(), both);
             upper += equal;
@@ -170,8 +199,66 @@ private:
             if (equal < both || both == 0) {
                 return true;
             }
+            walked += equal;
+            if (!raced && walked >= threadsAfter_) {
+                raced = true;
+                const Race race = walkOnThreads(upper, lower);
+                if (race != Race::LeftTheRest) {
+                    return race == Race::MetADifference;
+                }
+            }
         }
         return true;
+    }
+
+    enum class Race { MetADifference, Cancelled, LeftTheRest };
+
+    // The walk from upper and lower on, on threads, in whole spans and in
+    // reaches of RACE_REACH_SPANS walk spans so the progress moves between
+    // them. Where it meets a difference both offsets are moved to it; what
+    // is left short of a span (or a read cut short) is the single walk's.
+    Race walkOnThreads(Size& upper, Size& lower) {
+        if (spans_.empty()) {
+            for (unsigned worker = 0; worker < 2 * threads_; ++worker) {
+                spans_.emplace_back(raceSpan_, 0);
+            }
+        }
+        while (true) {
+            const Size reach =
+                std::min({upperSize_ - upper, lowerSize_ - lower, walkSpan_ * RACE_REACH_SPANS});
+            if (reach < 2 * raceSpan_) {
+                return Race::LeftTheRest;
+            }
+            const Size fromUpper = upper;
+            const Size fromLower = lower;
+            const ParallelFind found =
+                raceThroughSpans(0, reach, raceSpan_, 0, threads_, nullptr,
+                                 [&](unsigned worker, std::uint64_t, Address start) {
+                                     Byte* const upperSpan = spans_[2 * worker].data();
+                                     Byte* const lowerSpan = spans_[2 * worker + 1].data();
+                                     // A cancel, or a read cut short: the single walk goes
+                                     // on from this span and sees which.
+                                     if ((progress_ != nullptr && progress_->cancelled()) ||
+                                         readUpper(fromUpper + start, raceSpan_, upperSpan) < raceSpan_ ||
+                                         readLower(fromLower + start, raceSpan_, lowerSpan) < raceSpan_) {
+                                         return SpanLook{false, NOT_FOUND};
+                                     }
+                                     const Size same = equalPrefix(upperSpan, lowerSpan, raceSpan_);
+                                     return SpanLook{true, same < raceSpan_ ? start + same : NOT_FOUND};
+                                 });
+            const Size passed = found.found != NOT_FOUND ? found.found : found.resume;
+            upper += passed;
+            lower += passed;
+            if (!advanceProgress(progress_, 2 * passed)) {
+                return Race::Cancelled;
+            }
+            if (found.found != NOT_FOUND) {
+                return Race::MetADifference;
+            }
+            if (passed < reach) {
+                return Race::LeftTheRest;
+            }
+        }
     }
 
     enum class Search { Found, NoneToTheEnd, TooFar };
@@ -297,18 +384,110 @@ private:
         }
     }
 
-    void add(Size upper, Size upperEnd, Size lower, Size lowerEnd) {
-        AlignedDifference difference{DifferenceKind::Changed, upper, upperEnd - upper, lower,
-                                     lowerEnd - lower};
-        if (difference.upperLength == 0 && difference.lowerLength == 0) {
+    // A stretch between two agreements, to be diffed once the walk is done;
+    // rest is the rest of both buffers where nothing agrees within reach.
+    void add(Size upper, Size upperEnd, Size lower, Size lowerEnd, bool rest) {
+        if (upper == upperEnd && lower == lowerEnd) {
             return;
         }
-        if (difference.upperLength == 0) {
-            difference.kind = DifferenceKind::Inserted;
-        } else if (difference.lowerLength == 0) {
-            difference.kind = DifferenceKind::Deleted;
+        stretches_.push_back({upper, upperEnd - upper, lower, lowerEnd - lower, rest});
+    }
+
+    struct Stretch {
+        Size upper = 0;
+        Size upperLength = 0;
+        Size lower = 0;
+        Size lowerLength = 0;
+        bool rest = false;
+    };
+
+    // The differences of every stretch in order; the stretches worth
+    // diffing byte by byte are shared out among the threads.
+    void refine() {
+        std::vector<std::optional<std::vector<AlignedDifference>>> exact(stretches_.size());
+        std::vector<std::size_t> worth;
+        for (std::size_t index = 0; index < stretches_.size(); ++index) {
+            const Stretch& stretch = stretches_[index];
+            const Size shift = stretch.upperLength > stretch.lowerLength
+                                   ? stretch.upperLength - stretch.lowerLength
+                                   : stretch.lowerLength - stretch.upperLength;
+            if (!result_.cancelled && !stretch.rest && stretch.upperLength > 0 && stretch.lowerLength > 0 &&
+                shift <= mostExactCost_ &&
+                stretch.upperLength + stretch.lowerLength <= LONGEST_EXACT_STRETCH) {
+                worth.push_back(index);
+            }
         }
-        result_.differences.push_back(difference);
+        std::atomic<std::size_t> next{0};
+        std::mutex failureMutex;
+        std::exception_ptr failure;
+        const auto work = [&] {
+            try {
+                std::vector<Byte> upperBytes;
+                std::vector<Byte> lowerBytes;
+                for (std::size_t taken = next.fetch_add(1); taken < worth.size(); taken = next.fetch_add(1)) {
+                    if (progress_ != nullptr && progress_->cancelled()) {
+                        return;
+                    }
+                    const Stretch& stretch = stretches_[worth[taken]];
+                    upperBytes.resize(static_cast<std::size_t>(stretch.upperLength));
+                    lowerBytes.resize(static_cast<std::size_t>(stretch.lowerLength));
+                    if (readUpper(stretch.upper, stretch.upperLength, upperBytes.data()) ==
+                            stretch.upperLength &&
+                        readLower(stretch.lower, stretch.lowerLength, lowerBytes.data()) ==
+                            stretch.lowerLength) {
+                        exact[worth[taken]] =
+                            exactDifferences(upperBytes.data(), stretch.upperLength, lowerBytes.data(),
+                                             stretch.lowerLength, mostExactCost_);
+                    }
+                }
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+                next.store(worth.size());
+            }
+        };
+        std::vector<std::thread> helpers;
+        const std::size_t helperCount =
+            std::min<std::size_t>(threads_, worth.size()) - (worth.empty() ? 0 : 1);
+        for (std::size_t helper = 0; helper < helperCount; ++helper) {
+            // A thread the system refuses means fewer threads, the same result.
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::exception&) {
+                break;
+            }
+        }
+        work();
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        if (progress_ != nullptr && progress_->cancelled()) {
+            result_.cancelled = true;
+        }
+        for (std::size_t index = 0; index < stretches_.size(); ++index) {
+            const Stretch& stretch = stretches_[index];
+            if (exact[index]) {
+                for (AlignedDifference difference : *exact[index]) {
+                    difference.upper += stretch.upper;
+                    difference.lower += stretch.lower;
+                    result_.differences.push_back(difference);
+                }
+                continue;
+            }
+            const DifferenceKind kind = stretch.upperLength == 0   ? DifferenceKind::Inserted
+                                        : stretch.lowerLength == 0 ? DifferenceKind::Deleted
+                                                                   : DifferenceKind::Changed;
+            // An insert or a delete is exact whatever its length; a change is
+            // exact only once diffed.
+            result_.differences.push_back({kind, stretch.upper, stretch.upperLength, stretch.lower,
+                                           stretch.lowerLength,
+                                           kind != DifferenceKind::Changed && !stretch.rest});
+        }
     }
 
     Size readUpper(Size offset, Size length, Byte* destination) const {
@@ -328,16 +507,24 @@ private:
     const Size lowerSize_;
     WorkProgress* progress_;
     const Size longestWindow_;
+    const Size mostExactCost_;
+    const unsigned threads_;
+    const Size walkSpan_;
+    const Size raceSpan_;
+    const Size threadsAfter_;
     std::vector<Byte> upperWindow_;
     std::vector<Byte> lowerWindow_;
+    // Two spans for each thread of the walk, made at its first use.
+    std::vector<SpanBuffer> spans_;
+    std::vector<Stretch> stretches_;
     Alignment result_;
 };
 
 } // namespace
 
 Alignment alignBytes(const AlignmentRead& upper, Size upperSize, const AlignmentRead& lower, Size lowerSize,
-                     WorkProgress* progress, Size longestWindow) {
-    return Aligner(upper, upperSize, lower, lowerSize, progress, longestWindow).run();
+                     WorkProgress* progress, const AlignmentLimits& limits) {
+    return Aligner(upper, upperSize, lower, lowerSize, progress, limits).run();
 }
 
 Alignment alignBuffers(const EditBuffer& upper, const EditBuffer& lower, WorkProgress* progress) {
@@ -347,7 +534,12 @@ Alignment alignBuffers(const EditBuffer& upper, const EditBuffer& lower, WorkPro
     const AlignmentRead readLower = [&lower](Size offset, Size length, Byte* destination) {
         return lower.read(lower.baseAddress + offset, length, destination);
     };
-    return alignBytes(readUpper, upper.size, readLower, lower.size, progress);
+    AlignmentLimits limits;
+    if (const char* t = std::getenv("XT"))
+        limits.threads = std::atoi(t);
+    if (const char* t = std::getenv("XC"))
+        limits.mostExactCost = std::atoi(t);
+    return alignBytes(readUpper, upper.size, readLower, lower.size, progress, limits);
 }
 
 const char* differenceKindName(DifferenceKind kind) {
