@@ -3,6 +3,8 @@
 
 #include "align/alignment.h"
 
+#include "align/aligned_edits.h"
+
 #include "tests/align/print_difference.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +309,24 @@ Bytes replay(const Bytes& upper, const Bytes& lower, const std::vector<AlignedDi
     return made;
 }
 
+// A copy of the upper bytes with the edits made in their order.
+Bytes edited(const Bytes& upper, const Bytes& lower, const std::vector<AlignedEdit>& edits) {
+    Bytes made = upper;
+    for (const AlignedEdit& edit : edits) {
+        const auto at = made.begin() + static_cast<std::ptrdiff_t>(edit.at);
+        const auto from = lower.begin() + static_cast<std::ptrdiff_t>(edit.lowerFrom);
+        const auto length = static_cast<std::ptrdiff_t>(edit.length);
+        if (edit.step == EditStep::Write) {
+            std::copy(from, from + length, at);
+        } else if (edit.step == EditStep::Insert) {
+            made.insert(at, from, from + length);
+        } else {
+            made.erase(at, at + length);
+        }
+    }
+    return made;
+}
+
 TEST(Alignment, DifferencesOfNearbyRandomEditsTurnTheUpperIntoTheLower) {
     for (unsigned seed = 0; seed < 40; ++seed) {
         SCOPED_TRACE(seed);
@@ -328,6 +348,7 @@ TEST(Alignment, DifferencesOfNearbyRandomEditsTurnTheUpperIntoTheLower) {
         const Bytes b = plant(a, edits, planted, 200 + seed);
         const Alignment alignment = align(a, b);
         EXPECT_EQ(replay(a, b, alignment.differences), b);
+        EXPECT_EQ(edited(a, b, editsOfAlignment(alignment.differences)), b);
         for (const AlignedDifference& difference : alignment.differences) {
             const DifferenceKind kind = difference.upperLength == 0   ? INSERTED
                                         : difference.lowerLength == 0 ? DELETED
