@@ -72,6 +72,31 @@ InputPattern patternOf(std::string_view input) {
 
 } // namespace
 
+namespace {
+
+// The tokens for the bytes from at on, up to the text limit, the pattern's
+// capacity or (with fills) the next stretch worth a fill line: how many
+// bytes they stand for.
+Size appendTokens(const Byte* bytes, Size length, bool fills, std::string& tokens) {
+    Size count = 0;
+    while (count < length && tokens.size() < LONGEST_BYTES_TEXT - 20 && count + 8 <= patternCapacity) {
+        Size run = 1;
+        while (fills && count + run < length && run < SHORTEST_FILL && bytes[count + run] == bytes[count]) {
+            ++run;
+        }
+        if (fills && run >= SHORTEST_FILL) {
+            break;
+        }
+        if (!tokens.empty()) {
+            tokens += ' ';
+        }
+        count += appendToken(tokens, bytes + count, length - count);
+    }
+    return count;
+}
+
+} // namespace
+
 void appendScriptLines(Address address, const Byte* bytes, Size length, std::string& text) {
     Size at = 0;
     while (at < length) {
@@ -87,31 +112,31 @@ void appendScriptLines(Address address, const Byte* bytes, Size length, std::str
             at += same;
             continue;
         }
-        // Tokens up to the text limit, the pattern's capacity or the next
-        // stretch worth a fill line.
         std::string tokens;
-        Size count = 0;
-        while (at + count < length && tokens.size() < LONGEST_BYTES_TEXT - 20 &&
-               count + 8 <= patternCapacity) {
-            Size run = 1;
-            while (at + count + run < length && run < SHORTEST_FILL &&
-                   bytes[at + count + run] == bytes[at + count]) {
-                ++run;
-            }
-            if (run >= SHORTEST_FILL) {
-                break;
-            }
-            if (!tokens.empty()) {
-                tokens += ' ';
-            }
-            count += appendToken(tokens, bytes + at + count, length - at - count);
-        }
+        const Size count = appendTokens(bytes + at, length - at, true, tokens);
         appendSelect(text, address + at, count);
         text += "write ";
         text += tokens;
         text += '\n';
         at += count;
     }
+}
+
+void appendInsertLines(Address address, const Byte* bytes, Size length, std::string& text) {
+    for (Size at = 0; at < length;) {
+        std::string tokens;
+        const Size count = appendTokens(bytes + at, length - at, false, tokens);
+        appendSelect(text, address + at, 0);
+        text += "insert ";
+        text += tokens;
+        text += '\n';
+        at += count;
+    }
+}
+
+void appendDeleteLines(Address address, Size length, std::string& text) {
+    appendSelect(text, address, length);
+    text += "delete\n";
 }
 
 namespace {

@@ -23,6 +23,13 @@ class EditBuffer;
 
 // Appends the lines that write length bytes at address to text.
 void appendScriptLines(Address address, const Byte* bytes, Size length, std::string& text);
+// Appends the lines that insert length bytes before address: "select
+// ADDRESS 0" and "insert BYTES" pairs, each within the input box as a write
+// line is, the next one's address past the bytes the one before inserted.
+void appendInsertLines(Address address, const Byte* bytes, Size length, std::string& text);
+// Appends the lines that delete length bytes at address: "select ADDRESS
+// LENGTH" and "delete".
+void appendDeleteLines(Address address, Size length, std::string& text);
 
 // The lines for ranges of offsets, each read where buffer shows it, after a
 // comment line naming what they were made from.
