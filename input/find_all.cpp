@@ -5,7 +5,9 @@
 #include "input/block_search.h"
 #include "input/input_parser.h"
 #include "input/search.h"
+#include "input/kept_span.h"
 #include "input/span_buffer.h"
+#include "input/span_walk.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,10 +26,6 @@ namespace tav {
 namespace {
 
 constexpr std::uint64_t NO_SPAN = std::numeric_limits<std::uint64_t>::max();
-
-[[nodiscard]] Size lengthBefore(Address address, Address end, Size length) {
-    return address < end ? std::min(length, end - address) : 0;
-}
 
 // Every match lying wholly in data[0, size), whose byte 0 is at base.
 template <typename Add>
@@ -148,8 +146,6 @@ private:
         }
     }
 
-    // The first span follows the bytes the walk carried; the others read
-    // the pattern length - 1 bytes before them again with them.
     SpanMatches look(SpanBuffer& window, std::uint64_t index, BlockScanBudget& budget) const {
         SpanMatches seen;
         if (index >= (end_ - from_) / span_) {
@@ -157,21 +153,20 @@ private:
             return seen;
         }
         const Address start = from_ + index * span_;
-        const Size before = pattern_.length - 1;
-        Byte* const room = window.data();
-        const Size prefix = index == 0 ? carriedCount_ : before;
-        const Address readStart = start - (index == 0 ? 0 : prefix);
-        const Size readLength = (index == 0 ? 0 : prefix) + span_;
-        if (buffer_.readSpan(readStart, readLength, room - (readLength - span_), PATTERN_CHUNK_SIZE).solid <
-            readLength) {
+        Size size = 0;
+        bool inPlace = false;
+        const Byte* const bytes = racedSpanBytes(buffer_, index, start, span_, pattern_.length, carried_,
+                                                 carriedCount_, window.data(), size, inPlace);
+        if (bytes == nullptr) {
             seen.whole = false;
             return seen;
         }
-        if (index == 0 && prefix > 0) {
-            std::memcpy(room - prefix, carried_, prefix);
-        }
-        scanAll(room - prefix, prefix + span_, start - prefix, pattern_, budget,
+        scanAll(bytes, size, start - (size - span_), pattern_, budget,
                 [&](Address match) { seen.matches.push_back(match); });
+        if (inPlace && buffer_.viewsCut()) {
+            seen.whole = false;
+            seen.matches.clear();
+        }
         return seen;
     }
 
@@ -237,50 +232,60 @@ FindAllEnd allWalk(const EditBuffer& buffer, Address start, Address end, const S
         return {};
     }
     span = std::max(span, PATTERN_CHUNK_SIZE);
-    // As in Find next's walk: the last length - 1 bytes of the data read so
-    // far stand in front of each new span, so a match across a span boundary
-    // is seen whole and no byte is read twice.
-    const SpanBuffer window(span, length);
-    Byte* const chunk = window.data();
+    // As Find next walks (span_walk.h); the matches of a span looked at in
+    // place wait in held until no cut of the file has been seen.
+    KeptSpan kept(buffer);
+    SpanWalk walk(buffer, start, end, span, length, kept);
     BlockScanBudget budget;
-    Size carried = 0;
-    Size walked = 0;
-    Address chunkAddress = start;
+    std::vector<Address> held;
     for (;;) {
-        const Size wanted = lengthBefore(chunkAddress, end, span);
-        const Size count =
-            wanted == 0
-                ? 0
-                : std::min(buffer.readSpan(chunkAddress, wanted, chunk, PATTERN_CHUNK_SIZE).count, wanted);
-        if (count == 0) {
+        const SpanWalk::Span got = walk.next();
+        if (got.count == 0) {
             return {};
         }
-        const Byte* const scanned = chunk - carried;
-        const Size filled = carried + count;
-        scanAll(scanned, filled, chunkAddress - carried, pattern, budget,
-                [&](Address match) { sink.add(match); });
-        chunkAddress += count;
-        walked += count;
-        const Size keep = std::min(length - 1, filled);
-        std::memmove(chunk - keep, scanned + (filled - keep), keep);
-        carried = keep;
-        if (!advanceProgress(progress, count)) {
-            return {true, chunkAddress - carried};
+        const auto add = [&](Address match) {
+            if (got.inPlace) {
+                held.push_back(match);
+            } else {
+                sink.add(match);
+            }
+        };
+        if (walk.carriedCount() > 0) {
+            const SpanWalk::Span across = walk.junction(got);
+            scanAll(across.bytes, across.count, across.address, pattern, budget, [&](Address match) {
+                if (match < got.address) {
+                    add(match);
+                }
+            });
         }
-        if (threads.count > 1 && walked >= threads.after) {
+        scanAll(got.bytes, got.count, got.address, pattern, budget, add);
+        if (got.inPlace) {
+            if (walk.cutMeanwhile()) {
+                return {};
+            }
+            for (const Address match : held) {
+                sink.add(match);
+            }
+            held.clear();
+        }
+        walk.pass(got);
+        if (!advanceProgress(progress, got.count)) {
+            return {true, walk.at() - walk.carriedCount()};
+        }
+        if (threads.count > 1 && walk.walked() >= threads.after) {
             // Once per search: the long whole stretch ahead goes to threads,
             // and this walk takes over where it stops being whole.
             const unsigned threadCount = std::exchange(threads.count, 1U);
-            OrderedSpans spans(buffer, chunkAddress, end, chunk - carried, carried, pattern, span);
+            OrderedSpans spans(buffer, walk.at(), end, walk.carried(), walk.carriedCount(), pattern, span);
             const ParallelAll parallel = spans.run(threadCount, sink, progress);
             if (parallel.cancelled) {
                 return {true, parallel.stoppedAt};
             }
-            if (parallel.resume != chunkAddress) {
-                carried = length - 1;
-                (void)buffer.read(parallel.resume - carried, carried, chunk - carried);
-                walked += parallel.resume - chunkAddress;
-                chunkAddress = parallel.resume;
+            if (walk.cutMeanwhile()) {
+                return {};
+            }
+            if (parallel.resume != walk.at()) {
+                walk.resumeAt(parallel.resume);
             }
         }
     }

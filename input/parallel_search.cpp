@@ -5,6 +5,7 @@
 #include "input/input_parser.h"
 #include "input/search.h"
 #include "input/span_buffer.h"
+#include "input/span_walk.h"
 
 #include <cstdint>
 #include <cstring>
@@ -55,33 +56,18 @@ ParallelFind findPatternInParallel(const EditBuffer& buffer, Address from, Addre
     const Size before = length - 1;
     return raceThroughSpans(
         from, end, span, before, threads, progress, [&](unsigned worker, std::uint64_t index, Address start) {
-            // The first span follows the bytes the walk carried; the others read
-            // the bytes before them again with them, or look at them where
-            // they lie (viewInPlace) and take them as whole while the file
-            // is not cut meanwhile.
-            Byte* const room = windows[worker].data();
-            const Size prefix = index == 0 ? carriedCount : before;
-            if (index != 0 || prefix == 0) {
-                if (const Byte* view = buffer.viewInPlace(start - prefix, prefix + span)) {
-                    const Size size = prefix + span;
-                    const std::size_t offset = findInBlock(view, size, pattern, budgets[worker]);
-                    if (buffer.viewsCut()) {
-                        return SpanLook{false, NOT_FOUND};
-                    }
-                    return SpanLook{true, offset < size ? start - prefix + offset : NOT_FOUND};
-                }
-            }
-            const Address readStart = index == 0 ? start : start - prefix;
-            const Size readLength = index == 0 ? span : prefix + span;
-            if (buffer.readSpan(readStart, readLength, room - (readLength - span), PATTERN_CHUNK_SIZE).solid <
-                readLength) {
+            Size size = 0;
+            bool inPlace = false;
+            const Byte* const bytes = racedSpanBytes(buffer, index, start, span, length, carried,
+                                                     carriedCount, windows[worker].data(), size, inPlace);
+            if (bytes == nullptr) {
                 return SpanLook{false, NOT_FOUND};
             }
-            if (index == 0 && prefix > 0) {
-                std::memcpy(room - prefix, carried, prefix);
+            const std::size_t offset = findInBlock(bytes, size, pattern, budgets[worker]);
+            if (inPlace && buffer.viewsCut()) {
+                return SpanLook{false, NOT_FOUND};
             }
-            const Size size = prefix + span;
-            const std::size_t offset = findInBlock(room - prefix, size, pattern, budgets[worker]);
+            const Size prefix = size - span;
             return SpanLook{true, offset < size ? start - prefix + offset : NOT_FOUND};
         });
 }

@@ -3,6 +3,7 @@
 #include "core/edit_buffer.h"
 #include "input/block_search.h"
 #include "input/kept_span.h"
+#include "input/span_walk.h"
 #include "input/parallel_search.h"
 #include "input/search_pattern.h"
 #include "input/span_buffer.h"
@@ -28,59 +29,6 @@ struct Threads {
     Size after = 0;
 };
 
-// The last length - 1 bytes of the data a walk has gone through (fewer
-// near its start), which an occurrence across the next span's start begins
-// in.
-class Carried {
-public:
-    explicit Carried(Size length) : most_(length - 1) {}
-
-    [[nodiscard]] const Byte* data() const { return bytes_.data(); }
-    [[nodiscard]] Size count() const { return count_; }
-
-    // The data went on through data[0, size).
-    void append(const Byte* data, Size size) {
-        if (most_ == 0) {
-            return;
-        }
-        bytes_.resize(most_);
-        const Size taken = std::min(size, most_);
-        const Size kept = std::min(count_, most_ - taken);
-        std::memmove(bytes_.data(), bytes_.data() + (count_ - kept), kept);
-        std::memcpy(bytes_.data() + kept, data + (size - taken), taken);
-        count_ = kept + taken;
-    }
-    // The carried bytes are those just before address, from start on, read
-    // from buffer.
-    void readBefore(const EditBuffer& buffer, Address start, Address address) {
-        bytes_.resize(most_);
-        count_ = std::min(most_, address - start);
-        (void)buffer.read(address - count_, count_, bytes_.data());
-    }
-
-private:
-    Size most_;
-    std::vector<Byte> bytes_;
-    Size count_ = 0;
-};
-
-// The leftmost occurrence in the data from carried on through view[0, count)
-// that begins among the carried bytes, as an offset from view's start less
-// carried.count(); NOT_FOUND when none does. The carried bytes and the first
-// length - 1 of view are joined in junction for it.
-Size findAcrossStart(const Carried& carried, const Byte* view, Size count, const SearchPattern& pattern,
-                     std::vector<Byte>& junction, BlockScanBudget& budget) {
-    if (carried.count() == 0) {
-        return NOT_FOUND;
-    }
-    const Size ahead = std::min(count, pattern.length - 1);
-    junction.resize(carried.count() + ahead);
-    std::memcpy(junction.data(), carried.data(), carried.count());
-    std::memcpy(junction.data() + carried.count(), view, ahead);
-    const std::size_t offset = findInBlock(junction.data(), junction.size(), pattern, budget);
-    return offset < carried.count() ? offset : NOT_FOUND;
-}
-
 Address patternWalk(const EditBuffer& buffer, Address start, Address end, const SearchPattern& pattern,
                     Size span, Threads threads, WorkProgress* progress) {
     const Size length = pattern.length;
@@ -92,86 +40,49 @@ Address patternWalk(const EditBuffer& buffer, Address start, Address end, const 
         return buffer.read(start, 1, &probe) == 0 ? NOT_FOUND : start;
     }
     span = std::max(span, PATTERN_CHUNK_SIZE);
-    // Each span is looked at where it lies when the buffer shows a file's
-    // own bytes there (viewInPlace), else read into the kept room; the bytes
-    // carried from the span before go in front of it, so an occurrence that
-    // straddles a span boundary is seen whole without reading any data
-    // twice. A view is right only while no cut of the file is seen: a cut
-    // ends the search, its address the buffer's read failure.
     KeptSpan kept(buffer);
-    Carried carried(length);
-    std::vector<Byte> junction;
+    SpanWalk walk(buffer, start, end, span, length, kept);
     BlockScanBudget budget;
-    const bool cutBefore = buffer.viewsCut();
-    const auto cutMeanwhile = [&] { return !cutBefore && buffer.viewsCut(); };
-    Size walked = 0;
-    Address chunkAddress = start;
-    Size keptCount = 0;
-    const Byte* keptBytes = kept.bytesFrom(start, end, keptCount);
     for (;;) {
-        const Size wanted = lengthBefore(chunkAddress, end, span);
-        if (wanted == 0) {
+        const SpanWalk::Span got = walk.next();
+        if (got.count == 0) {
             return NOT_FOUND;
         }
-        Size count = 0;
-        if (const Byte* view = keptBytes != nullptr ? keptBytes : buffer.viewInPlace(chunkAddress, wanted)) {
-            // The span of the last search, or one looked at in place.
-            count = keptBytes != nullptr ? keptCount : wanted;
-            keptBytes = nullptr;
-            const Size across = findAcrossStart(carried, view, count, pattern, junction, budget);
-            const std::size_t offset = across != NOT_FOUND ? 0 : findInBlock(view, count, pattern, budget);
-            if (cutMeanwhile()) {
-                return NOT_FOUND;
-            }
-            if (across != NOT_FOUND) {
-                return chunkAddress - carried.count() + across;
-            }
-            if (offset < count) {
-                return chunkAddress + offset;
-            }
-            carried.append(view, count);
-        } else {
-            Byte* const chunk = kept.room(span, length);
-            count = std::min(buffer.readSpan(chunkAddress, wanted, chunk, PATTERN_CHUNK_SIZE).count, wanted);
-            if (count == 0) {
-                return NOT_FOUND;
-            }
-            kept.keep(chunkAddress, count);
-            if (carried.count() > 0) {
-                std::memcpy(chunk - carried.count(), carried.data(), carried.count());
-            }
-            const Byte* const scanned = chunk - carried.count();
-            const Size filled = carried.count() + count;
-            const std::size_t offset = findInBlock(scanned, filled, pattern, budget);
-            if (offset < filled) {
-                return chunkAddress - carried.count() + offset;
-            }
-            carried.append(chunk, count);
-        }
-        if (!advanceProgress(progress, count)) {
+        // First an occurrence that begins among the carried bytes, then one
+        // in the span.
+        const SpanWalk::Span across = walk.junction(got);
+        const Size before =
+            walk.carriedCount() == 0 ? NOT_FOUND : findInBlock(across.bytes, across.count, pattern, budget);
+        const Size offset =
+            before < walk.carriedCount() ? NOT_FOUND : findInBlock(got.bytes, got.count, pattern, budget);
+        if (got.inPlace && walk.cutMeanwhile()) {
             return NOT_FOUND;
         }
-        chunkAddress += count;
-        walked += count;
-        if (threads.count > 1 && walked >= threads.after) {
+        if (before < walk.carriedCount()) {
+            return across.address + before;
+        }
+        if (offset < got.count) {
+            return got.address + offset;
+        }
+        walk.pass(got);
+        if (!advanceProgress(progress, got.count)) {
+            return NOT_FOUND;
+        }
+        if (threads.count > 1 && walk.walked() >= threads.after) {
             // Once per search: the long whole stretch ahead goes to threads,
             // and this walk takes over where it stops being whole.
             const unsigned threadCount = std::exchange(threads.count, 1U);
             const ParallelFind parallel =
-                findPatternInParallel(buffer, chunkAddress, end, carried.data(), carried.count(), pattern,
+                findPatternInParallel(buffer, walk.at(), end, walk.carried(), walk.carriedCount(), pattern,
                                       span, threadCount, progress);
-            if (parallel.cancelled || cutMeanwhile()) {
+            if (parallel.cancelled || walk.cutMeanwhile()) {
                 return NOT_FOUND;
             }
             if (parallel.found != NOT_FOUND) {
                 return parallel.found;
             }
-            if (parallel.resume != chunkAddress) {
-                // Every span up to resume was whole, so the bytes before it
-                // read back whole as the carried ones.
-                carried.readBefore(buffer, start, parallel.resume);
-                walked += parallel.resume - chunkAddress;
-                chunkAddress = parallel.resume;
+            if (parallel.resume != walk.at()) {
+                walk.resumeAt(parallel.resume);
             }
         }
     }
