@@ -46,6 +46,11 @@ public:
     Address selectionMovingEnd = 0;
     // A Shift+press is extending the selection from the anchor until the release.
     bool pointerExtends = false;
+    // Typed bytes are inserted before the caret instead of written over the
+    // byte there (the Insert key). Only a buffer that can grow and shrink
+    // inserts: elsewhere typing overwrites whatever this says.
+    bool insertMode = false;
+    [[nodiscard]] bool inserts() const { return insertMode && whyLayoutIsFixed().empty(); }
 };
 
 } // namespace tav

@@ -183,6 +183,14 @@ public:
     // does, in shown addresses whether the layout moved or not: count bytes
     // of patch from its byte skip on show at address + position.
     template <typename Visit> void forEachShownPatch(Address address, Size length, Visit visit) const;
+    // The newest edit as the user made it: a write (a patch), an insert or a
+    // delete of length bytes at address; nothing when there is none.
+    struct NewestEdit {
+        EditKind kind = EditKind::Write;
+        Address address = 0;
+        Size length = 0;
+    };
+    [[nodiscard]] std::optional<NewestEdit> newestEdit() const;
     // Tells follower (null: nobody) of every move of the addresses from now on.
     void setLayoutFollower(LayoutFollower* follower) { follower_ = follower; }
 
@@ -432,8 +440,9 @@ private:
     void undoMovedEdit(RedoStep* step);
     // Puts edit (and its patches, from patches[next] on) back; false without memory.
     bool redoMovedEdit(MovedEdit& edit, std::vector<Patch>& patches, std::size_t& next);
-    // Tells the observer of edit, whose patches start at firstPatch.
-    void tellEdit(const MovedEdit& edit, std::size_t firstPatch) const;
+    // Tells the observer of edit, whose patches start at firstPatch; later
+    // edits of the same step follow (see BufferEdit::laterInStep).
+    void tellEdit(const MovedEdit& edit, std::size_t firstPatch, std::size_t later) const;
     bool undoMoved();
     bool redoMoved();
     // Moves the marks as edits did (oldest first), or back (newest first).

@@ -42,6 +42,17 @@ std::vector<Byte> sliceOf(const Patch& patch, Size from, Size count) {
 
 } // namespace
 
+std::optional<EditBuffer::NewestEdit> EditBuffer::newestEdit() const {
+    if (moved_) {
+        const MovedEdit& edit = edits_.back();
+        return NewestEdit{edit.kind, edit.address, edit.length};
+    }
+    if (patches_.empty()) {
+        return std::nullopt;
+    }
+    return NewestEdit{EditKind::Write, patches_.newest().address, patches_.newest().length};
+}
+
 std::string EditBuffer::whyLayoutIsFixed() const {
     if (source_ == nullptr) {
         return "Nothing is open";
@@ -150,20 +161,22 @@ void EditBuffer::moveMarks(const LayoutMove& move) {
     }
 }
 
-void EditBuffer::tellEdit(const MovedEdit& edit, std::size_t firstPatch) const {
+void EditBuffer::tellEdit(const MovedEdit& edit, std::size_t firstPatch, std::size_t later) const {
     if (observer_ == nullptr) {
         return;
     }
     if (edit.kind == EditKind::Delete) {
-        observer_->editAdded(
-            *this, BufferEdit{EditKind::Delete, edit.address, edit.length, edit.joinsPrevious, nullptr});
+        observer_->editAdded(*this, BufferEdit{EditKind::Delete, edit.address, edit.length,
+                                               edit.joinsPrevious, nullptr, later});
         return;
     }
     Address address = edit.address;
     for (std::size_t index = firstPatch; index < firstPatch + edit.patchCount; ++index) {
         const Patch& patch = patches_[index];
-        observer_->editAdded(*this, BufferEdit{edit.kind, address, patch.length,
-                                               index == firstPatch ? edit.joinsPrevious : true, &patch});
+        const std::size_t after = firstPatch + edit.patchCount - 1 - index + later;
+        observer_->editAdded(*this,
+                             BufferEdit{edit.kind, address, patch.length,
+                                        index == firstPatch ? edit.joinsPrevious : true, &patch, after});
         address += patch.length;
     }
 }
@@ -191,7 +204,7 @@ void EditBuffer::finishMovedEdit(MovedEdit edit, const LayoutMove& move) {
         noteChange(edit.address, edit.length);
     }
     clearRedoSteps();
-    tellEdit(edit, patches_.count() - edit.patchCount);
+    tellEdit(edit, patches_.count() - edit.patchCount, 0);
     if (move.removed != 0 || move.inserted != 0) {
         moveMarks(move);
     }
@@ -593,10 +606,16 @@ bool EditBuffer::redoMoved() {
     }
     redoSteps_.pop_back();
     noteWholeChange();
+    // Each edit's records count those of the edits after it in the step.
+    std::size_t records = 0;
+    for (std::size_t index = firstEdit; index < edits_.size(); ++index) {
+        records += std::max<std::size_t>(edits_[index].patchCount, 1);
+    }
     std::size_t patchIndex = firstPatch;
     for (std::size_t index = firstEdit; index < edits_.size(); ++index) {
         const MovedEdit& edit = edits_[index];
-        tellEdit(edit, patchIndex);
+        records -= std::max<std::size_t>(edit.patchCount, 1);
+        tellEdit(edit, patchIndex, records);
         patchIndex += edit.patchCount;
         if (const LayoutMove move = moveOf(edit.kind, edit.address, edit.length);
             move.removed + move.inserted > 0) {

@@ -5,6 +5,8 @@
 
 #include "core/patch_list.h"
 
+#include <cstddef>
+
 namespace tav {
 
 class EditBuffer;
@@ -21,6 +23,10 @@ struct BufferEdit {
     Size length = 0;
     bool joinsPrevious = false;
     const Patch* patch = nullptr;
+    // How many edits the buffer tells of right after this one, all made in
+    // the same step (a redo of several): a record that starts afresh with
+    // every edit the buffer has may pass over them.
+    std::size_t laterInStep = 0;
 };
 
 class PatchObserver {

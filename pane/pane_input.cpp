@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace tav {
 
@@ -44,11 +45,22 @@ namespace {
 // The high digit of the byte at address was typed and is the newest patch:
 // a one-byte patch there, made while the pane waits for the low digit.
 [[nodiscard]] bool highDigitIsNewest(const BufferPane& pane, Address address) {
-    if (pane.editState != EditState::LowNibble || pane.patches().empty()) {
+    if (pane.editState != EditState::LowNibble) {
         return false;
     }
-    const Patch& newest = pane.patches().newest();
-    return newest.address == address && newest.length == 1;
+    const auto newest = pane.newestEdit();
+    return newest && newest->kind != EditKind::Delete && newest->address == address && newest->length == 1;
+}
+
+// Typing in insert mode (see typeCharacter): byte inserted at address, or
+// the high digit's inserted byte completed. Like an overwrite that cannot get
+// its memory, an insert that cannot is not reported.
+void insertTyped(BufferPane& pane, Address address, Byte byte, bool completesHighDigit) {
+    if (completesHighDigit) {
+        pane.addPatch(address, 1, &byte, true);
+    } else {
+        pane.insertBytes(address, 1, &byte);
+    }
 }
 
 [[nodiscard]] bool isHexEntry(EditState state) {
@@ -89,6 +101,12 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
         if (!byte) {
             return TypeOutcome::Refused;
         }
+        if (pane.inserts()) {
+            insertTyped(pane, address, *byte, false);
+            pane.setSelection(address + 1, 1);
+            host.refreshStatus();
+            return TypeOutcome::Written;
+        }
         // A patch that cannot be stored (out of memory) is not reported; the
         // selection moves on all the same, as it does after a stored one.
         pane.addPatch(address, 1, &*byte);
@@ -100,6 +118,23 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
     const int digit = hexDigitValue(character);
     if (digit < 0) {
         return TypeOutcome::PassedOn;
+    }
+    if (pane.inserts()) {
+        // The high digit inserts its byte and the caret stays on it for the
+        // low digit, which completes it.
+        if (pane.editState == EditState::LowNibble && highDigitIsNewest(pane, address)) {
+            Byte high = 0;
+            static_cast<void>(pane.read(address, 1, &high));
+            pane.editState = EditState::HighNibble;
+            insertTyped(pane, address, static_cast<Byte>((high & 0xF0) | digit), true);
+            pane.setSelection(address + 1, 1);
+        } else {
+            pane.editState = EditState::LowNibble;
+            insertTyped(pane, address, static_cast<Byte>(digit << 4), false);
+            pane.setSelection(address, 1);
+        }
+        host.refreshStatus();
+        return TypeOutcome::Written;
     }
     // The byte as shown now, patches included; 0 where there is no data.
     Byte byte = 0;
@@ -130,6 +165,48 @@ bool cancelHalfTypedByte(BufferPane& pane, PaneInputHost& host) {
         pane.undo();
     }
     pane.editState = EditState::HighNibble;
+    host.refreshStatus();
+    return true;
+}
+
+DeleteOutcome deleteSelectedBytes(BufferPane& pane) {
+    const Address dataEnd = pane.baseAddress + pane.size;
+    const Address start = std::max(pane.selection.start(), pane.baseAddress);
+    if (pane.selection.length() == 0 || start >= dataEnd || pane.selection.end() < start) {
+        return pane.whyLayoutIsFixed().empty() ? DeleteOutcome::Nothing : DeleteOutcome::Refused;
+    }
+    const Address last = std::min(pane.selection.end(), dataEnd - 1);
+    if (!pane.deleteBytes(start, last - start + 1)) {
+        return DeleteOutcome::Refused;
+    }
+    if (pane.editState == EditState::LowNibble) {
+        pane.editState = EditState::HighNibble;
+    }
+    return DeleteOutcome::Deleted;
+}
+
+bool deleteAtCaret(BufferPane& pane, PaneInputHost& host) {
+    const DeleteOutcome outcome = deleteSelectedBytes(pane);
+    if (outcome == DeleteOutcome::Refused) {
+        const std::string why = pane.whyLayoutIsFixed();
+        host.refuse("Cannot delete the bytes!", why.empty() ? pane.lastError() : why);
+        return false;
+    }
+    host.refreshStatus();
+    return outcome == DeleteOutcome::Deleted;
+}
+
+bool deleteBeforeCaret(BufferPane& pane, PaneInputHost& host) {
+    const Address caret = pane.selection.start();
+    if (!pane.inserts() || pane.editState == EditState::LowNibble || caret <= pane.baseAddress ||
+        caret - pane.baseAddress > pane.size) {
+        return false;
+    }
+    if (!pane.deleteBytes(caret - 1, 1)) {
+        host.refuse("Cannot delete the bytes!", pane.lastError());
+        return false;
+    }
+    pane.setSelection(caret - 1, 1);
     host.refreshStatus();
     return true;
 }

@@ -29,6 +29,12 @@ public:
     // After every change of the buffer or its selection: rewrites the status
     // row for the active buffer and repaints both panes.
     virtual void refreshStatus() = 0;
+    // A key the pane's buffer refuses (Delete or BackSpace where the buffer
+    // cannot shrink): text says what failed, why the reason.
+    virtual void refuse(const std::string& text, const std::string& why) {
+        static_cast<void>(text);
+        static_cast<void>(why);
+    }
 };
 
 // Focus-in, however it came (pointer or keyboard): activates the pane,
@@ -55,12 +61,35 @@ enum class TypeOutcome : std::uint8_t {
 // undo step so that one Undo takes the whole byte back; after the low half
 // the selection moves to the next byte. Any other character in hex entry is
 // PassedOn and changes nothing.
+// In insert mode (BufferPane::inserts) a character inserts its byte before
+// the caret and the caret stays after it; a high hex digit inserts a byte
+// of that half (the low half 0) and the low digit completes it, in the
+// insert's undo step.
 [[nodiscard]] TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host);
 
 // Escape after the high digit of a byte: the digit is taken back and the
 // next digit starts the byte afresh. False (nothing done) when no byte is
 // half typed.
 bool cancelHalfTypedByte(BufferPane& pane, PaneInputHost& host);
+
+// What a delete of the selected bytes did.
+enum class DeleteOutcome : std::uint8_t {
+    Deleted,
+    Nothing, // no selected byte lies within the data
+    Refused, // the buffer cannot shrink, or lacks the memory: see lastError()
+};
+// Deletes the selected bytes that lie within the data; the byte after them
+// takes the caret, and a half-typed byte is given up.
+[[nodiscard]] DeleteOutcome deleteSelectedBytes(BufferPane& pane);
+
+// Delete: the selected bytes (at least the byte at the caret) are deleted,
+// in either mode; a buffer that cannot shrink refuses through the host.
+// False when nothing was deleted.
+bool deleteAtCaret(BufferPane& pane, PaneInputHost& host);
+// BackSpace: in insert mode the byte before the caret is deleted and the
+// caret stays on the byte it was on; in overwrite mode, at the data's first
+// byte and before a half-typed byte it does nothing (false).
+bool deleteBeforeCaret(BufferPane& pane, PaneInputHost& host);
 
 enum class PointerButton : std::uint8_t { Left, Other };
 

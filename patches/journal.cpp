@@ -188,6 +188,21 @@ void Journal::patchAdded(const EditBuffer& buffer, const Patch& patch) {
     post(patchRecordHead(patch));
 }
 
+void Journal::editAdded(const EditBuffer& buffer, const BufferEdit& edit) {
+    if (laterPatchesWritten_ > 0) {
+        --laterPatchesWritten_;
+        return;
+    }
+    if (!file_.valid()) {
+        // The start writes every edit there is, those of this step told
+        // after this one too.
+        start(buffer);
+        laterPatchesWritten_ = file_.valid() ? edit.laterInStep : 0;
+        return;
+    }
+    post(editRecordHead(edit));
+}
+
 void Journal::patchUndone(const EditBuffer& buffer) {
     if (!buffer.hasPatches()) {
         discard();
@@ -288,9 +303,8 @@ void Journal::start(const EditBuffer& buffer) {
         return;
     }
     goodLength_ = start.size();
-    for (const Patch& patch : buffer.patches()) {
-        post(patchRecordHead(patch));
-    }
+    // In shown addresses once bytes moved; before that each patch as it is.
+    buffer.forEachEdit([this](const BufferEdit& edit) { post(editRecordHead(edit)); });
 }
 
 void Journal::post(EncodedRecord record) {

@@ -83,6 +83,7 @@ public:
     Journal& operator=(const Journal&) = delete;
 
     void patchAdded(const EditBuffer& buffer, const Patch& patch) override;
+    void editAdded(const EditBuffer& buffer, const BufferEdit& edit) override;
     void patchUndone(const EditBuffer& buffer) override;
     void patchesReplaced(const EditBuffer& buffer) override;
     void aboutToCommit(const EditBuffer& buffer) override;

@@ -187,6 +187,20 @@ bool replayJournal(const JournalFile& journal, EditBuffer& buffer, std::string& 
                 buffer.undo();
                 continue;
             }
+            if (edit.kind != EditKind::Write) {
+                if (!layPending()) {
+                    return false;
+                }
+                const bool done =
+                    edit.kind == EditKind::Insert
+                        ? buffer.insertBytes(edit.address + shift, std::move(edit.bytes), edit.joinsPrevious)
+                        : buffer.deleteBytes(edit.address + shift, edit.length, edit.joinsPrevious);
+                if (!done) {
+                    error = buffer.lastError();
+                    return false;
+                }
+                continue;
+            }
             Patch patch;
             patch.address = edit.address + shift;
             patch.length = edit.length;

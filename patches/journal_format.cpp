@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::string_view MARK = "TAVJRNL1";
 
-enum class RecordKind : Byte { Source = 1, Patch = 2, Undo = 3 };
+// Insert and Delete came later: a journal without them reads as before,
+// and an older program stops at the first of them as at a damaged record.
+enum class RecordKind : Byte { Source = 1, Patch = 2, Undo = 3, Insert = 4, Delete = 5 };
 
 constexpr Size HEAD_SIZE = 9; // kind and payload length
 constexpr Size CHECKSUM_SIZE = 4;
@@ -141,6 +143,23 @@ EncodedRecord patchRecordHead(const Patch& patch) {
     return record;
 }
 
+EncodedRecord editRecordHead(const BufferEdit& edit) {
+    const RecordKind kind = edit.kind == EditKind::Insert   ? RecordKind::Insert
+                            : edit.kind == EditKind::Delete ? RecordKind::Delete
+                                                            : RecordKind::Patch;
+    EncodedRecord record;
+    const Size bodyLength = edit.patch != nullptr ? edit.patch->bytes.size() : 0;
+    record.head = headOf(kind, PATCH_FIELDS + bodyLength);
+    putNumber(record.head, edit.address);
+    putNumber(record.head, edit.length);
+    record.head.push_back(edit.joinsPrevious ? JOINS_PREVIOUS : 0);
+    if (edit.patch != nullptr) {
+        record.body = edit.patch->bytes.data();
+        record.bodyLength = bodyLength;
+    }
+    return record;
+}
+
 void sealRecord(EncodedRecord& record) {
     std::uint32_t crc = crc32(record.head.data(), record.head.size());
     crc = crc32(record.body, record.bodyLength, crc);
@@ -220,7 +239,11 @@ bool JournalReader::next(JournalEdit& edit, bool keepBytes) {
     Size fieldLength = HEAD_SIZE;
     if (kind == RecordKind::Undo && payloadLength == 0) {
         edit.undo = true;
-    } else if (kind == RecordKind::Patch && payloadLength >= PATCH_FIELDS) {
+    } else if ((kind == RecordKind::Patch || kind == RecordKind::Insert || kind == RecordKind::Delete) &&
+               payloadLength >= PATCH_FIELDS) {
+        edit.kind = kind == RecordKind::Insert   ? EditKind::Insert
+                    : kind == RecordKind::Delete ? EditKind::Delete
+                                                 : EditKind::Write;
         fieldLength += PATCH_FIELDS;
         if (!read(at_ + HEAD_SIZE, PATCH_FIELDS, fields.data() + HEAD_SIZE)) {
             return false;
@@ -232,7 +255,12 @@ bool JournalReader::next(JournalEdit& edit, bool keepBytes) {
         // More bytes than the patch covers, or a pattern for bytes that
         // are there, is no record this program writes.
         const Size byteCount = payloadLength - PATCH_FIELDS;
-        if (byteCount > edit.length || (byteCount == 0 && edit.length > 0)) {
+        if (byteCount > edit.length || (byteCount == 0 && edit.length > 0 && edit.kind != EditKind::Delete)) {
+            return false;
+        }
+        // An insert holds all its bytes, a delete none.
+        if ((edit.kind == EditKind::Insert && byteCount != edit.length) ||
+            (edit.kind == EditKind::Delete && byteCount != 0)) {
             return false;
         }
     } else {

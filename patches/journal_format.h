@@ -10,6 +10,7 @@
 // not match its checksum (a write torn by a power loss) and drops the rest.
 
 #include "core/patch_list.h"
+#include "core/patch_observer.h"
 #include "source/file_source.h"
 #include "source/types.h"
 
@@ -38,10 +39,14 @@ struct JournalSource {
     bool operator==(const JournalSource&) const = default;
 };
 
-// One edit: a patch, or one undo step. A patch holds all its length bytes,
-// or fewer: a pattern that repeats over them (a fill, kept compact).
+// One edit: a patch, an insert, a delete, or one undo step. A patch holds
+// all its length bytes, or fewer: a pattern that repeats over them (a fill,
+// kept compact); an insert holds all its bytes, a delete none. Inserts and
+// deletes are recorded in the buffer's shown addresses, as are the patches
+// after them (see EditBuffer::forEachEdit).
 struct JournalEdit {
     bool undo = false;
+    EditKind kind = EditKind::Write;
     Address address = 0;
     Size length = 0;
     bool joinsPrevious = false;
@@ -66,6 +71,10 @@ struct EncodedRecord {
 [[nodiscard]] EncodedRecord patchRecordHead(const Patch& patch);
 void sealRecord(EncodedRecord& record);
 [[nodiscard]] EncodedRecord encodeUndoRecord();
+// The record of an edit as a buffer whose bytes moved tells of it (its
+// checksum still to add): a patch record for a write, an insert or a delete
+// record. The body points into the edit's patch.
+[[nodiscard]] EncodedRecord editRecordHead(const BufferEdit& edit);
 
 struct JournalContents {
     JournalSource source;

@@ -11,6 +11,7 @@
 #include "patches/buffer_journals.h"
 #include "scan/scan_session.h"
 #include "settings/settings.h"
+#include "shell/layout_follow.h"
 #include "shell/match_list.h"
 #include "shell/pane_alignment.h"
 #include "shell/pane_slot.h"
@@ -25,12 +26,18 @@
 namespace tav {
 
 struct AppState {
-    AppState() = default;
+    AppState() {
+        upperPane.setLayoutFollower(&layoutFollower);
+        lowerPane.setLayoutFollower(&layoutFollower);
+    }
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
     BufferPane upperPane;
     BufferPane lowerPane;
+    // Moves what the shell keeps of the panes' addresses after their bytes
+    // moved (see layout_follow.h).
+    ShellLayoutFollower layoutFollower{*this};
     // The panes' crash journals; none in a batch run without --journal.
     std::unique_ptr<BufferJournals> journals;
     // Whether the user was told that edits are not being journaled (it is

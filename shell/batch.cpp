@@ -15,6 +15,7 @@
 #include "shell/dispatch.h"
 #include "shell/find_all_command.h"
 #include "shell/inspector_commands.h"
+#include "shell/layout_commands.h"
 #include "shell/pane_operations.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
@@ -282,6 +283,30 @@ private:
             return dispatch(Command::UndoAll);
         }
         return rest.empty() ? dispatch(Command::Undo) : takesNoArgument("undo");
+    }
+
+    // insert INPUT: INPUT's bytes before the selection start, as Edit >
+    // Insert from Input inserts the input box's.
+    LineResult insert(std::string_view input) {
+        ui_.setInputEditText(utf8ToUtf16(input, input.size()));
+        const std::string refusal = parseInput(ui_.inputEditText()).refusal;
+        if (!refusal.empty()) {
+            return malformed(refusal);
+        }
+        if (!typedPattern(ui_)) {
+            return malformed("insert needs an INPUT that gives at least one byte");
+        }
+        return dispatch(Command::InsertBytes);
+    }
+
+    // mode insert|overwrite: what typing does in the window; refused (with
+    // the reason) where the buffer cannot grow or shrink.
+    LineResult mode(std::string_view rest) {
+        if (rest != "insert" && rest != "overwrite") {
+            return malformed("mode needs insert|overwrite");
+        }
+        setInsertMode(state_, ui_, rest == "insert");
+        return LineResult::Done;
     }
 
     LineResult select(std::string_view rest) {
@@ -787,6 +812,8 @@ const BatchRunner::BatchCommand BatchRunner::commands[] = {
     {"write", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Write>},
     {"xor", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::Xor>},
     {"and", Takes::Anything, "INPUT", &BatchRunner::commandItem<CommandItem::And>},
+    {"insert", Takes::Anything, "INPUT", &BatchRunner::insert},
+    {"mode", Takes::Something, "insert|overwrite", &BatchRunner::mode},
     {"bookmark", Takes::Anything, "[N | reset]", &BatchRunner::bookmark},
     {"status", Takes::Nothing, "", &BatchRunner::status},
     {"print", Takes::Anything, "[LENGTH]", &BatchRunner::print},

@@ -5,6 +5,7 @@
 #include "shell/data_commands.h"
 #include "shell/find_all_command.h"
 #include "shell/inspector_commands.h"
+#include "shell/layout_commands.h"
 #include "shell/pane_link.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
@@ -31,6 +32,11 @@ bool canRedo(const AppState& state, const UserInterface&) {
 // A selection length of 0 is one that wrapped round (end just before start).
 bool hasSelection(const AppState& state, const UserInterface&) {
     return state.activePane->selection.length() != 0;
+}
+
+// A process's memory or a disk cannot grow or shrink.
+bool canMoveBytes(const AppState& state, const UserInterface&) {
+    return state.activePane->whyLayoutIsFixed().empty();
 }
 
 bool hasClipboard(const AppState& state, const UserInterface&) {
@@ -252,6 +258,19 @@ constexpr CommandRow ROWS[] = {
      .menu = Menu::Edit,
      .shortcuts = "Ctrl+Shift+V",
      .run = pasteSpecialCommand},
+    {.command = InsertBytes,
+     .label = "Insert fro&m Input",
+     .menu = Menu::Edit,
+     .enabled = canMoveBytes,
+     .run = insertCommand},
+    // Delete in a pane deletes too; a key of the window would take Delete
+    // from the input box.
+    {.command = DeleteBytes,
+     .label = "Delete t&he Selection",
+     .menu = Menu::Edit,
+     .batchWord = "delete",
+     .enabled = canMoveBytes,
+     .run = deleteCommand},
     {.command = SelectAll,
      .label = "Selec&t All",
      .menu = Menu::Edit,
@@ -467,6 +486,7 @@ constexpr CommandRow ROWS[] = {
      .shortcuts = "Ctrl+Shift+Tab; Ctrl+Shift+Backtab",
      .besideWork = true,
      .run = previousAreaCommand},
+    {.command = SwitchInsertMode, .label = "Insert Mode", .shortcuts = "Ins", .run = switchInsertModeCommand},
 
     {.command = Close, .run = closeCommand},
     // upper and lower make their pane the active one, as a click on its title does.

@@ -47,6 +47,8 @@ enum class Command : int {
     CopyAsRust,
     Paste,
     PasteSpecial,
+    InsertBytes,
+    DeleteBytes,
     SelectAll,
     Find,
     FindAll,
@@ -105,6 +107,7 @@ enum class Command : int {
     OpenMenuBar,
     NextArea,
     PreviousArea,
+    SwitchInsertMode, // the Insert key
     // The window's close button, and clicks on the titles and the status fields.
     Close,
     ActivateUpperPane,

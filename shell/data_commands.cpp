@@ -1,4 +1,5 @@
 #include "shell/data_commands.h"
+#include "shell/layout_commands.h"
 
 #include "core/buffer_snapshot.h"
 #include "input/clipboard_text.h"
@@ -274,12 +275,8 @@ const char* combineFailureText(Combination id) {
 // (every byte becomes 0); XOR and AND otherwise read the selection into the
 // bytes the patch then keeps.
 int combine(AppState& state, UserInterface& ui, Combination id) {
-    const auto pattern = typedPatternOrSay(ui);
+    const auto pattern = typedBytesOrSay(ui);
     if (!pattern) {
-        return refreshStatus(state, ui);
-    }
-    if (pattern->masked()) {
-        ui.showMessage({MASKED_PATTERN_REFUSAL, "", MessageButtons::Ok, MessageIcon::Error});
         return refreshStatus(state, ui);
     }
     BufferPane& pane = *state.activePane;
@@ -396,7 +393,11 @@ int pasteCommand(AppState& state, UserInterface& ui) {
     if (runLongWork(state, ui, copying) == WorkOutcome::Cancelled) {
         return refreshStatus(state, ui);
     }
-    if (!bytes || !state.activePane->addPatch(state.activePane->selection.start(), std::move(*bytes))) {
+    if (!bytes) {
+        showEditFailure(ui, "Cannot paste the data!");
+    } else if (state.activePane->inserts()) {
+        insertBeforeSelection(state, ui, std::move(*bytes), "Cannot paste the data!");
+    } else if (!state.activePane->addPatch(state.activePane->selection.start(), std::move(*bytes))) {
         showEditFailure(ui, "Cannot paste the data!");
     }
     return refreshStatus(state, ui);
@@ -421,6 +422,8 @@ int pasteSpecialCommand(AppState& state, UserInterface& ui) {
         ui.showMessage(
             {"The clipboard holds no bytes to paste.", "", MessageButtons::Ok, MessageIcon::Information});
     } else if (!fitsOrSays(ui, "Cannot paste the data!", pane.selection.start(), bytes->size())) {
+    } else if (pane.inserts()) {
+        insertBeforeSelection(state, ui, std::move(*bytes), "Cannot paste the data!");
     } else if (!pane.addPatch(pane.selection.start(), bytes->size(), bytes->data())) {
         ui.showMessage({"Cannot paste the data!", "", MessageButtons::Ok, MessageIcon::Error});
     }
@@ -535,6 +538,15 @@ std::optional<InputPattern> typedPatternOrSay(UserInterface& ui) {
         return std::nullopt;
     }
     if (pattern.empty()) {
+        return std::nullopt;
+    }
+    return pattern;
+}
+
+std::optional<InputPattern> typedBytesOrSay(UserInterface& ui) {
+    auto pattern = typedPatternOrSay(ui);
+    if (pattern && pattern->masked()) {
+        ui.showMessage({MASKED_PATTERN_REFUSAL, "", MessageButtons::Ok, MessageIcon::Error});
         return std::nullopt;
     }
     return pattern;

@@ -53,5 +53,8 @@ int resetBookmarksCommand(AppState& state, UserInterface& ui);
 // The same, telling the user why a text that is refused gives no pattern
 // (a malformed X"...", a value its type cannot take).
 [[nodiscard]] std::optional<InputPattern> typedPatternOrSay(UserInterface& ui);
+// The same for what writes bytes: a masked pattern (with wildcards) is
+// refused too, saying so.
+[[nodiscard]] std::optional<InputPattern> typedBytesOrSay(UserInterface& ui);
 
 } // namespace tav

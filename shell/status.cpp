@@ -72,6 +72,7 @@ void writeStatusTexts(const AppState& state, UserInterface& ui) {
     const StatusTexts texts = composeStatus(active.selection.start(), selectionLength, shownSize,
                                             valueBytes.data(), valueCount, state.settings.baseNumber);
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
+    ui.setTypingMode(active.inserts() ? "INS" : "OVR");
     // A process names its mapping, an ELF file the section at the selection;
     // a file placed by its segments names both, the segment as a mapping.
     std::string where = map != nullptr ? mappingText(map->spanAt(active.selection.start())) : std::string();

@@ -145,6 +145,8 @@ public:
     // journaled"), shown where it hides no status field (the window's menu
     // bar end); empty for none.
     virtual void setStatusNote(const std::string& text) { static_cast<void>(text); }
+    // What typing does in the active pane: "OVR" (overwrite) or "INS" (insert).
+    virtual void setTypingMode(const std::string& text) { static_cast<void>(text); }
     // Asks both panes to repaint (soon, not necessarily at once).
     virtual void repaintPanes() = 0;
     // Shows or hides the inspector panel; a shown panel reads its rows at

@@ -347,12 +347,17 @@ void PaneWidget::paintCaret(QPainter& painter, const QSize& client) {
     // selected digit it stands on (and look like the other digit selected).
     Rect cell;
     const int rows = rowsInView(client.height(), geometry_.metrics.cellRect.height);
+    // In insert mode the bar stands upright at the cell's left edge: the
+    // next byte goes in before it, as a text caret shows.
     const std::optional<Address> top = rowTopFor(pane_.selection.start());
     if (top && caretCell(geometry_, *top, rows, pane_.selection.start(), pane_.editState, cell)) {
         const int bar = std::clamp(cell.height / 6, 2, cell.height);
+        const QRect shape = pane_.inserts() ? QRect(cell.left, cell.top,
+                                                    std::clamp(cell.width / 4, 2, cell.width), cell.height)
+                                            : QRect(cell.left, cell.top + cell.height - bar, cell.width, bar);
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
-        painter.fillRect(QRect(cell.left, cell.top + cell.height - bar, cell.width, bar), Qt::white);
+        painter.fillRect(shape, Qt::white);
         painter.restore();
     }
 }
@@ -390,8 +395,9 @@ void PaneWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Control keys never write a byte. Escape gives up a half-typed byte
-    // (else it goes on to the window, which cancels work with it); Return,
-    // BackSpace and Delete do nothing in a pane.
+    // (else it goes on to the window, which cancels work with it); Delete
+    // deletes the selected bytes, BackSpace in insert mode the byte before
+    // the caret; Return does nothing in a pane.
     switch (event->key()) {
     case Qt::Key_Escape:
         if (cancelHalfTypedByte(pane_, host_)) {
@@ -401,10 +407,16 @@ void PaneWidget::keyPressEvent(QKeyEvent* event) {
             event->ignore();
         }
         return;
+    case Qt::Key_Backspace:
+        deleteBeforeCaret(pane_, host_);
+        event->accept();
+        return;
+    case Qt::Key_Delete:
+        deleteAtCaret(pane_, host_);
+        event->accept();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
         event->accept();
         return;
     default:

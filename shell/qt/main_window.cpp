@@ -246,6 +246,11 @@ void MainWindow::createControls() {
     positionField_ = label(Control::PositionField, "UP", FIELD_UNITS, Command::SwitchPaneLayout);
     sizeField_ = label(Control::SizeField, "1  2  4", FIELD_UNITS, Command::CycleWordSize);
     valueField_ = label(Control::ValueField, "HEX  DEC  OCT  BIN", FIELD_UNITS, Command::CycleNumberBase);
+    modeField_ = new QLabel(sizeField_);
+    modeField_->setObjectName(QStringLiteral("typingMode"));
+    modeField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    modeField_->setAttribute(Qt::WA_TransparentForMouseEvents); // a click is the size field's
+    modeField_->setToolTip(QStringLiteral("OVR: typing overwrites; INS: typing inserts (the Insert key)"));
     positionField_->setToolTip(QStringLiteral("Where the selection starts. Click to show one pane or both"));
     sizeField_->setToolTip(
         QStringLiteral("The selection's length, or the size. Click for the word size: 1, 2 or 4 bytes"));
@@ -791,6 +796,7 @@ void MainWindow::layoutMainWindow() {
     place(positionField_, layout.positionField);
     place(valueField_, layout.valueField);
     place(sizeField_, layout.sizeField);
+    modeField_->setGeometry(0, 0, std::max(0, layout.sizeField.width - 4), layout.sizeField.height);
     place(secondaryLine_, layout.secondaryLine);
     place(paneWidget(state_.secondaryPane), beside(state_.secondaryPane, layout.secondaryPane));
     place(inputLine_, layout.inputLine);
@@ -849,6 +855,14 @@ void MainWindow::setStatusNote(const std::string& text) {
         noteLabel_->setText(toQString(text));
         noteLabel_->setVisible(!text.empty());
     }
+}
+
+void MainWindow::setTypingMode(const std::string& text) {
+    modeField_->setText(toQString(text));
+}
+
+void MainWindow::refuse(const std::string& text, const std::string& why) {
+    showMessage({text, why, MessageButtons::Ok, MessageIcon::Error});
 }
 
 void MainWindow::showPositionField() {

@@ -146,6 +146,7 @@ public:
                         const std::string& value) override;
     void setMappingText(const std::string& text) override;
     void setStatusNote(const std::string& text) override;
+    void setTypingMode(const std::string& text) override;
     void repaintPanes() override;
     void showInspector(bool shown) override;
     void refreshInspector() override;
@@ -174,6 +175,7 @@ public:
     void activate(BufferPane& pane) override;
     void takeFocus(BufferPane& pane) override;
     void refreshStatus() override;
+    void refuse(const std::string& text, const std::string& why) override;
     void showPaneContextMenu(const QPoint& globalPosition) override;
     void openDroppedFile(BufferPane& pane, const std::string& path) override;
     void stepFont(bool larger) override;
@@ -252,6 +254,8 @@ private:
     // The room the position field's text needs (see layoutMainRectangles).
     int positionFieldWidth_ = 0;
     GradientLabel* sizeField_ = nullptr;
+    // OVR or INS, at the right end of the size field.
+    QLabel* modeField_ = nullptr;
     GradientLabel* valueField_ = nullptr;
     PaneWidget* upperPaneWidget_ = nullptr;
     PaneWidget* lowerPaneWidget_ = nullptr;

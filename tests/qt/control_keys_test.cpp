@@ -1,6 +1,7 @@
 // Control keys in a pane never write a byte: Escape gives up a half-typed
-// byte, Return, BackSpace and Delete do nothing, in either column, with the
-// texts the keyboard sends along with them.
+// byte, Return and (in overwrite mode) BackSpace do nothing, in either
+// column, with the texts the keyboard sends along with them. Delete deletes
+// bytes: see insert_keys_test.cpp.
 #include "tests/qt/window_fixture.h"
 
 namespace tav::test {
@@ -19,7 +20,6 @@ const ControlKey controlKeys[] = {
     {"Return", Qt::Key_Return, QStringLiteral("\r")},
     {"Enter", Qt::Key_Enter, QStringLiteral("\r")},
     {"BackSpace", Qt::Key_Backspace, QStringLiteral("\b")},
-    {"Delete", Qt::Key_Delete, QStringLiteral("\x7f")},
 };
 
 TEST_F(ControlKeysTest, ControlKeysWriteNothingInTheCharacterColumn) {

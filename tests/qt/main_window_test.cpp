@@ -276,6 +276,8 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
                                            "Cop&y As",
                                            "&Paste",
                                            "Paste Sp&ecial",
+                                           "Insert fro&m Input",
+                                           "Delete t&he Selection",
                                            "Selec&t All",
                                            "-",
                                            "&Find...",

@@ -1,0 +1,102 @@
+// Insert mode in the window: the Insert key switches it and the status row
+// says which, the caret stands upright, typed digits insert, Delete and
+// BackSpace delete, and the size follows.
+#include "tests/qt/window_fixture.h"
+
+#include <QImage>
+#include <QLabel>
+
+namespace tav::test {
+namespace {
+
+using InsertKeysTest = WindowTest;
+
+// A pixel of the caret's cell clear of its glyph at the cell's left edge,
+// halfway down, and one in the middle of its bottom line: the upright caret
+// covers the first, the overwrite caret the second.
+struct CaretPixels {
+    QColor leftEdge;
+    QColor bottomMiddle;
+};
+
+CaretPixels caretPixels(PaneWidget* pane, Address address) {
+    const PaneGeometry& geometry = pane->geometry();
+    const int width = geometry.metrics.cellRect.width;
+    const int height = geometry.metrics.cellRect.height;
+    const auto distance = static_cast<int>(address - pane->buffer().topAddress);
+    const int left = pane->rowsOrigin().x() + geometry.metrics.hexColumnX + (distance % 16) * 3 * width;
+    const int top = pane->rowsOrigin().y() + distance / 16 * height;
+    const QImage image = pane->grab().toImage();
+    return {image.pixelColor(left, top + 1), image.pixelColor(left + width / 2, top + height - 1)};
+}
+
+QString typingMode(MainWindow& window) {
+    const auto* field = window.findChild<QLabel*>(QStringLiteral("typingMode"));
+    return field != nullptr ? field->text() : QStringLiteral("(none)");
+}
+
+TEST_F(InsertKeysTest, InsertSwitchesTheModeTheStatusRowAndTheCaret) {
+    // Selected bytes are white on black; the caret shows inverted (white).
+    const QString black = QColor(0, 0, 0).name();
+    const QString white = QColor(0xFF, 0xFF, 0xFF).name();
+    clickMouse(upper(), upper()->pointOf(0x20, true));
+    EXPECT_EQ(typingMode(*window), QStringLiteral("OVR"));
+    CaretPixels caret = caretPixels(upper(), 0x20);
+    EXPECT_EQ(caret.bottomMiddle.name(), white);
+    EXPECT_EQ(caret.leftEdge.name(), black);
+
+    pressKeys(upper(), Qt::Key_Insert);
+    EXPECT_TRUE(state().upperPane.insertMode);
+    EXPECT_EQ(typingMode(*window), QStringLiteral("INS"));
+    caret = caretPixels(upper(), 0x20);
+    EXPECT_EQ(caret.leftEdge.name(), white) << "the caret stands upright at the left";
+    EXPECT_EQ(caret.bottomMiddle.name(), black);
+
+    pressKeys(upper(), Qt::Key_Insert);
+    EXPECT_FALSE(state().upperPane.insertMode);
+    EXPECT_EQ(typingMode(*window), QStringLiteral("OVR"));
+}
+
+TEST_F(InsertKeysTest, TypedDigitsInsertAndDeleteKeysRemove) {
+    clickMouse(upper(), upper()->pointOf(0x20, true));
+    pressKeys(upper(), Qt::Key_Insert);
+    typeKey(upper(), Qt::Key_4, QStringLiteral("4"));
+    typeKey(upper(), Qt::Key_1, QStringLiteral("1"));
+    BufferPane& pane = state().upperPane;
+    EXPECT_EQ(pane.size, UPPER_SIZE + 1);
+    EXPECT_EQ(byteAt(pane, 0x20), 0x41);
+    EXPECT_EQ(byteAt(pane, 0x21), 0x20) << "the byte that was there moved on";
+    EXPECT_EQ(pane.selection.start(), 0x21u);
+    EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("4097 B"));
+
+    typeKey(upper(), Qt::Key_Backspace, QStringLiteral("\b"));
+    EXPECT_EQ(pane.size, UPPER_SIZE);
+    EXPECT_EQ(byteAt(pane, 0x20), 0x20);
+    EXPECT_EQ(pane.selection.start(), 0x20u);
+
+    typeKey(upper(), Qt::Key_Delete, QStringLiteral("\x7f"));
+    EXPECT_EQ(pane.size, UPPER_SIZE - 1);
+    EXPECT_EQ(byteAt(pane, 0x20), 0x21);
+    EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("4095 B"));
+
+    // Undo takes the delete back, and the insert was already gone.
+    pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pane.size, UPPER_SIZE);
+    EXPECT_EQ(byteAt(pane, 0x20), 0x20);
+}
+
+TEST_F(InsertKeysTest, DeleteRemovesTheSelectionInOverwriteModeToo) {
+    clickMouse(upper(), upper()->pointOf(0x10, true));
+    typeKey(upper(), Qt::Key_Right, QString(), Qt::ShiftModifier);
+    typeKey(upper(), Qt::Key_Right, QString(), Qt::ShiftModifier);
+    ASSERT_EQ(state().upperPane.selection.length(), 3u);
+    typeKey(upper(), Qt::Key_Delete, QStringLiteral("\x7f"));
+    EXPECT_EQ(state().upperPane.size, UPPER_SIZE - 3);
+    EXPECT_EQ(byteAt(state().upperPane, 0x10), 0x13);
+    // BackSpace deletes only in insert mode.
+    typeKey(upper(), Qt::Key_Backspace, QStringLiteral("\b"));
+    EXPECT_EQ(state().upperPane.size, UPPER_SIZE - 3);
+}
+
+} // namespace
+} // namespace tav::test
