@@ -37,6 +37,9 @@ public:
 
     PaneView* paneView = nullptr;
     EditState editState = EditState::HighNibble;
+    // The buffer's change count right after a high digit's patch: while it
+    // holds, that patch is the one the low digit completes.
+    std::uint64_t highDigitChange = 0;
     // The ends of a selection made from the keyboard or by Shift+click: the
     // anchor stays where the selection began, the moving end follows the
     // keys. They describe the selection only while it still runs between

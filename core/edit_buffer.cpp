@@ -368,6 +368,27 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes, bool 
     return appendPatch(std::move(patch));
 }
 
+bool EditBuffer::rewriteNewestByte(Address address, Byte byte) {
+    if (patches_.empty()) {
+        return false;
+    }
+    const Patch& newest = patches_.newest();
+    if (newest.address != address || newest.length != 1 || newest.repeats()) {
+        return false;
+    }
+    // A record that still reads the old byte on another thread is done first.
+    aboutToDropPatches();
+    {
+        const std::unique_lock lock(changeLock_);
+        patches_.overwriteNewest(&byte);
+    }
+    noteChange(address, 1);
+    if (observer_ != nullptr) {
+        observer_->newestPatchRewritten(*this, patches_.newest());
+    }
+    return true;
+}
+
 bool EditBuffer::addPatch(Address address, std::vector<Byte>&& bytes) {
     Patch patch;
     patch.address = address;

@@ -340,6 +340,11 @@ void PatchList::lay(std::size_t index, Mark& mark) {
     }
 }
 
+void PatchList::overwriteNewest(const Byte* bytes) {
+    Patch& newest = patches_.back();
+    std::copy(bytes, bytes + newest.bytes.size(), newest.bytes.begin());
+}
+
 void PatchList::removeNewest() {
     if (!patches_.empty()) {
         static_cast<void>(takeNewest());

@@ -91,6 +91,9 @@ public:
     // lack of memory throws, leaving the list and batch as they were.
     void appendAll(std::vector<Patch>&& batch);
     void removeNewest();
+    // Overwrites the newest patch's bytes with as many from bytes (it must
+    // hold all of them, not a repeating pattern); where it shows stays.
+    void overwriteNewest(const Byte* bytes);
     // Removes the newest patch and hands it back (the list must not be empty).
     [[nodiscard]] Patch takeNewest();
     // Removes every patch and hands them back, oldest first.

@@ -35,6 +35,9 @@ public:
 
     // patch is now the newest (a new edit, or one a redo put back).
     virtual void patchAdded(const EditBuffer& buffer, const Patch& patch) = 0;
+    // The newest patch's bytes changed in place (the second digit of a
+    // typed byte); it is still the newest, of the same place and length.
+    virtual void newestPatchRewritten(const EditBuffer& buffer, const Patch& patch) = 0;
     // One undo step was taken back.
     virtual void patchUndone(const EditBuffer& buffer) = 0;
     // The list changed as a whole (Undo All, a new source, a save, a

@@ -43,9 +43,10 @@ namespace {
 }
 
 // The high digit of the byte at address was typed and is the newest patch:
-// a one-byte patch there, made while the pane waits for the low digit.
+// a one-byte patch there, made while the pane waits for the low digit, and
+// nothing has changed the buffer since (an undo, a paste by the menu).
 [[nodiscard]] bool highDigitIsNewest(const BufferPane& pane, Address address) {
-    if (pane.editState != EditState::LowNibble) {
+    if (pane.editState != EditState::LowNibble || pane.changeCount() != pane.highDigitChange) {
         return false;
     }
     const auto newest = pane.newestEdit();
@@ -139,18 +140,20 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
     // The byte as shown now, patches included; 0 where there is no data.
     Byte byte = 0;
     static_cast<void>(pane.read(address, 1, &byte));
-    // The low digit joins the high one's patch: one Undo takes the byte back.
-    bool joinsHighDigit = false;
     if (pane.editState == EditState::HighNibble) {
         byte = static_cast<Byte>((digit << 4) | (byte & 0x0F));
         pane.editState = EditState::LowNibble;
+        pane.addPatch(address, 1, &byte);
+        pane.highDigitChange = pane.changeCount();
     } else {
-        joinsHighDigit = highDigitIsNewest(pane, address);
+        // The low digit completes the high one's patch: the byte is one
+        // patch, one undo step and one journal record.
+        const bool completesHighDigit = highDigitIsNewest(pane, address);
         byte = static_cast<Byte>((byte & 0xF0) | digit);
         pane.editState = EditState::HighNibble;
-    }
-    pane.addPatch(address, 1, &byte, joinsHighDigit);
-    if (pane.editState == EditState::HighNibble) {
+        if (!completesHighDigit || !pane.rewriteNewestByte(address, byte)) {
+            pane.addPatch(address, 1, &byte);
+        }
         pane.setSelection(address + 1, 1);
     }
     host.refreshStatus();

@@ -185,7 +185,16 @@ void Journal::patchAdded(const EditBuffer& buffer, const Patch& patch) {
         }
         return;
     }
-    post(patchRecordHead(patch));
+    post(patchRecordHead(patch), true);
+}
+
+void Journal::newestPatchRewritten(const EditBuffer& buffer, const Patch& patch) {
+    if (!file_.valid()) {
+        // The start writes every patch as it is now.
+        start(buffer);
+        return;
+    }
+    syncer_.post([this, record = patchRecordHead(patch)]() mutable { replaceLastPatch(record); });
 }
 
 void Journal::editAdded(const EditBuffer& buffer, const BufferEdit& edit) {
@@ -200,7 +209,7 @@ void Journal::editAdded(const EditBuffer& buffer, const BufferEdit& edit) {
         laterPatchesWritten_ = file_.valid() ? edit.laterInStep : 0;
         return;
     }
-    post(editRecordHead(edit));
+    post(editRecordHead(edit), false);
 }
 
 void Journal::patchUndone(const EditBuffer& buffer) {
@@ -209,7 +218,7 @@ void Journal::patchUndone(const EditBuffer& buffer) {
     } else if (!file_.valid()) {
         start(buffer);
     } else {
-        post(encodeUndoRecord());
+        post(encodeUndoRecord(), false);
     }
 }
 
@@ -263,6 +272,7 @@ void Journal::closeFile() {
     path_.clear();
     name_.clear();
     goodLength_ = 0;
+    lastPatchRecord_ = NO_RECORD;
     laterPatchesWritten_ = 0;
 }
 
@@ -304,15 +314,33 @@ void Journal::start(const EditBuffer& buffer) {
     }
     goodLength_ = start.size();
     // In shown addresses once bytes moved; before that each patch as it is.
-    buffer.forEachEdit([this](const BufferEdit& edit) { post(editRecordHead(edit)); });
+    buffer.forEachEdit([this, &buffer](const BufferEdit& edit) {
+        post(editRecordHead(edit), !buffer.layoutMoved() && edit.kind == EditKind::Write);
+    });
 }
 
-void Journal::post(EncodedRecord record) {
-    syncer_.post([this, record = std::move(record)]() mutable { append(record); });
+void Journal::post(EncodedRecord record, bool isPatch) {
+    syncer_.post([this, record = std::move(record), isPatch]() mutable { append(record, isPatch); });
 }
 
-void Journal::append(EncodedRecord& record) {
+void Journal::replaceLastPatch(EncodedRecord& record) {
+    if (!file_.valid()) {
+        return;
+    }
+    if (lastPatchRecord_ != NO_RECORD &&
+        ::ftruncate(file_.get(), static_cast<off_t>(lastPatchRecord_)) == 0) {
+        goodLength_ = lastPatchRecord_;
+    } else {
+        EncodedRecord undo = encodeUndoRecord();
+        append(undo, false);
+    }
+    append(record, true);
+}
+
+void Journal::append(EncodedRecord& record, bool isPatch) {
     sealRecord(record);
+    const Size start = goodLength_;
+    lastPatchRecord_ = NO_RECORD;
     if (!writeAll(record.head.data(), record.head.size()) || !writeAll(record.body, record.bodyLength) ||
         !writeAll(record.checksum.data(), record.checksum.size())) {
         // A record that did not land whole is cut off, so the next one
@@ -321,6 +349,9 @@ void Journal::append(EncodedRecord& record) {
         return;
     }
     goodLength_ += record.head.size() + record.bodyLength + record.checksum.size();
+    if (isPatch) {
+        lastPatchRecord_ = start;
+    }
     setError({});
     syncer_.written(file_.get());
 }

@@ -84,6 +84,9 @@ public:
 
     void patchAdded(const EditBuffer& buffer, const Patch& patch) override;
     void editAdded(const EditBuffer& buffer, const BufferEdit& edit) override;
+    // The newest patch's record, when it is the file's last, is cut off and
+    // written anew: a typed byte is one record, not one per digit.
+    void newestPatchRewritten(const EditBuffer& buffer, const Patch& patch) override;
     void patchUndone(const EditBuffer& buffer) override;
     void patchesReplaced(const EditBuffer& buffer) override;
     void aboutToCommit(const EditBuffer& buffer) override;
@@ -104,9 +107,14 @@ private:
     void start(const EditBuffer& buffer);
     // Has record appended on the journals' thread. Its body is read there:
     // the patch it points into stays until aboutToDropPatches (which waits).
-    void post(EncodedRecord record);
+    // isPatch: a patch's record, which a rewrite of that patch may replace.
+    void post(EncodedRecord record, bool isPatch);
     // On the journals' thread: checksums and writes record.
-    void append(EncodedRecord& record);
+    void append(EncodedRecord& record, bool isPatch);
+    // On the journals' thread: replaces the last record, a patch's, by
+    // record; where the last one is no patch's (its write failed), an undo
+    // record and record say the same.
+    void replaceLastPatch(EncodedRecord& record);
     bool writeAll(const Byte* data, Size length);
     void setError(std::string error);
     void closeFile();
@@ -123,6 +131,9 @@ private:
     mutable std::mutex errorMutex_;
     std::string error_;
     Size goodLength_ = 0;
+    // Where the last record starts when it is a patch's; NO_RECORD else.
+    static constexpr Size NO_RECORD = ~Size{0};
+    Size lastPatchRecord_ = NO_RECORD;
     // Patches the start wrote that patchAdded is still to tell of.
     std::size_t laterPatchesWritten_ = 0;
 };

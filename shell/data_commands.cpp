@@ -327,9 +327,33 @@ int undoCommand(AppState& state, UserInterface& ui) {
     return refreshStatus(state, ui);
 }
 
+namespace {
+
+// "Undo All takes back 3 edits.", with the patches when an edit made several
+// (an import, a paste of a patch file): "... 2 edits (1200 patches)."
+std::string undoAllDetail(const PatchList& patches) {
+    std::size_t steps = 0;
+    for (const Patch& patch : patches) {
+        if (!patch.joinsPrevious) {
+            ++steps;
+        }
+    }
+    const auto counted = [](std::size_t count, const char* one, const char* many) {
+        return std::to_string(count) + " " + (count == 1 ? one : many);
+    };
+    std::string detail = "Undo All takes back " + counted(steps, "edit", "edits");
+    if (patches.count() != steps) {
+        detail += " (" + counted(patches.count(), "patch", "patches") + ")";
+    }
+    return detail + ".";
+}
+
+} // namespace
+
 int undoAllCommand(AppState& state, UserInterface& ui) {
     const MessageAnswer answer =
-        ui.showMessage({"Are you sure you want to do it?", "", MessageButtons::YesNo, MessageIcon::Question});
+        ui.showMessage({"Are you sure you want to do it?", undoAllDetail(state.activePane->patches()),
+                        MessageButtons::YesNo, MessageIcon::Question});
     if (answer != MessageAnswer::Yes) {
         return 0;
     }

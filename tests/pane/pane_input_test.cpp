@@ -79,7 +79,8 @@ TEST_F(PaneInputTest, TwoHexDigitsMakeOneByteAndMoveTheSelection) {
     EXPECT_EQ(pane.selection.start(), 101u);
     EXPECT_EQ(pane.selection.end(), 101u);
     EXPECT_EQ(pane.editState, EditState::HighNibble);
-    EXPECT_EQ(pane.patches().count(), 2u) << "one patch per digit";
+    EXPECT_EQ(pane.patches().count(), 1u) << "one patch for both digits";
+    EXPECT_EQ(pane.patches().newest().bytes, std::vector<Byte>{0x4B});
     EXPECT_EQ(host.refreshes, 2);
 
     EXPECT_TRUE(pane.undo());
@@ -114,6 +115,24 @@ TEST_F(PaneInputTest, EachTypedByteIsItsOwnUndoStep) {
     ASSERT_EQ(typeCharacter(pane, U'B', host), TypeOutcome::Written);
     EXPECT_TRUE(pane.undo());
     EXPECT_EQ(byteAt(pane, 300), 0x99);
+}
+
+TEST_F(PaneInputTest, ALowDigitAfterAnUndoNeverRewritesAnOlderPatch) {
+    // 0x12 typed at 100; then a high digit there, taken back by Undo while
+    // the pane waits for its low digit: the newest patch is the older byte's
+    // again, one byte at the same place, and must stay as it was.
+    pane.setSelection(100, 1);
+    ASSERT_EQ(typeCharacter(pane, U'1', host), TypeOutcome::Written);
+    ASSERT_EQ(typeCharacter(pane, U'2', host), TypeOutcome::Written);
+    pane.setSelection(100, 1);
+    ASSERT_EQ(typeCharacter(pane, U'4', host), TypeOutcome::Written);
+    ASSERT_TRUE(pane.undo());
+    ASSERT_EQ(byteAt(pane, 100), 0x12);
+    ASSERT_EQ(typeCharacter(pane, U'b', host), TypeOutcome::Written);
+    EXPECT_EQ(byteAt(pane, 100), 0x1B);
+    EXPECT_EQ(pane.patches().count(), 2u);
+    EXPECT_TRUE(pane.undo());
+    EXPECT_EQ(byteAt(pane, 100), 0x12) << "the older byte's patch is untouched";
 }
 
 TEST_F(PaneInputTest, EscapeTakesBackAHalfTypedByte) {

@@ -143,6 +143,56 @@ TEST_F(JournalTest, AReplayGivesTheSameBytesAndTheSameUndoSteps) {
     EXPECT_EQ(readAll(restored), afterTwoUndos);
 }
 
+// A typed byte's low digit rewrites its high digit's patch: the journal
+// holds one record for the byte, whatever came before it.
+TEST_F(JournalTest, ARewrittenByteReplacesItsOwnRecord) {
+    {
+        EditBuffer buffer;
+        EditBuffer other;
+        open(buffer);
+        const auto journals = std::make_unique<BufferJournals>(journalFolder, buffer, other);
+        ASSERT_TRUE(buffer.addPatch(5, 1, bytesOf({0x40}).data()));
+        ASSERT_TRUE(buffer.rewriteNewestByte(5, 0x4B));
+        // Then an undo is the last record when the next byte is typed.
+        ASSERT_TRUE(buffer.addPatch(9, 2, bytesOf({1, 2}).data()));
+        ASSERT_TRUE(buffer.undo());
+        ASSERT_TRUE(buffer.addPatch(7, 1, bytesOf({0x90}).data()));
+        ASSERT_TRUE(buffer.rewriteNewestByte(7, 0x9C));
+        // Only a one-byte patch at that address is rewritten.
+        EXPECT_FALSE(buffer.rewriteNewestByte(8, 0x11));
+        ASSERT_TRUE(buffer.addPatch(8, 2, bytesOf({3, 4}).data()));
+        EXPECT_FALSE(buffer.rewriteNewestByte(8, 0x11));
+        ASSERT_TRUE(buffer.undo());
+        EXPECT_EQ(readAll(buffer)[7], 0x9C);
+    }
+    const std::vector<std::string> names = journalNames();
+    ASSERT_EQ(names.size(), 1U);
+    const std::vector<Byte> file = folder.readFile("state/tav/journal/" + names[0]);
+    std::string error;
+    const std::optional<JournalContents> contents = decodeJournal(file.data(), file.size(), error);
+    ASSERT_TRUE(contents) << error;
+    EXPECT_FALSE(contents->torn);
+    struct Record {
+        bool undo;
+        Address address;
+        std::vector<Byte> bytes;
+    };
+    const std::vector<Record> expected{
+        {false, 5, {0x4B}}, {false, 9, {1, 2}}, {true, 0, {}},
+        {false, 7, {0x9C}}, {false, 8, {3, 4}}, {true, 0, {}},
+    };
+    ASSERT_EQ(contents->edits.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(contents->edits[i].undo, expected[i].undo);
+        if (!expected[i].undo) {
+            EXPECT_EQ(contents->edits[i].address, expected[i].address);
+            EXPECT_EQ(contents->edits[i].bytes, expected[i].bytes);
+        }
+    }
+    EXPECT_EQ(contents->patchCount, 2U);
+}
+
 TEST_F(JournalTest, AFillIsJournaledAsItsPattern) {
     constexpr Size FOUR_GIB = Size{1} << 32;
     {

@@ -2,6 +2,7 @@
 // context menu, dropped files and the colours of what it paints.
 #include "tests/qt/window_fixture.h"
 
+#include "patches/journal_format.h"
 #include "shell/commands.h"
 #include "shell/qt/static_controls.h"
 
@@ -120,8 +121,37 @@ TEST_F(PaneWidgetTest, TypedHexDigitsPatchOneNibbleAtATime) {
     typeKey(upper(), Qt::Key_B, QStringLiteral("b"));
     EXPECT_EQ(byteAt(state().upperPane, 100), 0x4B);
     EXPECT_EQ(state().upperPane.selection.start(), 101U);
-    EXPECT_EQ(state().upperPane.patches().count(), 2U);
+    EXPECT_EQ(state().upperPane.patches().count(), 1U) << "the two digits are one patch";
     EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("0065"));
+}
+
+// The crash journal holds one record for a typed byte, as Undo takes it
+// back in one step: "4" then "b" at 100, then "7" "7" at 101.
+TEST_F(PaneWidgetTest, ATypedByteIsOneJournalRecord) {
+    clickMouse(upper(), upper()->pointOf(100, true));
+    for (const auto& [key, text] : {std::pair{Qt::Key_4, "4"}, std::pair{Qt::Key_B, "b"},
+                                    std::pair{Qt::Key_7, "7"}, std::pair{Qt::Key_7, "7"}}) {
+        typeKey(upper(), key, QString::fromLatin1(text));
+    }
+    ASSERT_EQ(byteAt(state().upperPane, 101), 0x77);
+    std::optional<JournalContents> contents;
+    // The journal is written on a thread of its own: wait for the last byte.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::vector<std::string> names = folder.list("state/tav/journal");
+        if (names.size() != 1) {
+            return false;
+        }
+        const std::vector<Byte> file = folder.readFile("state/tav/journal/" + names[0]);
+        std::string error;
+        contents = decodeJournal(file.data(), file.size(), error);
+        return contents && !contents->edits.empty() &&
+               contents->edits.back().bytes == std::vector<Byte>{0x77};
+    }));
+    ASSERT_EQ(contents->edits.size(), 2U);
+    EXPECT_EQ(contents->edits[0].address, 100U);
+    EXPECT_EQ(contents->edits[0].bytes, std::vector<Byte>{0x4B});
+    EXPECT_EQ(contents->edits[1].address, 101U);
+    EXPECT_EQ(contents->edits[1].bytes, std::vector<Byte>{0x77});
 }
 
 TEST_F(PaneWidgetTest, KeysThatAreNoHexDigitChangeNothingInHexEntry) {

@@ -49,7 +49,7 @@ TEST_F(RedoKeysTest, UndoAllIsRedoneAsOneStep) {
     pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(byteAt(state().upperPane, 0x10), 0x12);
     EXPECT_EQ(byteAt(state().upperPane, 0x11), 0x34);
-    EXPECT_EQ(state().upperPane.patches().count(), 4U);
+    EXPECT_EQ(state().upperPane.patches().count(), 2U) << "a typed byte is one patch";
 }
 
 } // namespace

@@ -461,8 +461,36 @@ TEST_F(DataCommandsTest, UndoAllAsksFirst) {
         EXPECT_EQ(state.upperPane.patches().count(), c.patchesLeft);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, "Are you sure you want to do it?");
+        EXPECT_EQ(ui.messages[0].detail, "Undo All takes back 2 edits.");
         EXPECT_EQ(ui.messages[0].buttons, MessageButtons::YesNo);
         EXPECT_EQ(ui.refreshCount, refreshes + (c.result != 0 ? 1 : 0));
+    }
+}
+
+TEST_F(DataCommandsTest, UndoAllCountsEditsAndThePatchesOfEditsThatMadeSeveral) {
+    struct Case {
+        const char* name;
+        std::vector<bool> joins; // by patch, oldest first: joined to the one before
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"one", {false}, "Undo All takes back 1 edit."},
+        {"three", {false, false, false}, "Undo All takes back 3 edits."},
+        {"an import of three", {false, true, true}, "Undo All takes back 1 edit (3 patches)."},
+        {"a byte and an import of two", {false, false, true}, "Undo All takes back 2 edits (3 patches)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openBytes(state.upperPane, {1, 2, 3});
+        for (std::size_t i = 0; i < c.joins.size(); ++i) {
+            const Byte byte = 0x80;
+            ASSERT_TRUE(state.upperPane.addPatch(i, 1, &byte, c.joins[i]));
+        }
+        ui.messages.clear();
+        ui.messageAnswers = {MessageAnswer::No};
+        run(Command::UndoAll);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].detail, c.detail);
     }
 }
 
