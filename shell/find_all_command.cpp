@@ -262,7 +262,7 @@ int exportMatchesCommand(AppState& state, UserInterface& ui) {
     std::string path = state.activePane->displayName(true);
     path = path.empty() ? "matches.txt" : path + ".matches.txt";
     while (true) {
-        if (!ui.runFileChooser(path, FileChooserPurpose::Save)) {
+        if (!ui.runFileChooser(path, FileChooserPurpose::ExportMatches)) {
             return 1;
         }
         // As Export Patches does: another file under the chosen name is

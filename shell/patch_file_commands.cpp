@@ -31,7 +31,7 @@ int exportPatchesCommand(AppState& state, UserInterface& ui) {
     std::string path = state.activePane->displayName(true);
     path = path.empty() ? "patches.tav" : path + ".tav";
     while (true) {
-        if (!ui.runFileChooser(path, FileChooserPurpose::Save)) {
+        if (!ui.runFileChooser(path, FileChooserPurpose::ExportPatches)) {
             return 1;
         }
         // As Save does: another file under the chosen name is replaced only
@@ -47,7 +47,7 @@ int exportPatchesCommand(AppState& state, UserInterface& ui) {
 
 int importPatchesCommand(AppState& state, UserInterface& ui) {
     std::string path = state.lastFilePath;
-    if (!ui.runFileChooser(path, FileChooserPurpose::Open)) {
+    if (!ui.runFileChooser(path, FileChooserPurpose::ImportPatches)) {
         return 1;
     }
     return importActivePatches(state, ui, path) ? 1 : 0;

@@ -91,7 +91,7 @@ int openFormatCommand(AppState& state, UserInterface& ui) {
             }
         }
     }
-    if (!ui.runFileChooser(path, FileChooserPurpose::Open)) {
+    if (!ui.runFileChooser(path, FileChooserPurpose::OpenFormat)) {
         return 0;
     }
     const DefinitionLoad load = loadFormatDefinition(path, formatFolders());

@@ -7,19 +7,21 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 
+#include <filesystem>
+
 namespace tav {
 
 FileChooserDialog::FileChooserDialog(const std::string& path, const Settings& settings,
                                      const ChooserPictures& pictures, QWidget* parent,
                                      FileChooserPurpose purpose)
-    : ExplorerDialog(settings, pictures, parent), chooser_([&path, this] {
+    : ExplorerDialog(settings, pictures, parent), opensExisting_(!choosesTarget(purpose)),
+      chooser_([&path, this] {
           // The model lists the folder as it is made.
           ListFillGuard guard(list());
           return FileChooser(path);
       }()) {
-    // Titled by what it is for; both look alike otherwise.
-    setWindowTitle(purpose == FileChooserPurpose::Save ? QStringLiteral("Save As")
-                                                       : QStringLiteral("Open File"));
+    // Titled by what it is for; all look alike otherwise.
+    setWindowTitle(QString::fromLatin1(chooserTitle(purpose)));
     list()->setColumnCount(1);
 
     QComboBox* nameBox = box();
@@ -37,7 +39,7 @@ FileChooserDialog::FileChooserDialog(const std::string& path, const Settings& se
     showFolder();
     updateOk();
     placeControls();
-    if (purpose == FileChooserPurpose::Save) {
+    if (choosesTarget(purpose)) {
         nameBox->lineEdit()->selectAll();
         nameBox->setFocus();
     }
@@ -92,6 +94,30 @@ void FileChooserDialog::enterPressed() {
     if (file) {
         accept();
     }
+}
+
+void FileChooserDialog::accept() {
+    if (opensExisting_) {
+        // Nothing picked is nothing to open: OK is not even shown then.
+        if (chooser_.name().empty()) {
+            return;
+        }
+        // A folder's name (typed, or a whole path) is entered, not opened.
+        std::error_code error;
+        const std::string result = chooser_.result();
+        if (std::filesystem::is_directory(result, error)) {
+            {
+                ListFillGuard guard(list());
+                chooser_ = FileChooser(result.back() == '/' ? result : result + '/');
+            }
+            box()->setEditText(QString());
+            nameTyped_ = false;
+            showFolder();
+            updateOk();
+            return;
+        }
+    }
+    ExplorerDialog::accept();
 }
 
 void FileChooserDialog::placeColumns(int width) {

@@ -25,6 +25,12 @@ public:
     // What OK and Cancel alike leave in the caller's path.
     [[nodiscard]] std::string resultPath() const { return chooser_.result(); }
 
+public slots:
+    // OK, Enter or accept(). A chooser of a file to open takes no empty name
+    // (nothing happens), and enters a folder that the name names instead of
+    // ending with it.
+    void accept() override;
+
 protected:
     void fill() override;
     void activateRow(int row) override;
@@ -39,6 +45,8 @@ private:
     void nameEdited(const QString& text);
     void updateOk();
 
+    // The path must name an existing file (Open, Import, Open Format).
+    bool opensExisting_ = false;
     FileChooser chooser_;
     // The user has typed into the name field since a row last gave the name.
     bool nameTyped_ = false;

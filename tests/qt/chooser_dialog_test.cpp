@@ -128,8 +128,9 @@ protected:
         folder.makeFolder("other");
     }
 
-    std::unique_ptr<FileChooserDialog> open(const std::string& path, const Settings& look = Settings{}) {
-        auto dialog = std::make_unique<FileChooserDialog>(path, look, ChooserPictures{});
+    std::unique_ptr<FileChooserDialog> open(const std::string& path, const Settings& look = Settings{},
+                                            FileChooserPurpose purpose = FileChooserPurpose::Open) {
+        auto dialog = std::make_unique<FileChooserDialog>(path, look, ChooserPictures{}, nullptr, purpose);
         EXPECT_TRUE(showAndWait(*dialog));
         return dialog;
     }
@@ -260,6 +261,8 @@ TEST_F(FileChooserDialogTest, CancelLeavesTheSamePath) {
     EXPECT_EQ(dialog->resultPath(), root() + "sub/inner.bin");
 }
 
+// A chooser of a path to write takes Enter as OK with no name (a save then
+// says why it cannot write a folder).
 TEST_F(FileChooserDialogTest, EnterEndsWithOkWhileOkIsHidden) {
     struct Case {
         const char* name;
@@ -271,13 +274,75 @@ TEST_F(FileChooserDialogTest, EnterEndsWithOkWhileOkIsHidden) {
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        auto dialog = open(root());
+        auto dialog = open(root(), Settings{}, FileChooserPurpose::ExportPatches);
+        dialog->box()->setEditText(QString());
         ASSERT_FALSE(okShown(*dialog));
         typeKey(testCase.target(*dialog), Qt::Key_Return, "\r");
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_FALSE(dialog->isVisible());
         // With no name the folder alone is the result.
         EXPECT_EQ(dialog->resultPath(), root());
+    }
+}
+
+// A chooser of a file to open has nothing to end with before a name is
+// picked, and Enter on a folder's name walks into the folder; only a file's
+// name ends it.
+TEST_F(FileChooserDialogTest, ToOpenEnterNeedsANameAndAFolderIsEntered) {
+    for (const FileChooserPurpose purpose :
+         {FileChooserPurpose::Open, FileChooserPurpose::ImportPatches, FileChooserPurpose::OpenFormat}) {
+        SCOPED_TRACE(chooserTitle(purpose));
+        auto dialog = open(root(), Settings{}, purpose);
+        ASSERT_FALSE(okShown(*dialog));
+        typeKey(dialog->list(), Qt::Key_Return, "\r");
+        EXPECT_TRUE(dialog->isVisible()) << "nothing picked: nothing to open";
+        EXPECT_EQ(dialog->result(), 0);
+
+        struct Step {
+            const char* name;
+            std::string typed;
+            std::string folderAfter;
+        };
+        const Step steps[] = {
+            {"a folder's name", "sub", root() + "sub/"},
+            {"a folder's whole path", root() + "other", root() + "other/"},
+            {"a folder's whole path with its slash", root() + "sub/deeper/", root() + "sub/deeper/"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            dialog->box()->lineEdit()->setFocus();
+            dialog->box()->setEditText(QString::fromStdString(step.typed));
+            typeKey(dialog->box()->lineEdit(), Qt::Key_Return, "\r");
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->chooser().folder(), step.folderAfter);
+            EXPECT_EQ(dialog->list()->headerItem()->text(0).toStdString(), step.folderAfter);
+            EXPECT_EQ(dialog->box()->currentText(), QString());
+            EXPECT_FALSE(okShown(*dialog));
+        }
+
+        dialog->box()->setEditText(QString::fromStdString(root() + "sub/inner.bin"));
+        typeKey(dialog->box()->lineEdit(), Qt::Key_Return, "\r");
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog->resultPath(), root() + "sub/inner.bin");
+    }
+}
+
+TEST_F(FileChooserDialogTest, EachPurposeHasItsTitle) {
+    struct Case {
+        FileChooserPurpose purpose;
+        const char* title;
+    };
+    const Case cases[] = {
+        {FileChooserPurpose::Open, "Open File"},
+        {FileChooserPurpose::Save, "Save As"},
+        {FileChooserPurpose::ExportPatches, "Export Patches"},
+        {FileChooserPurpose::ImportPatches, "Import Patches"},
+        {FileChooserPurpose::OpenFormat, "Open Format"},
+        {FileChooserPurpose::ExportMatches, "Export Matches"},
+    };
+    for (const Case& c : cases) {
+        const FileChooserDialog dialog(root(), Settings{}, ChooserPictures{}, nullptr, c.purpose);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), c.title);
     }
 }
 
@@ -473,6 +538,32 @@ TEST_F(ChooserBridgeTest, TheMainWindowRunsTheFileChooser) {
     });
     EXPECT_TRUE(window->runFileChooser(path, FileChooserPurpose::Save));
     EXPECT_EQ(path, folder.path() + "/picked.bin");
+}
+
+// The menu items open the chooser titled by what they do.
+TEST_F(ChooserBridgeTest, EveryFileCommandTitlesItsChooser) {
+    struct Case {
+        Command command;
+        const char* title;
+    };
+    const Case cases[] = {
+        {Command::OpenFile, "Open File"},
+        {Command::ExportPatches, "Export Patches"},
+        {Command::ImportPatches, "Import Patches"},
+        {Command::OpenFormat, "Open Format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            if (auto* dialog = modalDialog<FileChooserDialog>("file chooser")) {
+                title = dialog->windowTitle();
+                dialog->cancelButton()->click();
+            }
+        });
+        window->runCommand(c.command);
+        EXPECT_EQ(title.toStdString(), c.title);
+    }
 }
 
 // --- Process explorer -----------------------------------------------------

@@ -138,7 +138,7 @@ public:
     }
 
     bool runFileChooser(std::string& path, FileChooserPurpose purpose) override {
-        calls.push_back(purpose == FileChooserPurpose::Open ? "open chooser" : "save chooser");
+        calls.push_back(choosesTarget(purpose) ? "save chooser" : "open chooser");
         chooserPaths.push_back(path);
         chooserPurposes.push_back(purpose);
         return takeAnswer(fileChooserAnswers, path);
