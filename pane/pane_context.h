@@ -30,6 +30,9 @@ struct SharedPaneState {
     // The bytes per row facingTop counts rows of: a paint with another
     // width finds the top row anew from the panes' tops.
     Size facingBytesPerRow = 0;
+    // The colours the panes are drawn in: the dark scheme's table, or null
+    // for the settings' own (the light scheme).
+    const ColorTable* schemeColors = nullptr;
 };
 
 struct PaneContext {

@@ -25,6 +25,10 @@
 
 namespace tav {
 
+// The panes' colours: as the desktop's palette is light or dark, or one of
+// the two whatever the desktop.
+enum class ColorScheme { Desktop, Light, Dark };
+
 struct AppState {
     AppState() {
         upperPane.setLayoutFollower(&layoutFollower);
@@ -117,6 +121,8 @@ struct AppState {
     bool selectionPanelShown = false;
     bool disassemblyPanelShown = false;
     bool differencesPanelShown = false;
+    // The panes' colour scheme (see color_scheme.h).
+    ColorScheme colorScheme = ColorScheme::Desktop;
     // The state file that remembers them; empty (the batch mode) keeps nothing.
     std::string stateFilePath;
     // The program names saved into without a question this session, each

@@ -2,6 +2,7 @@
 
 #include "shell/align_commands.h"
 #include "shell/analysis_commands.h"
+#include "shell/color_scheme.h"
 #include "shell/data_commands.h"
 #include "shell/find_all_command.h"
 #include "shell/inspector_commands.h"
@@ -62,6 +63,10 @@ bool inspectorShown(const AppState& state) {
 
 bool structureShown(const AppState& state) {
     return state.structureShown;
+}
+
+template <ColorScheme scheme> bool schemeIs(const AppState& state) {
+    return state.colorScheme == scheme;
 }
 
 template <View view> bool shownView(const AppState& state) {
@@ -425,6 +430,25 @@ constexpr CommandRow ROWS[] = {
      .shortcuts = "Ctrl+0",
      .besideWork = true,
      .run = normalFontCommand},
+    {.command = ColorsFromDesktop,
+     .label = "Colours from D&esktop",
+     .menu = Menu::View,
+     .separatorBefore = true,
+     .besideWork = true,
+     .checked = schemeIs<ColorScheme::Desktop>,
+     .run = colorsFromDesktopCommand},
+    {.command = LightColors,
+     .label = "Lig&ht Colours",
+     .menu = Menu::View,
+     .besideWork = true,
+     .checked = schemeIs<ColorScheme::Light>,
+     .run = lightColorsCommand},
+    {.command = DarkColors,
+     .label = "Dark &Colours",
+     .menu = Menu::View,
+     .besideWork = true,
+     .checked = schemeIs<ColorScheme::Dark>,
+     .run = darkColorsCommand},
 
     {.command = ScanValues,
      .label = "&Scan Values",

@@ -76,6 +76,9 @@ enum class Command : int {
     LargerFont,
     SmallerFont,
     NormalFont,
+    ColorsFromDesktop,
+    LightColors,
+    DarkColors,
     // Tools
     ScanValues,
     // Help

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "shell/color_scheme.h"
 #include "shell/command_box.h"
 #include "shell/inspector_commands.h"
 #include "shell/structure_commands.h"
@@ -71,6 +72,7 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     restoreStructure(state, ui);
     restoreViews(state, ui);
     restoreLinkPanes(state);
+    restoreColorScheme(state, ui);
     restoreScanPanel(state, ui);
     ui.layoutMainWindow();
     return failures;

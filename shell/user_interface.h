@@ -106,6 +106,11 @@ public:
     // Whether a search that found nothing up to the end asks to go on from
     // the other end; the batch mode keeps to the end's message.
     [[nodiscard]] virtual bool asksBeforeWrapping() const { return true; }
+    // Whether the desktop's palette is a dark one; the batch mode has none.
+    [[nodiscard]] virtual bool desktopIsDark() const { return false; }
+    // The panes are drawn in the dark scheme (or not): the window's own
+    // colours follow where the desktop's would not fit them.
+    virtual void showDarkColors(bool dark) { static_cast<void>(dark); }
     // Whether a save into a live process asks first and says what it wrote;
     // the batch mode writes as its script says and keeps its output.
     [[nodiscard]] virtual bool asksBeforeWritingProcesses() const { return true; }

@@ -233,7 +233,8 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     PanePaintRequest request;
     request.buffer = &pane_;
     request.other = context_.settings.showDiffs != 0 ? &context_.otherPane : nullptr;
-    request.colors = &context_.settings;
+    request.colors =
+        context_.shared.schemeColors != nullptr ? context_.shared.schemeColors : &context_.settings;
     request.layout = paneLayoutFrom(context_.settings);
     request.font = currentFont();
     request.clientSize = client;

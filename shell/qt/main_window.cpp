@@ -1,6 +1,7 @@
 #include "shell/qt/list_dialog.h"
 #include "shell/qt/main_window.h"
 
+#include "shell/color_scheme.h"
 #include "shell/command_box.h"
 #include "shell/commands.h"
 #include "shell/context_menu.h"
@@ -1269,6 +1270,66 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (!mainLoopEnded_) {
         runCommand(Command::Close);
+    }
+}
+
+namespace {
+
+// The window's colours when the panes are dark on a light desktop: its
+// titles, status fields and lines are drawn from the palette too.
+QPalette darkWindowPalette() {
+    QPalette palette;
+    const QColor text(0xE6, 0xE6, 0xE6);
+    palette.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x2D));
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    palette.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
+    palette.setColor(QPalette::Mid, QColor(0x2A, 0x2A, 0x2A));
+    palette.setColor(QPalette::Dark, QColor(0x1A, 0x1A, 0x1A));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, QColor(0x7F, 0x7F, 0x7F));
+    }
+    return palette;
+}
+
+} // namespace
+
+bool MainWindow::desktopIsDark() const {
+    // A dark palette has light text on a dark window.
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void MainWindow::showDarkColors(bool dark) {
+    const bool own = dark && !desktopIsDark();
+    if (own != ownDarkPalette_) {
+        ownDarkPalette_ = own;
+        // An empty palette hands the window back to the desktop's.
+        setPalette(own ? darkWindowPalette() : QPalette());
+    }
+    update();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The desktop's palette reaches a window without one of its own as a
+    // palette change; a scheme that follows it is put in effect anew (the
+    // window never wears its own palette then, so this comes once).
+    const bool paletteChange =
+        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+    if (paletteChange && !ownDarkPalette_ && state_.colorScheme == ColorScheme::Desktop &&
+        (state_.panes.schemeColors != nullptr) != desktopIsDark()) {
+        applyColorScheme(state_, *this);
     }
 }
 

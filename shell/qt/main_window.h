@@ -170,6 +170,8 @@ public:
     void putOnDesktopClipboard(const std::vector<Byte>& bytes, const std::string& text) override;
     [[nodiscard]] DesktopClipboard desktopClipboard() const override;
     void putTextOnDesktopClipboard(const std::string& text) override;
+    [[nodiscard]] bool desktopIsDark() const override;
+    void showDarkColors(bool dark) override;
 
     // PaneInputHost and PaneWidgetHost
     void activate(BufferPane& pane) override;
@@ -185,6 +187,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A new desktop palette: a scheme that follows it follows.
+    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
@@ -282,6 +286,8 @@ private:
     MessageResponder messageResponder_;
     std::function<void()> mainLoopQuitter_;
     bool mainLoopEnded_ = false;
+    // The window wears a dark palette of its own (dark colours on a light desktop).
+    bool ownDarkPalette_ = false;
     // A handed-over open is queued or asking its questions.
     bool openingHandedOver_ = false;
     bool shutDown_ = false;

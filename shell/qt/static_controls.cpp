@@ -28,7 +28,14 @@ void GradientLabel::setHighlightedText(bool highlighted) {
 }
 
 QColor GradientLabel::textColor() const {
-    return palette().color(highlightedText_ ? QPalette::HighlightedText : QPalette::Highlight);
+    const QPalette& colors = palette();
+    if (highlightedText_) {
+        return colors.color(QPalette::HighlightedText);
+    }
+    // The highlight colour over a gradient from the highlight to a dark
+    // button face would be blue on blue: a dark palette's button text then.
+    return colors.color(QPalette::Button).lightness() < 128 ? colors.color(QPalette::ButtonText)
+                                                            : colors.color(QPalette::Highlight);
 }
 
 void GradientLabel::paintEvent(QPaintEvent*) {

@@ -19,7 +19,8 @@ public:
 
     [[nodiscard]] QString text() const { return text_; }
     void setText(const QString& text);
-    // Highlighted text (light) or highlight (the accent) colour for the text.
+    // Highlighted text (light) or highlight (the accent) colour for the text;
+    // over a dark button face the button text in place of the highlight.
     void setHighlightedText(bool highlighted);
     [[nodiscard]] bool highlightedText() const { return highlightedText_; }
     [[nodiscard]] QColor textColor() const;

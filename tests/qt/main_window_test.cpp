@@ -302,10 +302,26 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
                                              "&Go Slice", "&Rust Array"}));
     QMenu* view = topMenu(*window, QStringLiteral("View"));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(textsOf(*view),
-              (QStringList{"&Inspector", "&Structure", "Ma&p", "Selecti&on", "&Disassembly", "&Results",
-                           "Scan &Values", "-", "Lin&k Panes", "&Align Panes", "&Unalign",
-                           "Differences Lis&t", "-", "&Larger Font", "S&maller Font", "&Normal Font"}));
+    EXPECT_EQ(textsOf(*view), (QStringList{"&Inspector",
+                                           "&Structure",
+                                           "Ma&p",
+                                           "Selecti&on",
+                                           "&Disassembly",
+                                           "&Results",
+                                           "Scan &Values",
+                                           "-",
+                                           "Lin&k Panes",
+                                           "&Align Panes",
+                                           "&Unalign",
+                                           "Differences Lis&t",
+                                           "-",
+                                           "&Larger Font",
+                                           "S&maller Font",
+                                           "&Normal Font",
+                                           "-",
+                                           "Colours from D&esktop",
+                                           "Lig&ht Colours",
+                                           "Dark &Colours"}));
     QMenu* tools = topMenu(*window, QStringLiteral("Tools"));
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(textsOf(*tools), (QStringList{"&Scan Values"}));

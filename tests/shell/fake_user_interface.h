@@ -29,10 +29,13 @@ public:
     // Whether the check box of each message that has one is ticked; an
     // exhausted script leaves it clear.
     std::deque<bool> checkBoxAnswers;
+    // What desktopIsDark answers.
+    bool darkDesktop = false;
 
     // Records.
     std::vector<MessageRequest> messages;
     std::vector<std::string> checkBoxes;   // the check box text of each message that had one
+    std::vector<bool> darkColors;          // each showDarkColors call
     std::vector<std::string> chooserPaths; // the path each file chooser run was opened on
     std::vector<FileChooserPurpose> chooserPurposes;
     std::vector<ListRequest> lists;
@@ -115,6 +118,9 @@ public:
         }
         return showMessage(message);
     }
+
+    [[nodiscard]] bool desktopIsDark() const override { return darkDesktop; }
+    void showDarkColors(bool dark) override { darkColors.push_back(dark); }
 
     ListAnswer showList(const ListRequest& request) override {
         lists.push_back(request);
