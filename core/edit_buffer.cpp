@@ -369,7 +369,9 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes, bool 
 }
 
 bool EditBuffer::rewriteNewestByte(Address address, Byte byte) {
-    if (patches_.empty()) {
+    // Once the layout moved, edits are kept (and journaled) as edits in
+    // shown addresses, not as the patches beneath: the caller adds one.
+    if (moved_ || patches_.empty()) {
         return false;
     }
     const Patch& newest = patches_.newest();

@@ -142,7 +142,8 @@ public:
     // Sets the byte of the newest patch, which must be a one-byte patch at
     // address: the low digit of a typed byte completes the patch of its high
     // digit, so that the byte stays one patch, one undo step and one journal
-    // record. False, changing nothing, for any other newest patch.
+    // record. False, changing nothing, for any other newest patch, and once
+    // the layout moved (the caller adds a patch then).
     bool rewriteNewestByte(Address address, Byte byte);
     // Takes back the newest undo step (the newest patch and those joined to
     // it) and restores the size from before it; Redo can put it back.

@@ -151,8 +151,10 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
         const bool completesHighDigit = highDigitIsNewest(pane, address);
         byte = static_cast<Byte>((byte & 0xF0) | digit);
         pane.editState = EditState::HighNibble;
+        // Where the patch cannot be rewritten (the layout moved) the low
+        // digit's patch joins the high one's: still one undo step.
         if (!completesHighDigit || !pane.rewriteNewestByte(address, byte)) {
-            pane.addPatch(address, 1, &byte);
+            pane.addPatch(address, 1, &byte, completesHighDigit);
         }
         pane.setSelection(address + 1, 1);
     }
