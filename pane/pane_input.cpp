@@ -132,6 +132,7 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
         } else {
             pane.editState = EditState::LowNibble;
             insertTyped(pane, address, static_cast<Byte>(digit << 4), false);
+            pane.highDigitChange = pane.changeCount();
             pane.setSelection(address, 1);
         }
         host.refreshStatus();
