@@ -11,6 +11,9 @@
 # program's best of three runs is taken; a ratio above 1 means Tav is faster.
 # The goals: at most 3x the time of cmp over two equal files (a ratio of at
 # least 0.33), at least 1.0x xdelta3, and at most 64 MiB + 1% of both files.
+# tav --diff --aligned A B, the script that turns A into B, is timed next to
+# xdelta3 too, and the bytes its write and insert lines carry are set beside
+# the bytes the planted edits put into B (goal: at most 1% more).
 set -euo pipefail
 
 tav=${1:-build-release/tav}
@@ -65,7 +68,7 @@ cat "$first" "$second" "$copy" >/dev/null # into the page cache
 
 output=$(mktemp)
 script=$(mktemp)
-trap 'rm -f "$output" "$script" "$output.delta"' EXIT
+trap 'rm -f "$output" "$script" "$output.delta" "$output.differences"' EXIT
 printf 'align\ndifferences\n' >"$script"
 
 
@@ -78,11 +81,25 @@ fi
 peak=$(/usr/bin/time -f %M "$tav" --batch "$script" "$first" "$second" 2>&1 >/dev/null | tail -1)
 equal_cmp=$(best_of_three "$output" cmp "$first" "$copy")
 delta_xdelta=$(best_of_three "$output" xdelta3 -e -f -s "$first" "$second" "$output.delta")
+script_tav=$(best_of_three "$output" "$tav" --diff --aligned "$first" "$second")
+# The bytes of B each side's lines carry: the LOWER_LENGTH of every changed
+# and inserted difference, which the script writes or inserts.
+carried() {
+    python3 -c 'import sys
+print(sum(int(l.split("\t")[4], 16) for l in open(sys.argv[1]) if l.strip() and not l.startswith("deleted")))' "$1"
+}
+planted_bytes=$(carried "$planted")
+printf 'align\ndifferences\n' | "$tav" --batch - "$first" "$second" >"$output.differences"
+script_bytes=$(carried "$output.differences")
 
 echo "$mebibytes MiB, page-cached, best of three; tav found $found"
 printf 'tav align + differences %7.3f s   cmp (two equal files) %7.3f s   ratio %5.2f  (goal >= 0.33)\n' \
     "$align_tav" "$equal_cmp" "$(echo "$equal_cmp / $align_tav" | bc -l)"
 printf 'tav align + differences %7.3f s   xdelta3 -e -s        %7.3f s   ratio %5.2f  (goal >= 1.0)\n' \
     "$align_tav" "$delta_xdelta" "$(echo "$delta_xdelta / $align_tav" | bc -l)"
+printf 'tav --diff --aligned    %7.3f s   xdelta3 -e -s        %7.3f s   ratio %5.2f  (goal >= 1.0)\n' \
+    "$script_tav" "$delta_xdelta" "$(echo "$delta_xdelta / $script_tav" | bc -l)"
+printf 'script edit bytes %d, planted %d: %+.2f%%  (goal <= +1%%)\n' "$script_bytes" "$planted_bytes" \
+    "$(echo "100 * ($script_bytes - $planted_bytes) / $planted_bytes" | bc -l)"
 printf 'tav peak memory %7.1f MiB  (goal <= %.1f MiB)\n' "$(echo "$peak / 1024" | bc -l)" \
     "$(echo "64 + 2 * $mebibytes / 100" | bc -l)"

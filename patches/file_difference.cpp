@@ -129,16 +129,24 @@ private:
 
 } // namespace
 
+bool openBothFiles(const std::string& pathA, const std::string& pathB, EditBuffer& a, EditBuffer& b,
+                   std::string& error) {
+    if (!a.open(openFileSource(pathA), pathA)) {
+        error = pathA + ": " + a.lastError();
+        return false;
+    }
+    if (!b.open(openFileSource(pathB), pathB)) {
+        error = pathB + ": " + b.lastError();
+        return false;
+    }
+    return true;
+}
+
 DifferenceOutcome writeDifferenceScript(const std::string& pathA, const std::string& pathB, std::ostream& out,
                                         std::string& error) {
     EditBuffer a;
     EditBuffer b;
-    if (!a.open(openFileSource(pathA), pathA)) {
-        error = pathA + ": " + a.lastError();
-        return DifferenceOutcome::Unreadable;
-    }
-    if (!b.open(openFileSource(pathB), pathB)) {
-        error = pathB + ": " + b.lastError();
+    if (!openBothFiles(pathA, pathB, a, b, error)) {
         return DifferenceOutcome::Unreadable;
     }
     // A name may hold a newline: escaped, it cannot end the comment and

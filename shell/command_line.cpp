@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "align/aligned_script.h"
 #include "shell/batch.h"
 #include "source/version.h"
 #include "patches/file_difference.h"
@@ -25,7 +26,7 @@ constexpr std::size_t MAX_FILES = 2;
 void printUsage(std::ostream& out) {
     out << "Usage: tav [--] [FILE [FILE2]]\n"
            "       tav [--journal] --batch SCRIPT [FILE [FILE2]]\n"
-           "       tav --diff A B\n"
+           "       tav --diff [--aligned] A B\n"
            "\n"
            "Tav is a two-pane hex editor and process-memory patcher. FILE opens in the\n"
            "upper pane, FILE2 in the lower one.\n"
@@ -37,6 +38,9 @@ void printUsage(std::ostream& out) {
            "                  editor does (deleted when the script ends)\n"
            "  --diff A B      print the bytes in which file B differs from file A as a\n"
            "                  batch script that turns a copy of A into B\n"
+           "  --aligned       with --diff: pair the bytes of A and B where they moved, so\n"
+           "                  the script inserts and deletes rather than rewriting all\n"
+           "                  that follows an inserted or deleted stretch\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "  --              end of the options: what follows is a FILE\n"
@@ -66,10 +70,11 @@ int usageError(const std::string& message) {
 
 // 0 when the script printed turns A into B; 1 when a file cannot be read or
 // B is shorter (the script then stops at B's end, which it cannot cut A to).
-int printDifference(const std::string& pathA, const std::string& pathB) {
+int printDifference(const std::string& pathA, const std::string& pathB, bool aligned) {
     std::string error;
     errno = 0;
-    const DifferenceOutcome outcome = writeDifferenceScript(pathA, pathB, std::cout, error);
+    const DifferenceOutcome outcome = aligned ? writeAlignedScript(pathA, pathB, std::cout, error)
+                                              : writeDifferenceScript(pathA, pathB, std::cout, error);
     std::cout.flush();
     const int writeError = errno;
     if (outcome == DifferenceOutcome::Unreadable) {
@@ -119,11 +124,14 @@ int runCommandLine(int argc, char** argv, GuiEntry gui) {
             } else if (argument == "--journal") {
                 journal = true;
             } else if (argument == "--diff") {
-                if (i + 3 != argc) {
-                    return usageError(i + 3 < argc ? "--diff takes two files, A and B, and nothing after them"
-                                                   : "--diff needs two files, A and B");
+                const bool aligned = i + 1 < argc && std::string_view(argv[i + 1]) == "--aligned";
+                const int first = i + 1 + (aligned ? 1 : 0);
+                if (first + 2 != argc) {
+                    return usageError(first + 2 < argc
+                                          ? "--diff takes two files, A and B, and nothing after them"
+                                          : "--diff needs two files, A and B");
                 }
-                return printDifference(argv[i + 1], argv[i + 2]);
+                return printDifference(argv[first], argv[first + 1], aligned);
             } else {
                 return usageError("unknown option '" + std::string(argument) + "'");
             }

@@ -6,7 +6,8 @@
 //                                    FILE2 in the lower one
 //   tav --batch SCRIPT [FILE [FILE2]] run SCRIPT's commands without a display
 //                                    (with --journal, keeping a crash journal)
-//   tav --diff A B                   print how B differs from A as a script
+//   tav --diff [--aligned] A B       print how B differs from A as a script
+//                                    (aligned: with inserts and deletes)
 //   tav --help | --version
 //
 // Options begin with "--"; "--" ends them, so a file named "--x" opens with

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -364,6 +365,90 @@ TEST_F(TavProgramTest, DiffSaysWhenBIsShorterOrMissing) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("none.bin"));
     EXPECT_EQ(run({"--diff", pathA}).status, 2);
+}
+
+// Random bytes, the same for the same seed.
+std::vector<std::uint8_t> randomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::vector<std::uint8_t> bytes(count);
+    for (std::uint8_t& byte : bytes) {
+        byte = static_cast<std::uint8_t>(generator());
+    }
+    return bytes;
+}
+
+// --diff --aligned: an insert, a delete and a change as the lines that make
+// them, from the end of the file back, at A's own addresses.
+TEST_F(TavProgramTest, AlignedDiffInsertsAndDeletesWhereBytesMoved) {
+    std::vector<std::uint8_t> a = randomBytes(5000, 1);
+    // Bytes around the edits that none of the new bytes equals, so each
+    // edit has one place.
+    a[999] = 0x01;
+    a[1000] = 0x02;
+    a[4000] = 0x01;
+    a[4001] = 0x02;
+    std::vector<std::uint8_t> b = a;
+    b[4000] = 0x11;
+    b[4001] = 0x22;
+    b.erase(b.begin() + 3000, b.begin() + 3100);
+    b.insert(b.begin() + 1000, {0xAA, 0xBB, 0xCC});
+    const std::string pathA = folder.writeFile("a.bin", a);
+    const std::string pathB = folder.writeFile("b.bin", b);
+    const Result difference = run({"--diff", "--aligned", pathA, pathB});
+    ASSERT_EQ(difference.status, 0) << difference.err;
+    EXPECT_EQ(out.substr(out.find('\n') + 1), "select 0xFA0 2\n"
+                                              "write 0x2211\n"
+                                              "select 0xBB8 100\n"
+                                              "delete\n"
+                                              "select 0x3E8 0\n"
+                                              "insert 0xCCBBAA\n");
+    EXPECT_EQ(run({"--diff", "--aligned", pathA}).status, 2);
+    EXPECT_EQ(run({"--diff", "--aligned", pathA, folder.pathOf("none.bin")}).status, 1);
+}
+
+// What --diff --aligned prints, replayed by the batch mode on a copy of A,
+// gives B: random inserts, deletes and changes, some near each other, one
+// at each end.
+TEST_F(TavProgramTest, AlignedDiffReplayedOnACopyOfAGivesB) {
+    const std::string pathA = folder.writeFile("a.bin", randomBytes(300000, 2));
+    const std::vector<std::uint8_t> a = folder.readFile("a.bin");
+    for (unsigned seed = 0; seed < 6; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 generator(seed);
+        std::vector<std::uint8_t> b = a;
+        // From the end back, so each place is A's.
+        std::size_t at = b.size();
+        for (int edit = 0; edit < 12 && at > 0; ++edit) {
+            const std::size_t length = 1 + generator() % (edit % 3 == 0 ? 5000 : 40);
+            const std::vector<std::uint8_t> fresh =
+                randomBytes(length, 100 * seed + static_cast<unsigned>(edit));
+            at -= std::min<std::size_t>(at, generator() % (edit % 2 == 0 ? 60 : 40000));
+            const std::size_t end = std::min(b.size(), at + length);
+            switch (generator() % 3) {
+            case 0:
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), fresh.begin(), fresh.end());
+                break;
+            case 1:
+                b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+                        b.begin() + static_cast<std::ptrdiff_t>(end));
+                break;
+            default:
+                std::copy(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(end - at),
+                          b.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        }
+        if (seed % 2 == 0) {
+            b.insert(b.end(), {1, 2, 3});
+        }
+        const std::string pathB = folder.writeFile("b.bin", b);
+        const Result difference = run({"--diff", "--aligned", pathA, pathB});
+        ASSERT_EQ(difference.status, 0) << difference.err;
+        const std::string script = folder.writeFile("diff.tav", out + "save\n");
+        const std::string copy = folder.writeFile("copy.bin", a);
+        const Result replay = run({"--batch", script, copy});
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_TRUE(folder.readFile("copy.bin") == b);
+    }
 }
 
 // A script that cannot be read runs nothing: the run says why and fails.
