@@ -1,5 +1,6 @@
 #include "shell/pane_operations.h"
 
+#include "shell/align_commands.h"
 #include "shell/long_work.h"
 #include "shell/named_bookmarks.h"
 #include "shell/process_write.h"
@@ -14,10 +15,23 @@ std::string fileNamePart(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+namespace {
+
+// An alignment describes the buffers it was made of: another one in a pane
+// ends it, and the panes go back to their own rows.
+void forgetAlignment(AppState& state) {
+    if (state.alignment) {
+        unalignPanes(state);
+    }
+}
+
+} // namespace
+
 bool resetActivePane(AppState& state, UserInterface& ui, const std::string& title) {
     BufferPane& pane = *state.activePane;
     pane.close();
     pane.setRange(true, 0, 0);
+    forgetAlignment(state);
     loadNamedBookmarks(state, pane);
     ui.setPaneTitle(state.slotOf(pane), title);
     return refreshStatus(state, ui);
@@ -37,6 +51,7 @@ bool openFileInActivePane(AppState& state, UserInterface& ui, const std::string&
         return false;
     }
     pane.setRange(true, 0, 0);
+    forgetAlignment(state);
     loadNamedBookmarks(state, pane);
     ui.setPaneTitle(state.slotOf(pane), fileNamePart(pane.displayName(true)));
     refreshStatus(state, ui);
@@ -83,6 +98,7 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
     const Address place = goToAddress != 0 ? goToAddress : start;
     pane.setSelection(place, 1);
     pane.setTop(place);
+    forgetAlignment(state);
     loadNamedBookmarks(state, pane);
     // The process id tells two runs of one program apart: "python3 (4242)".
     ui.setPaneTitle(state.slotOf(pane), processLabel(pane));

@@ -1,7 +1,8 @@
 #pragma once
 // The four operations that put a new source into the active pane and title
-// it. A failed open or save changes nothing: the buffer, its patches and the
-// title stay as they were, and the buffer's lastError() says why.
+// it; the panes' alignment, of the buffer that was there, ends. A failed
+// open or save changes nothing: the buffer, its patches and the title stay
+// as they were, and the buffer's lastError() says why.
 
 #include "shell/app_state.h"
 #include "shell/user_interface.h"

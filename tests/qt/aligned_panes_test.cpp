@@ -200,5 +200,17 @@ TEST_F(AlignedPanesTest, TakeUpperCopiesAChangedStretchAcrossAndUndoTakesItBack)
     EXPECT_EQ(state().lowerPane.changeCount(), changes);
 }
 
+// Another file in a pane ends the alignment: it described the file that was there.
+TEST_F(AlignedPanesTest, AnotherFileInAPaneEndsTheAlignment) {
+    window->runCommand(Command::AlignPanes);
+    ASSERT_TRUE(state().alignment);
+    window->openDroppedFile(state().lowerPane, folder.writeFile("other.bin", std::vector<Byte>(64, 7)));
+    paint();
+    EXPECT_FALSE(state().alignment);
+    EXPECT_FALSE(state().panes.facing);
+    EXPECT_EQ(panel()->table()->rowCount(), 0);
+    EXPECT_NE(backgroundAt(upper(), 0, firstRowMiddle(upper())), DIFFERS_BACKGROUND);
+}
+
 } // namespace
 } // namespace tav::test
