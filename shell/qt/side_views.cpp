@@ -273,6 +273,10 @@ void SideViews::refreshDifferences(bool anew) {
     if (!anew && differencesShown_ == state_.alignmentChanges && differencesStale_ == stale) {
         return;
     }
+    // A new alignment brings its list to the front of the tabbed panels.
+    if (state_.alignment && differencesShown_ != state_.alignmentChanges) {
+        differencesDock_->raise();
+    }
     differencesShown_ = state_.alignmentChanges;
     differencesStale_ = stale;
     differencesDock_->showAlignment(state_.alignment ? &state_.alignment->alignment : nullptr,

@@ -200,6 +200,29 @@ TEST_F(AlignedPanesTest, TakeUpperCopiesAChangedStretchAcrossAndUndoTakesItBack)
     EXPECT_EQ(state().lowerPane.changeCount(), changes);
 }
 
+// The keys of either pane move the facing rows with them: the caret stays
+// in view and the rows that hold the same bytes keep facing each other.
+TEST_F(AlignedPanesTest, TheKeysScrollBothAlignedPanes) {
+    window->runCommand(Command::AlignPanes);
+    clickPanelRow(0);
+    clickMouse(lower(), lower()->pointOf(INSERTED_AT, true));
+    ASSERT_TRUE(processEventsUntil([this] { return lower()->hasFocus(); }));
+    for (int page = 0; page < 3; ++page) {
+        pressKeys(lower(), Qt::Key_PageDown);
+    }
+    paint();
+    const Address caret = state().lowerPane.selection.start();
+    ASSERT_GT(caret, INSERTED_AT + INSERTED);
+    const int caretY = lower()->pointOf(caret, true).y();
+    EXPECT_GE(caretY, 0);
+    EXPECT_LT(caretY, lower()->height()) << "the caret stays in view";
+    EXPECT_EQ(upper()->pointOf(caret - INSERTED, true).y(), caretY) << "its bytes face the same bytes";
+    pressKeys(lower(), Qt::Key_Home, Qt::ControlModifier);
+    paint();
+    EXPECT_EQ(state().panes.facingTop, 0U);
+    EXPECT_EQ(upper()->pointOf(0, true).y(), lower()->pointOf(0, true).y());
+}
+
 // Another file in a pane ends the alignment: it described the file that was there.
 TEST_F(AlignedPanesTest, AnotherFileInAPaneEndsTheAlignment) {
     window->runCommand(Command::AlignPanes);
