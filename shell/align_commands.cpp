@@ -224,21 +224,40 @@ int takeAlignedDifference(AppState& state, UserInterface& ui, std::size_t index,
     const char* refusal =
         fromUpper ? "Cannot take the upper pane's bytes!" : "Cannot take the lower pane's bytes!";
     if (sourceLength != targetLength) {
-        ui.showMessage({refusal,
-                        "Here the upper pane has " + std::to_string(difference.upperLength) +
-                            " bytes and the lower pane " + std::to_string(difference.lowerLength) +
-                            ": making them equal needs bytes inserted or deleted, which the panes cannot "
-                            "do yet. Take Upper and Take Lower copy a difference whose two sides have the "
-                            "same length.",
-                        MessageButtons::Ok, MessageIcon::Warning});
-        return refreshStatus(state, ui);
+        if (const std::string fixed = target.whyLayoutIsFixed(); !fixed.empty()) {
+            ui.showMessage({refusal,
+                            "Here the upper pane has " + std::to_string(difference.upperLength) +
+                                " bytes and the lower pane " + std::to_string(difference.lowerLength) +
+                                ": making them equal needs bytes inserted or deleted. " + fixed,
+                            MessageButtons::Ok, MessageIcon::Warning});
+            return refreshStatus(state, ui);
+        }
     }
     std::vector<Byte> bytes(sourceLength);
-    if (source.read(source.baseAddress + sourceOffset, sourceLength, bytes.data()) != sourceLength ||
-        !target.addPatch(target.baseAddress + targetOffset, sourceLength, bytes.data())) {
-        ui.showMessage(
-            {refusal, "The bytes could not be read or kept.", MessageButtons::Ok, MessageIcon::Error});
+    if (source.read(source.baseAddress + sourceOffset, sourceLength, bytes.data()) != sourceLength) {
+        ui.showMessage({refusal, "The bytes could not be read.", MessageButtons::Ok, MessageIcon::Error});
         return refreshStatus(state, ui);
+    }
+    // The bytes both sides have are overwritten; the rest is inserted or
+    // deleted after them, joined to the overwrite: one Undo takes it all back.
+    const Address at = target.baseAddress + targetOffset;
+    const Size common = std::min(sourceLength, targetLength);
+    bool kept = common == 0 || target.addPatch(at, common, bytes.data());
+    if (kept && sourceLength > targetLength) {
+        kept = target.insertBytes(at + common, sourceLength - common, bytes.data() + common, common != 0);
+    } else if (kept && sourceLength < targetLength) {
+        kept = target.deleteBytes(at + common, targetLength - common, common != 0);
+    }
+    if (!kept) {
+        ui.showMessage({refusal, target.lastError(), MessageButtons::Ok, MessageIcon::Error});
+        return refreshStatus(state, ui);
+    }
+    // What follows the difference on the target side moved by the change of
+    // its length.
+    for (std::size_t later = index + 1; later < state.alignment->alignment.differences.size(); ++later) {
+        AlignedDifference& moved = state.alignment->alignment.differences[later];
+        Size& offset = fromUpper ? moved.lower : moved.upper;
+        offset = offset + sourceLength - targetLength;
     }
     // The two sides agree now: the difference leaves the alignment, which
     // describes the buffers as they are after the patch.
@@ -250,6 +269,10 @@ int takeAlignedDifference(AppState& state, UserInterface& ui, std::size_t index,
     ++state.alignmentChanges;
     showAlignmentInPanes(state);
     target.setSelection(target.baseAddress + targetOffset, std::max<Size>(sourceLength, 1));
+    // The pane that took the bytes becomes the active one, so Undo (and
+    // the status row) is about what changed.
+    state.activePane = &target;
+    ui.focusPane(state.slotOf(target));
     ui.refreshViews();
     refreshStatus(state, ui);
     return 1;

@@ -44,11 +44,13 @@ int unalignPanesCommand(AppState& state, UserInterface& ui);
 int showAlignedDifference(AppState& state, UserInterface& ui, std::size_t index);
 
 // Take Upper (fromUpper) or Take Lower: the other pane's bytes of the
-// difference at index become this pane's, as one patch that Undo takes
-// back, and the difference leaves the alignment. Where the two sides differ
-// in length that needs bytes inserted or deleted, which the panes cannot do:
-// refused with a message saying so. A stale alignment is offered to be made
-// again first. Non-zero when the bytes were copied.
+// difference at index become this pane's bytes there, as one undo step:
+// the bytes both sides have are overwritten, and where the two sides differ
+// in length the rest is inserted or deleted. The difference leaves the
+// alignment and the later ones move with the bytes. A buffer that cannot
+// grow or shrink refuses a difference of two lengths with its reason. A
+// stale alignment is offered to be made again first. Non-zero when the
+// bytes were copied.
 int takeAlignedDifference(AppState& state, UserInterface& ui, std::size_t index, bool fromUpper);
 
 // One line of the differences list: KIND, the upper address and length, the

@@ -2,8 +2,9 @@
 // which the lower one has a stretch inserted and one changed; the rows that
 // hold the same bytes face each other, the upper pane shows a band in the
 // differences colour where only the lower one has bytes, the differences
-// panel lists both and a click on a row shows it; Take Upper copies a
-// changed stretch across, Undo takes it back, Unalign ends it all.
+// panel lists both and a click on a row shows it; Take Upper and Take Lower
+// copy across (overwriting, deleting, inserting), Undo takes it back,
+// Unalign ends it all.
 #include "tests/qt/window_fixture.h"
 
 #include "shell/commands.h"
@@ -17,6 +18,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <gmock/gmock.h>
 
 #include <random>
 
@@ -156,7 +159,7 @@ TEST_F(AlignedPanesTest, AlignedRowsFaceEachOtherWithABandWhereOnlyOneSideHasByt
     EXPECT_EQ(panel()->table()->rowCount(), 0);
 }
 
-TEST_F(AlignedPanesTest, TakeUpperCopiesAChangedStretchAcrossAndUndoTakesItBack) {
+TEST_F(AlignedPanesTest, TakeUpperAndTakeLowerCopyAcrossAndUndoTakesItBack) {
     window->runCommand(Command::AlignPanes);
     ASSERT_EQ(panel()->table()->rowCount(), 2);
     const auto lowerAt = [this](Address from, Size count) {
@@ -178,9 +181,9 @@ TEST_F(AlignedPanesTest, TakeUpperCopiesAChangedStretchAcrossAndUndoTakesItBack)
     EXPECT_EQ(panel()->table()->rowCount(), 1);
     EXPECT_TRUE(panel()->alignButton()->isHidden()) << "the alignment is up to date";
 
-    // Undo in the lower pane takes the copy back; the alignment is stale
-    // and the panel offers to align again.
-    state().activePane = &state().lowerPane;
+    // The pane that took the bytes is the active one: Undo there takes the
+    // copy back; the alignment is stale and the panel offers to align again.
+    EXPECT_EQ(state().activePane, &state().lowerPane);
     window->runCommand(Command::Undo);
     EXPECT_EQ(lowerAt(CHANGED_AT + INSERTED, CHANGED), lowerChanged);
     paint();
@@ -190,14 +193,33 @@ TEST_F(AlignedPanesTest, TakeUpperCopiesAChangedStretchAcrossAndUndoTakesItBack)
     QTest::mouseClick(panel()->alignButton(), Qt::LeftButton);
     EXPECT_EQ(panel()->table()->rowCount(), 2);
 
-    // The insertion has no upper bytes to copy over the lower ones: that
-    // needs bytes deleted, and Take Upper says so and changes nothing.
+    // The insertion has no upper bytes: Take Upper deletes the lower
+    // pane's, and the changed stretch after it moves down with the bytes.
     clickPanelRow(0);
-    const std::uint64_t changes = state().lowerPane.changeCount();
     QTest::mouseClick(panel()->takeUpperButton(), Qt::LeftButton);
-    ASSERT_EQ(messages.size(), 1U);
-    EXPECT_NE(messages[0].find("needs bytes inserted or deleted"), std::string::npos) << messages[0];
-    EXPECT_EQ(state().lowerPane.changeCount(), changes);
+    EXPECT_EQ(state().lowerPane.size, upperBytes.size());
+    EXPECT_EQ(lowerAt(INSERTED_AT, 0x20),
+              std::vector<Byte>(upperBytes.begin() + INSERTED_AT, upperBytes.begin() + INSERTED_AT + 0x20));
+    const std::vector<AlignedDifference> left{
+        {DifferenceKind::Changed, CHANGED_AT, CHANGED, CHANGED_AT, CHANGED}};
+    EXPECT_EQ(state().alignment->alignment.differences, left);
+    EXPECT_THAT(messages, ::testing::IsEmpty());
+    // One Undo gives the lower file its bytes back.
+    window->runCommand(Command::Undo);
+    ASSERT_EQ(state().lowerPane.size, lowerBytes.size());
+    EXPECT_EQ(lowerAt(0, lowerBytes.size()), lowerBytes);
+
+    // Take Lower inserts the lower pane's bytes into the upper one.
+    QTest::mouseClick(panel()->alignButton(), Qt::LeftButton);
+    clickPanelRow(0);
+    QTest::mouseClick(panel()->takeLowerButton(), Qt::LeftButton);
+    ASSERT_EQ(state().upperPane.size, upperBytes.size() + INSERTED);
+    std::vector<Byte> inserted(INSERTED);
+    ASSERT_EQ(state().upperPane.read(INSERTED_AT, INSERTED, inserted.data()), INSERTED);
+    EXPECT_EQ(inserted, std::vector<Byte>(lowerBytes.begin() + INSERTED_AT,
+                                          lowerBytes.begin() + INSERTED_AT + INSERTED));
+    ASSERT_EQ(state().alignment->alignment.differences.size(), 1U);
+    EXPECT_EQ(state().alignment->alignment.differences[0].upper, CHANGED_AT + INSERTED);
 }
 
 // The keys of either pane move the facing rows with them: the caret stays
