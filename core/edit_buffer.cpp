@@ -300,7 +300,10 @@ EditBuffer::SpanRead EditBuffer::readFlat(Address address, Size length, Byte* de
 }
 
 const Byte* EditBuffer::viewInPlace(Address address, Size length, bool mapNow) const {
-    if (source_ == nullptr || isProcess() || address < placement_ || length == 0) {
+    // Bytes that moved (inserts, deletes) or segments laid apart are not the
+    // source's bytes at address - placement: those spans are read, not viewed.
+    if (source_ == nullptr || isProcess() || moved_ || placedBySegments() || address < placement_ ||
+        length == 0) {
         return nullptr;
     }
     bool patched = false;
@@ -517,7 +520,7 @@ bool EditBuffer::undo() {
     std::reverse(step.begin(), step.end());
     try {
         if (redoKept) {
-            redoSteps_.push_back(RedoStep{std::move(step), nullptr, 0});
+            redoSteps_.push_back(RedoStep{std::move(step), nullptr, 0, {}, nullptr});
         }
     } catch (const std::bad_alloc&) {
         redoKept = false;
@@ -582,7 +585,7 @@ bool EditBuffer::undoAll() {
         auto whole = std::make_unique<PatchList>();
         whole->swap(patches_);
         try {
-            redoSteps_.push_back(RedoStep{{}, std::move(whole), sizeAfter});
+            redoSteps_.push_back(RedoStep{{}, std::move(whole), sizeAfter, {}, nullptr});
         } catch (const std::bad_alloc&) {
             redoSteps_.clear();
         }

@@ -161,6 +161,40 @@ TEST_F(RepeatedNextTest, AnEditBetweenTwoNextsIsSeen) {
     }
 }
 
+TEST_F(RepeatedNextTest, BytesInsertedOrDeletedMoveEveryMatchOnEveryPass) {
+    // The file holds ABCD at 100 and 5000; its own bytes at the shown
+    // addresses are not the buffer's bytes any more, in place or copied.
+    const std::string path = write(zerosWith(3 * K, {{100, ABCD}, {5000, ABCD}}));
+    struct Case {
+        const char* name;
+        bool inserts;
+        Address address;
+        Size length;
+        std::vector<Address> expected;
+    };
+    const Case cases[] = {
+        {"three bytes inserted at 0", true, 0, 3, {103, 5003}},
+        {"two bytes deleted at 10", false, 10, 2, {98, 4998}},
+        {"a byte inserted between the two", true, 1000, 1, {100, 5001}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (const Size span : {K, Size{0}}) {
+            EditBuffer buffer;
+            ASSERT_TRUE(buffer.open(openFileSource(path), path)) << buffer.lastError();
+            // A pass before the edit keeps a span and looks at the file in place.
+            EXPECT_EQ(repeatedNext(buffer, ABCD, span), (std::vector<Address>{100, 5000}));
+            EXPECT_EQ(repeatedNext(buffer, ABCD, span), (std::vector<Address>{100, 5000}));
+            const Bytes inserted(row.length, 0x55);
+            ASSERT_TRUE(row.inserts ? buffer.insertBytes(row.address, row.length, inserted.data())
+                                    : buffer.deleteBytes(row.address, row.length))
+                << buffer.lastError();
+            EXPECT_EQ(repeatedNext(buffer, ABCD, span), row.expected);
+            EXPECT_EQ(repeatedNext(buffer, ABCD, span), row.expected);
+        }
+    }
+}
+
 TEST_F(RepeatedNextTest, AnotherFileInTheSameBufferIsSearchedAfresh) {
     // Same length, same place of the buffer object: only the bytes differ.
     const std::string first = write(zerosWith(2 * K, {{100, ABCD}, {300, ABCD}}));
