@@ -217,6 +217,15 @@ PatchFileFormat patchFileFormatOf(std::string_view path) {
 
 bool exportPatches(const EditBuffer& buffer, const std::string& path, PatchFileFormat format,
                    std::string& error) {
+    // The patches of a moved layout lie in the layers beneath it: written
+    // at those offsets they would patch other bytes than the ones shown.
+    if (buffer.layoutMoved()) {
+        error = format == PatchFileFormat::Script
+                    ? "A patch script cannot carry bytes inserted or deleted; save a patched copy instead."
+                    : "IPS patches only write bytes at their offsets and cannot move them; save a patched "
+                      "copy instead.";
+        return false;
+    }
     std::vector<OffsetRange> ranges;
     if (!fileOffsetRanges(buffer, ranges, error)) {
         return false;

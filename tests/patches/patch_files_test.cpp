@@ -159,6 +159,21 @@ TEST_F(PatchFiles, OffsetsPastTheFormatAreRefusedAndNothingIsWritten) {
     }
 }
 
+TEST_F(PatchFiles, ABufferWhoseBytesMovedIsNotExported) {
+    const PatchFileFormat formats[] = {PatchFileFormat::Ips, PatchFileFormat::Ips32, PatchFileFormat::Script};
+    for (const PatchFileFormat format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        EditBuffer moved;
+        openAndWrite(moved, {{10, bytesOf({0x5A})}});
+        const std::vector<Byte> inserted = bytesOf({0x01, 0x02});
+        ASSERT_TRUE(moved.insertBytes(0, inserted.size(), inserted.data())) << moved.lastError();
+        std::string error;
+        EXPECT_FALSE(exportPatches(moved, folder.pathOf("moved.patch"), format, error));
+        EXPECT_NE(error.find("save a patched copy"), std::string::npos) << error;
+        EXPECT_FALSE(folder.exists("moved.patch"));
+    }
+}
+
 TEST_F(PatchFiles, ExportReplacesAnOlderLongerFile) {
     folder.writeFile("out.ips", repeated(0x77, 500));
     EditBuffer patched;
