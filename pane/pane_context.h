@@ -18,6 +18,8 @@ struct SharedPaneState {
     // the scroll arithmetic and Find next (which takes 0, a pane showing no
     // byte column, as 1).
     Size bytesPerRow = 16;
+    // The row width View > Bytes per Row chose; 0: fit the pane's width.
+    Size chosenBytesPerRow = 0;
     // A pointer drag is selecting in one of the panes: a press in the other
     // pane is ignored until the release.
     bool dragging = false;

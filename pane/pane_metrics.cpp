@@ -66,7 +66,13 @@ PaneGeometry computeMetrics(const Rect& cell, int clientWidth, const PaneLayout&
     const std::int64_t room = std::max<std::int64_t>(std::int64_t{clientWidth} - hexColumnX, 0);
     const std::int64_t wordWidth = cellWidth * cellsPerWord(used);
     const std::int64_t words = wordWidth > 0 ? room / wordWidth : 0;
-    const std::int64_t bytesPerRow = (words * wordSize) & ~std::int64_t{1};
+    std::int64_t bytesPerRow = (words * wordSize) & ~std::int64_t{1};
+    // A chosen width holds whether the client is wide enough or not: what
+    // passes its right edge is cut off, as the filler is.
+    if (used.chosenBytesPerRow > 0 && wordWidth > 0) {
+        const auto chosen = static_cast<std::int64_t>(std::min<Size>(used.chosenBytesPerRow, 1 << 16));
+        bytesPerRow = (chosen + wordSize - 1) / wordSize * wordSize;
+    }
 
     std::int64_t charColumnX = hexColumnX;
     if (used.showBytes && !used.showChars) {

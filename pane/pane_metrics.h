@@ -26,6 +26,9 @@ struct PaneLayout {
     int wordSize = 1;
     // Address bytes shown in the offset column (2 to 8 from the status refresh).
     int offsetSize = 2;
+    // Bytes in a row chosen by the user (View > Bytes per Row), rounded up
+    // to whole words; 0: as many whole words as the client's width holds.
+    Size chosenBytesPerRow = 0;
 };
 
 // The layout of settings. Any non-zero flag counts as on.

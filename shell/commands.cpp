@@ -10,6 +10,7 @@
 #include "shell/pane_link.h"
 #include "shell/patch_file_commands.h"
 #include "shell/recovery.h"
+#include "shell/row_width.h"
 #include "shell/scan_commands.h"
 #include "shell/shell_commands.h"
 #include "shell/structure_commands.h"
@@ -449,6 +450,31 @@ constexpr CommandRow ROWS[] = {
      .besideWork = true,
      .checked = schemeIs<ColorScheme::Dark>,
      .run = darkColorsCommand},
+    {.command = BytesPerRowFit,
+     .label = "&Fit",
+     .menu = Menu::BytesPerRow,
+     .separatorBefore = true,
+     .besideWork = true,
+     .checked = rowWidthChosen<0>,
+     .run = rowWidthCommand<0>},
+    {.command = BytesPerRow8,
+     .label = "&8",
+     .menu = Menu::BytesPerRow,
+     .besideWork = true,
+     .checked = rowWidthChosen<8>,
+     .run = rowWidthCommand<8>},
+    {.command = BytesPerRow16,
+     .label = "1&6",
+     .menu = Menu::BytesPerRow,
+     .besideWork = true,
+     .checked = rowWidthChosen<16>,
+     .run = rowWidthCommand<16>},
+    {.command = BytesPerRow32,
+     .label = "&32",
+     .menu = Menu::BytesPerRow,
+     .besideWork = true,
+     .checked = rowWidthChosen<32>,
+     .run = rowWidthCommand<32>},
 
     {.command = ScanValues,
      .label = "&Scan Values",

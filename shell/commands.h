@@ -79,6 +79,11 @@ enum class Command : int {
     ColorsFromDesktop,
     LightColors,
     DarkColors,
+    // View > Bytes per Row
+    BytesPerRowFit,
+    BytesPerRow8,
+    BytesPerRow16,
+    BytesPerRow32,
     // Tools
     ScanValues,
     // Help
@@ -123,8 +128,8 @@ enum class Command : int {
 inline constexpr std::size_t COMMAND_COUNT = static_cast<std::size_t>(Command::CycleNumberBase) + 1;
 
 // The menu a command's item stands in; Other is the File menu's submenu,
-// CopyAs the Edit menu's.
-enum class Menu { None, File, Other, Edit, CopyAs, View, Tools, Help };
+// CopyAs the Edit menu's, BytesPerRow the View menu's.
+enum class Menu { None, File, Other, Edit, CopyAs, View, BytesPerRow, Tools, Help };
 
 struct CommandRow {
     Command command;

@@ -8,6 +8,7 @@
 #include "shell/pane_link.h"
 #include "shell/pane_operations.h"
 #include "shell/recovery.h"
+#include "shell/row_width.h"
 #include "shell/scan_commands.h"
 #include "shell/status.h"
 #include "source/terminal_text.h"
@@ -74,6 +75,7 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     restoreLinkPanes(state);
     restoreColorScheme(state, ui);
     restoreScanPanel(state, ui);
+    restoreRowWidth(state);
     ui.layoutMainWindow();
     return failures;
 }

@@ -236,6 +236,7 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     request.colors =
         context_.shared.schemeColors != nullptr ? context_.shared.schemeColors : &context_.settings;
     request.layout = paneLayoutFrom(context_.settings);
+    request.layout.chosenBytesPerRow = context_.shared.chosenBytesPerRow;
     request.font = currentFont();
     request.clientSize = client;
     request.emptyIcon = look_.emptyIcon;

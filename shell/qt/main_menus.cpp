@@ -75,8 +75,9 @@ struct Submenu {
     const char* title;
 };
 
-constexpr std::array<Submenu, 2> SUBMENUS{
-    {{Menu::Other, Menu::File, "O&ther"}, {Menu::CopyAs, Menu::Edit, "Cop&y As"}}};
+constexpr std::array<Submenu, 3> SUBMENUS{{{Menu::Other, Menu::File, "O&ther"},
+                                           {Menu::CopyAs, Menu::Edit, "Cop&y As"},
+                                           {Menu::BytesPerRow, Menu::View, "&Bytes per Row"}}};
 
 } // namespace
 

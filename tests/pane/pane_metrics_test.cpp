@@ -349,5 +349,37 @@ TEST(RowsInView, CountsACutLastRow) {
     EXPECT_EQ(rowsInView(100, 0), 0);
 }
 
+// A chosen row width holds whatever the client's width, rounded up to whole
+// words, and moves the character column to follow it.
+TEST(ComputeMetrics, AChosenRowWidthHoldsInAnyClient) {
+    struct Case {
+        const char* name;
+        int wordSize;
+        Size chosen;
+        int clientWidth;
+        Size bytesPerRow;
+        int charColumnX;
+    };
+    // Cells of 7 pixels, an offset column of 5 cells (35 pixels); a byte of
+    // word size 1 takes 3 hex cells, a word of 4 takes 9.
+    const Case cases[] = {
+        {"fewer than fit", 1, 8, 1000, 8, 35 + 8 * 3 * 7},
+        {"more than fit", 1, 32, 300, 32, 35 + 32 * 3 * 7},
+        {"words of four", 4, 16, 1000, 16, 35 + 4 * 9 * 7},
+        {"rounded up to a whole word", 4, 6, 1000, 8, 35 + 2 * 9 * 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaneLayout layout = layoutWith(c.wordSize);
+        layout.chosenBytesPerRow = c.chosen;
+        const PaneGeometry geometry = computeMetrics(CELL_7_BY_13, c.clientWidth, layout);
+        EXPECT_EQ(geometry.bytesPerRow, c.bytesPerRow);
+        EXPECT_EQ(geometry.metrics.charColumnX, c.charColumnX);
+    }
+    PaneLayout hidden = layoutWith(1, true, false, false);
+    hidden.chosenBytesPerRow = 16;
+    EXPECT_EQ(computeMetrics(CELL_7_BY_13, 1000, hidden).bytesPerRow, 0U) << "no byte column, no bytes";
+}
+
 } // namespace
 } // namespace tav

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 #include <QRect>
 #include <QToolButton>
 
@@ -321,7 +322,9 @@ TEST_F(MainWindowTest, MenusCheckAndGreyTheirItemsWhenTheyOpen) {
                                            "-",
                                            "Colours from D&esktop",
                                            "Lig&ht Colours",
-                                           "Dark &Colours"}));
+                                           "Dark &Colours",
+                                           "-",
+                                           "&Bytes per Row"}));
     QMenu* tools = topMenu(*window, QStringLiteral("Tools"));
     ASSERT_NE(tools, nullptr);
     EXPECT_EQ(textsOf(*tools), (QStringList{"&Scan Values"}));
@@ -508,6 +511,56 @@ TEST_F(MainWindowTest, CloseWithExitOnCloseAsksAboutChangesThenEnds) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(asked,
               (std::vector<std::string>{"Do you want to save changes?", "Do you want to save changes?"}));
+}
+
+// View > Bytes per Row: 16 and 32 bytes in both panes whatever the width,
+// checked in the menu and kept in the state file (the settings file keeps
+// its lines); a new window takes the width back, and Fit goes back to rows
+// that fit the window.
+TEST_F(MainWindowTest, BytesPerRowIsChosenInTheViewMenuAndRemembered) {
+    QMenu* view = topMenu(*window, QStringLiteral("View"));
+    ASSERT_NE(view, nullptr);
+    QAction* sixteen = actionFor(*view, Command::BytesPerRow16);
+    ASSERT_NE(sixteen, nullptr);
+    QMenu* widths = qobject_cast<QMenu*>(sixteen->parent());
+    ASSERT_NE(widths, nullptr);
+    EXPECT_EQ(textsOf(*widths), (QStringList{"&Fit", "&8", "1&6", "&32"}));
+    const Size fitted = upper()->geometry().bytesPerRow;
+    ASSERT_NE(fitted, 32U) << "the window is too wide to tell 32 from what fits";
+
+    sixteen->trigger();
+    paintPanes();
+    EXPECT_EQ(upper()->geometry().bytesPerRow, 16U);
+    EXPECT_EQ(lower()->geometry().bytesPerRow, 16U);
+    open(*widths);
+    EXPECT_TRUE(sixteen->isChecked());
+    EXPECT_FALSE(actionFor(*view, Command::BytesPerRowFit)->isChecked());
+    widths->close();
+
+    actionFor(*view, Command::BytesPerRow32)->trigger();
+    paintPanes();
+    EXPECT_EQ(upper()->geometry().bytesPerRow, 32U);
+    // The second row starts 32 bytes on: a click there picks byte 0x20.
+    clickMouse(upper(), upper()->pointOf(0x20, true));
+    EXPECT_EQ(state().upperPane.selection.start(), 0x20U);
+    const std::vector<Byte> kept = folder.readFile(places.startup.stateFile);
+    EXPECT_NE(std::string(kept.begin(), kept.end()).find("bytes per row = 32\n"), std::string::npos);
+
+    window->shutdown();
+    window = std::make_unique<MainWindow>(std::vector<std::string>{folder.pathOf("upper.bin")}, places);
+    window->layoutMainWindow();
+    window->show();
+    ASSERT_TRUE(processEventsUntil(
+        [this] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }));
+    paintPanes();
+    EXPECT_EQ(upper()->geometry().bytesPerRow, 32U);
+
+    QMenu* again = topMenu(*window, QStringLiteral("View"));
+    actionFor(*again, Command::BytesPerRowFit)->trigger();
+    paintPanes();
+    EXPECT_EQ(upper()->geometry().bytesPerRow, fitted);
+    const std::vector<Byte> fit = folder.readFile(places.startup.stateFile);
+    EXPECT_NE(std::string(fit.begin(), fit.end()).find("bytes per row = fit\n"), std::string::npos);
 }
 
 } // namespace
