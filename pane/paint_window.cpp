@@ -17,20 +17,41 @@ Size paintWindowCells(int rowCount, Size bytesPerRow) {
     return cells < PAINT_WINDOW ? PAINT_WINDOW : cells;
 }
 
+namespace {
+
+// Reads cells bytes of buffer for a view from topAddress into destination:
+// from the buffer's first byte on when the view starts below it. Sets first
+// to the cell of the first byte read and returns the end of the valid cells.
+Size readFromTop(const EditBuffer& buffer, Address topAddress, Size cells, Byte* destination, Size& first) {
+    first = 0;
+    if (topAddress < buffer.baseAddress && buffer.size > 0) {
+        const Size below = buffer.baseAddress - topAddress;
+        if (below >= cells) {
+            return 0;
+        }
+        first = below;
+    }
+    const Size count = buffer.read(topAddress + first, cells - first, destination + first);
+    return count == 0 ? 0 : first + count;
+}
+
+} // namespace
+
 void PaintWindow::fill(const EditBuffer& buffer, const EditBuffer* other, Address topAddress, Size cells) {
     // Grow only: a shrinking pane keeps its storage for the next paint.
     if (own_.size() < cells) {
         own_.resize(cells);
     }
     cells_ = cells;
-    ownCount_ = buffer.read(topAddress, cells, own_.data());
+    ownCount_ = readFromTop(buffer, topAddress, cells, own_.data(), ownFirst_);
     hasOther_ = other != nullptr;
     otherCount_ = 0;
+    otherFirst_ = 0;
     if (other != nullptr) {
         if (other_.size() < cells) {
             other_.resize(cells);
         }
-        otherCount_ = other->read(topAddress, cells, other_.data());
+        otherCount_ = readFromTop(*other, topAddress, cells, other_.data(), otherFirst_);
     }
 }
 

@@ -2,7 +2,10 @@
 // The bytes one paint shows: read once per paint from the pane's buffer and,
 // for the difference view, from the other buffer at the same addresses.
 // Cell k of the view (0 the top row's first byte, counting on across rows)
-// shows own[k]; it has data when k < ownCount.
+// shows own[k]; it has data when ownFirst <= k < ownCount. A view whose top
+// row starts below the buffer's first byte (a file placed at an address the
+// row width does not divide, or scrolled above it) has no data in the cells
+// before that byte and shows them blank, the bytes after it as they are.
 
 #include "core/edit_buffer.h"
 #include "source/types.h"
@@ -30,10 +33,16 @@ public:
                     Address otherAddress, Size otherCount);
 
     [[nodiscard]] Size cells() const { return cells_; }
-    // n: the count of valid leading bytes of the pane's own buffer.
+    // n: the end of the valid cells of the pane's own buffer.
     [[nodiscard]] Size ownCount() const { return ownCount_; }
-    // m: the same for the other buffer (0 without one).
+    // The first of them: 0, or the cell of the buffer's first byte.
+    [[nodiscard]] Size ownFirst() const { return ownFirst_; }
+    // m and the first valid cell for the other buffer (0 without one).
     [[nodiscard]] Size otherCount() const { return otherCount_; }
+    [[nodiscard]] Size otherFirst() const { return otherFirst_; }
+    // Whether cell k holds a byte of the own or the other buffer.
+    [[nodiscard]] bool ownHas(Size k) const { return k >= ownFirst_ && k < ownCount_; }
+    [[nodiscard]] bool otherHas(Size k) const { return k >= otherFirst_ && k < otherCount_; }
     [[nodiscard]] bool hasOther() const { return hasOther_; }
     // The byte of cell k; only meaningful for k < ownCount().
     [[nodiscard]] Byte own(Size k) const { return own_[k]; }
@@ -46,6 +55,8 @@ private:
     Size cells_ = 0;
     Size ownCount_ = 0;
     Size otherCount_ = 0;
+    Size ownFirst_ = 0;
+    Size otherFirst_ = 0;
     bool hasOther_ = false;
 };
 

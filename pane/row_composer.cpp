@@ -166,19 +166,17 @@ void composeRow(const EditBuffer& buffer, const PaintWindow& window, const PaneG
 
     std::int64_t x = metrics.hexColumnX;
     std::int64_t charX = metrics.charColumnX;
-    const Size ownCount = window.ownCount();
-    const Size otherCount = window.otherCount();
     for (Size i = 1; i <= bytesPerRow; ++i) {
         const Address address = cursor.address + (i - 1);
         const Size cell = cursor.firstCell + (i - 1);
         const bool shown = i - 1 < shownCells;
-        const bool hasData = shown && cell < ownCount;
+        const bool hasData = shown && window.ownHas(cell);
         const RegionClass regionClass =
             shown ? nextClass(buffer, address, cursor.classRun) : RegionClass::Plain;
 
         RegionClass shownClass = regionClass;
         if (window.hasOther() && regionClass == RegionClass::Plain && hasData &&
-            (cell >= otherCount || window.other(cell) != window.own(cell))) {
+            (!window.otherHas(cell) || window.other(cell) != window.own(cell))) {
             shownClass = RegionClass::Differs;
         }
         const ClassSlot slots = classSlotFor(static_cast<std::uint32_t>(shownClass));

@@ -306,5 +306,58 @@ TEST(PaintWindow, ATallPaneShowsDataPast1024Bytes) {
     EXPECT_EQ(window.otherCount(), 0u);
 }
 
+// A file placed at 0x1003 shown from 0x1000, the start of its row: the
+// three cells before its first byte are blank, its bytes follow in the same
+// row; compared with a file placed at 0x1004, the cell where only this one
+// has data differs.
+TEST(PaintWindow, CellsBeforeAPlacedFilesFirstByteAreBlankAndTheRestShow) {
+    test::TemporaryFolder folder;
+    BufferPane pane;
+    BufferPane other;
+    const std::string path = folder.writeFile("placed.bin", test::countingBytes(16, 0x41));
+    ASSERT_TRUE(pane.open(openFileSource(path), path, 0x1003)) << pane.lastError();
+    ASSERT_TRUE(other.open(openFileSource(path), path, 0x1004)) << other.lastError();
+    pane.setSelection(test::FAR_AWAY, 1);
+    PaintWindow window;
+    window.fill(pane, &other, 0x1000, PAINT_WINDOW);
+    EXPECT_EQ(window.ownFirst(), 3U);
+    EXPECT_EQ(window.ownCount(), 19U);
+    EXPECT_EQ(window.otherFirst(), 4U);
+    EXPECT_FALSE(window.ownHas(2));
+    EXPECT_TRUE(window.ownHas(3));
+    EXPECT_EQ(window.own(3), 0x41);
+
+    const PaneGeometry geometry = computeMetrics(CELL, WIDTH_FOR_EIGHT, test::layoutOf(1));
+    RowCursor cursor{0x1000, 0, {}};
+    ComposedRow row;
+    composeRow(pane, window, geometry, cursor, row);
+    std::u16string hex;
+    std::u16string characters;
+    std::vector<RegionClass> classes;
+    for (const RowRun& run : row.runs) {
+        if (run.kind == RunKind::HexCell) {
+            hex += row.textOf(run);
+            classes.push_back(run.shownClass);
+        } else if (run.kind == RunKind::CharCell) {
+            characters += row.textOf(run);
+        }
+    }
+    EXPECT_EQ(hex, u"         41 42 43 44 45");
+    EXPECT_EQ(characters, u"   ABCDE");
+    EXPECT_EQ(classes[3], RegionClass::Differs) << "the other file has no byte there";
+    EXPECT_EQ(classes[4], RegionClass::Differs) << "41 against 42";
+}
+
+// A view that starts a whole window's cells below the data shows none.
+TEST(PaintWindow, AViewFarBelowAPlacedFileHasNoData) {
+    test::TemporaryFolder folder;
+    BufferPane pane;
+    const std::string path = folder.writeFile("placed.bin", test::countingBytes(16));
+    ASSERT_TRUE(pane.open(openFileSource(path), path, 0x10000)) << pane.lastError();
+    PaintWindow window;
+    window.fill(pane, nullptr, 0x10000 - PAINT_WINDOW, PAINT_WINDOW);
+    EXPECT_EQ(window.ownCount(), 0U);
+}
+
 } // namespace
 } // namespace tav

@@ -4,6 +4,7 @@
 
 #include "patches/journal_format.h"
 #include "shell/commands.h"
+#include "shell/pane_operations.h"
 #include "shell/qt/static_controls.h"
 
 #include <QApplication>
@@ -514,6 +515,51 @@ TEST_F(PaneWidgetTest, EmptyBufferShowsTheProgramIcon) {
     // Nothing of it outside its square.
     EXPECT_EQ(image.pixelColor(origin + QPoint(rows.width() - 40, rows.height() - 20)).name(),
               QColor(0xF4, 0xF4, 0xF4).name());
+}
+
+// The pixels of address's hex cell (its two digits) that are not background
+// white: 0 for a blank cell.
+int inkInHexCell(PaneWidget* pane, const QImage& image, Address address) {
+    const PaneGeometry& geometry = pane->geometry();
+    const int cell = geometry.metrics.cellRect.width;
+    const Address top = pane->buffer().topAddress;
+    const auto row = static_cast<int>((address - top) / geometry.bytesPerRow);
+    const auto column = static_cast<int>((address - top) % geometry.bytesPerRow);
+    const QPoint corner = pane->rowsOrigin() + QPoint(geometry.metrics.hexColumnX + column * 3 * cell,
+                                                      row * geometry.metrics.cellRect.height);
+    int ink = 0;
+    for (int y = 0; y < geometry.metrics.cellRect.height; ++y) {
+        for (int x = 0; x < 2 * cell; ++x) {
+            ink += image.pixelColor(corner + QPoint(x, y)) != QColor(Qt::white) ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// A file placed at an address the row width does not divide, scrolled
+// above its first byte with the wheel: the cells before that byte are
+// blank; the file's bytes show, in the rows that hold them, rather than the
+// whole pane going blank.
+TEST_F(PaneWidgetTest, RowsAboveAPlacedFilesFirstByteShowBlankAndTheBytesShow) {
+    const std::string path = folder.writeFile("placed.bin", countingBytes(256, 0x41));
+    state().activePane = &state().upperPane;
+    ASSERT_TRUE(openFileInActivePane(state(), *window, path, 0x1003));
+    paintPanes();
+    const QPoint point = upper()->pointOf(0x1003, true);
+    QWheelEvent up(QPointF(point), upper()->mapToGlobal(QPointF(point)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(upper(), &up);
+    paintPanes();
+    const Size row = upper()->geometry().bytesPerRow;
+    ASSERT_GT(row, 4U);
+    const Address top = state().upperPane.topAddress;
+    ASSERT_LT(top, 0x1003U) << "the top row starts below the file";
+    const QImage image = upper()->grab().toImage();
+    for (Address address = top; address < 0x1003; ++address) {
+        EXPECT_EQ(inkInHexCell(upper(), image, address), 0) << std::hex << address;
+    }
+    EXPECT_GT(inkInHexCell(upper(), image, 0x1003), 0);
+    EXPECT_GT(inkInHexCell(upper(), image, 0x1003 + row), 0);
 }
 
 } // namespace
