@@ -417,11 +417,10 @@ int pasteCommand(AppState& state, UserInterface& ui) {
     if (runLongWork(state, ui, copying) == WorkOutcome::Cancelled) {
         return refreshStatus(state, ui);
     }
-    if (!bytes) {
-        showEditFailure(ui, "Cannot paste the data!");
-    } else if (state.activePane->inserts()) {
+    if (bytes && state.activePane->inserts()) {
         insertBeforeSelection(state, ui, std::move(*bytes), "Cannot paste the data!");
-    } else if (!state.activePane->addPatch(state.activePane->selection.start(), std::move(*bytes))) {
+    } else if (!bytes ||
+               !state.activePane->addPatch(state.activePane->selection.start(), std::move(*bytes))) {
         showEditFailure(ui, "Cannot paste the data!");
     }
     return refreshStatus(state, ui);
