@@ -3,7 +3,7 @@
 // few or very many patches laid, and the rows' texts alone.
 
 #include "inspect/inspect_read.h"
-#include "shell/inspector_commands.h"
+#include "commands/inspector_commands.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "core/edit_buffer.h"
 #include "pane/qt/pane_painter.h"
 #include "settings/settings.h"
-#include "shell/qt/display_resources.h"
+#include "window/qt/display_resources.h"
 
 #include <QApplication>
 #include <QImage>

@@ -7,7 +7,7 @@
 # through its links, nothing else: an include of a folder it does not link,
 # of a folder that is no library (tests/, a typo) or of no file at all is
 # refused. Quoted includes resolve as the compiler resolves them, beside the
-# including file first, then from the tree's root, so "../shell/x.h" is
+# including file first, then from the tree's root, so "../commands/x.h" is
 # caught too. Outside the qt/ folders no Qt header is included (<QObject>,
 # <qobject.h>, <QtCore/...>, in any case) and no library links a qt/ folder
 # or Qt itself. A source file in a folder no library declares is refused, and

@@ -7,9 +7,9 @@
 // Unalign ends it all.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
-#include "shell/qt/differences_dock.h"
-#include "shell/qt/side_views.h"
+#include "commands/commands.h"
+#include "window/qt/differences_dock.h"
+#include "window/qt/side_views.h"
 
 #include <QApplication>
 #include <QImage>

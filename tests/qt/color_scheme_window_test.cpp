@@ -5,7 +5,7 @@
 
 #include "pane/qt/pane_painter.h"
 #include "settings/dark_colors.h"
-#include "shell/qt/static_controls.h"
+#include "window/qt/static_controls.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,8 +3,8 @@
 // brings back every patch the journal held, byte for byte.
 
 #include "patches/journal_format.h"
-#include "shell/commands.h"
-#include "shell/qt/list_dialog.h"
+#include "commands/commands.h"
+#include "window/qt/list_dialog.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"

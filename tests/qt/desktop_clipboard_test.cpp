@@ -2,7 +2,7 @@
 // see it: raw bytes as application/octet-stream and hex pairs as text.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
+#include "commands/commands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "shell/qt/display_resources.h"
+#include "window/qt/display_resources.h"
 
 #include <QFontInfo>
 

@@ -2,7 +2,7 @@
 // platform): the orientation reads 0 and nothing turns. The greyed menu item
 // that follows is checked with the main window's menus.
 
-#include "shell/qt/display_rotation.h"
+#include "window/qt/display_rotation.h"
 
 #include <QGuiApplication>
 #include <QWidget>

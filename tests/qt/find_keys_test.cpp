@@ -4,8 +4,8 @@
 // selected for typing.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/command_box.h"
-#include "shell/commands.h"
+#include "commands/command_box.h"
+#include "commands/commands.h"
 
 #include <QApplication>
 #include <QComboBox>

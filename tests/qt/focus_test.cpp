@@ -4,8 +4,8 @@
 // while work runs the input box takes no keys.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
-#include "shell/qt/inspector_dock.h"
+#include "commands/commands.h"
+#include "window/qt/inspector_dock.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "tests/qt/window_fixture.h"
 
 #include "inspect/inspect_types.h"
-#include "shell/commands.h"
-#include "shell/qt/inspector_dock.h"
+#include "commands/commands.h"
+#include "window/qt/inspector_dock.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // the position, whole.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/recovery.h"
+#include "commands/recovery.h"
 
 #include <QLabel>
 #include <QMenuBar>

@@ -5,14 +5,14 @@
 
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
-#include "shell/long_work.h"
-#include "shell/menu_state.h"
-#include "shell/pane_operations.h"
-#include "shell/shell_commands.h"
-#include "shell/qt/progress_row.h"
-#include "shell/qt/static_controls.h"
-#include "shell/qt/work_runner.h"
+#include "commands/commands.h"
+#include "commands/long_work.h"
+#include "commands/menu_state.h"
+#include "commands/pane_operations.h"
+#include "commands/shell_commands.h"
+#include "window/qt/progress_row.h"
+#include "window/qt/static_controls.h"
+#include "window/qt/work_runner.h"
 #include "tests/support/child_process.h"
 
 #include <QApplication>

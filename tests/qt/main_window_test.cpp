@@ -2,12 +2,12 @@
 // menu, the input box, the up-down buttons, hiding and showing.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/command_box.h"
-#include "shell/commands.h"
-#include "shell/dispatch.h"
-#include "shell/qt/main_menus.h"
-#include "shell/qt/progress_row.h"
-#include "shell/qt/static_controls.h"
+#include "commands/command_box.h"
+#include "commands/commands.h"
+#include "commands/dispatch.h"
+#include "window/qt/main_menus.h"
+#include "window/qt/progress_row.h"
+#include "window/qt/static_controls.h"
 
 #include <QAction>
 #include <QApplication>

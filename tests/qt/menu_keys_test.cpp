@@ -3,8 +3,8 @@
 // steps), and Ctrl+wheel steps the font too.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
-#include "shell/qt/list_dialog.h"
+#include "commands/commands.h"
+#include "window/qt/list_dialog.h"
 
 #include <QApplication>
 #include <QListWidget>

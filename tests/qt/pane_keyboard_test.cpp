@@ -3,7 +3,7 @@
 // and the caret and the active pane's frame show in what the pane paints.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
+#include "commands/commands.h"
 
 #include <QImage>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // search brings both panes to a difference; a second file shows both panes.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
+#include "commands/commands.h"
 
 #include <QApplication>
 #include <QTest>

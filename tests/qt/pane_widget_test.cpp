@@ -3,9 +3,9 @@
 #include "tests/qt/window_fixture.h"
 
 #include "patches/journal_format.h"
-#include "shell/commands.h"
-#include "shell/pane_operations.h"
-#include "shell/qt/static_controls.h"
+#include "commands/commands.h"
+#include "commands/pane_operations.h"
+#include "window/qt/static_controls.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

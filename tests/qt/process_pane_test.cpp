@@ -3,7 +3,7 @@
 #include "tests/qt/window_fixture.h"
 
 #include "pane/qt/pane_painter.h"
-#include "shell/pane_operations.h"
+#include "commands/pane_operations.h"
 #include "tests/support/gapped_child.h"
 
 #include <QImage>

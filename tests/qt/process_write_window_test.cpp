@@ -6,9 +6,9 @@
 
 #include "core/size_format.h"
 #include "settings/state_file.h"
-#include "shell/pane_operations.h"
-#include "shell/process_write.h"
-#include "shell/qt/work_runner.h"
+#include "commands/pane_operations.h"
+#include "commands/process_write.h"
+#include "window/qt/work_runner.h"
 #include "tests/support/child_process.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // Ctrl+Shift+Z and Ctrl+Y put it back, a new edit ends what can be redone.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
+#include "commands/commands.h"
 
 namespace tav::test {
 namespace {

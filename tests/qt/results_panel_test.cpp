@@ -5,11 +5,11 @@
 // stepping through the listed matches.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
-#include "shell/qt/map_strip.h"
-#include "shell/qt/results_dock.h"
-#include "shell/qt/side_views.h"
-#include "shell/status.h"
+#include "commands/commands.h"
+#include "window/qt/map_strip.h"
+#include "window/qt/results_dock.h"
+#include "window/qt/side_views.h"
+#include "commands/status.h"
 
 #include <QImage>
 #include <QLabel>

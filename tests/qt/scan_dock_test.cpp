@@ -6,9 +6,9 @@
 #include "tests/qt/window_fixture.h"
 #include "tests/support/scan_target.h"
 
-#include "shell/commands.h"
-#include "shell/pane_operations.h"
-#include "shell/qt/scan_dock.h"
+#include "commands/commands.h"
+#include "commands/pane_operations.h"
+#include "window/qt/scan_dock.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Not a test of behaviour: with TAV_SCREENSHOT set to a path, writes a
 // picture of the main window for the documentation there (upper pane: an
 // ELF program; lower pane: a patched copy, with the differences shown).
-#include "shell/commands.h"
+#include "commands/commands.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/temporary_folder.h"
 

@@ -1,6 +1,6 @@
 // The settings file the window reads at start and writes at shutdown.
-#include "shell/qt/main_window.h"
-#include "shell/qt/static_controls.h"
+#include "window/qt/main_window.h"
+#include "window/qt/static_controls.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/temporary_folder.h"
 

@@ -5,15 +5,15 @@
 // clipboard; the Disassembly panel's instructions and a click selecting one.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/commands.h"
-#include "shell/named_bookmarks.h"
-#include "shell/qt/bookmarks_dialog.h"
-#include "shell/pane_operations.h"
-#include "shell/qt/disassembly_dock.h"
-#include "shell/qt/map_strip.h"
-#include "shell/qt/selection_dock.h"
-#include "shell/qt/side_views.h"
-#include "shell/status.h"
+#include "commands/commands.h"
+#include "commands/named_bookmarks.h"
+#include "window/qt/bookmarks_dialog.h"
+#include "commands/pane_operations.h"
+#include "window/qt/disassembly_dock.h"
+#include "window/qt/map_strip.h"
+#include "window/qt/selection_dock.h"
+#include "window/qt/side_views.h"
+#include "commands/status.h"
 
 #include <QApplication>
 #include <QClipboard>

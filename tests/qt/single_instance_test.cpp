@@ -1,13 +1,13 @@
 // One running copy per user and display: the socket's place, the server,
 // the request's words, and real processes of the program handing over.
-#include "shell/dispatch.h"
-#include "shell/qt/single_instance.h"
+#include "commands/dispatch.h"
+#include "window/qt/single_instance.h"
 #include "tests/qt/window_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 
-#include "shell/qt/static_controls.h"
+#include "window/qt/static_controls.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -5,8 +5,8 @@
 // its reason.
 #include "tests/qt/window_fixture.h"
 
-#include "shell/qt/inspector_dock.h"
-#include "shell/qt/structure_dock.h"
+#include "window/qt/inspector_dock.h"
+#include "window/qt/structure_dock.h"
 
 #include <QApplication>
 #include <QCheckBox>

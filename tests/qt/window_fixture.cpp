@@ -1,6 +1,6 @@
 #include "tests/qt/window_fixture.h"
 
-#include "shell/qt/static_controls.h"
+#include "window/qt/static_controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

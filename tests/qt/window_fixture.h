@@ -4,7 +4,7 @@
 // differs at 0x31, the two panes sharing the height. Settings are read from and written to a temporary
 // folder, and no "noname" is opened. Events go to the widgets as the toolkit would deliver them.
 
-#include "shell/qt/main_window.h"
+#include "window/qt/main_window.h"
 #include "tests/support/command_names.h"
 #include "tests/support/temporary_folder.h"
 

@@ -2,7 +2,7 @@
 // Commands in test messages by their menu text or number, so a failing
 // case of a table of commands says which one it was.
 
-#include "shell/commands.h"
+#include "commands/commands.h"
 
 #include <ostream>
 

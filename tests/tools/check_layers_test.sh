@@ -31,13 +31,13 @@ fi
 # Each probe: a name, a shell command run inside the copy, and the text the
 # check must print for it.
 probes=(
-  "core includes the shell by a relative path"
-  'echo "#include \"../shell/app_state.h\"" >> core/patch_list.cpp'
-  'core/patch_list.cpp:[0-9]*: core includes shell/app_state.h of shell, which its library does not link'
+  "core includes the commands by a relative path"
+  'echo "#include \"../commands/app_state.h\"" >> core/patch_list.cpp'
+  'core/patch_list.cpp:[0-9]*: core includes commands/app_state.h of commands, which its library does not link'
 
   "production code includes a test header"
-  'echo "#include \"tests/support/test_paths.h\"" >> shell/batch.cpp'
-  'shell/batch.cpp:[0-9]*: shell includes tests/support/test_paths.h of tests/support, which is no library folder'
+  'echo "#include \"tests/support/test_paths.h\"" >> batch/batch.cpp'
+  'batch/batch.cpp:[0-9]*: batch includes tests/support/test_paths.h of tests/support, which is no library folder'
 
   "core includes a lower-case Qt header"
   'echo "#include <qobject.h>" >> core/patch_list.h'
@@ -60,8 +60,8 @@ probes=(
   'the platform-free library pane links the Qt folder pane/qt'
 
   "a source file in a folder no library declares"
-  'mkdir -p commands && echo "int x;" > commands/stray.cpp'
-  'commands/stray.cpp: commands is no library folder'
+  'mkdir -p stray && echo "int x;" > stray/stray.cpp'
+  'stray/stray.cpp: stray is no library folder'
 
   "an include of no file"
   'echo "#include \"core/missing.h\"" >> core/patch_list.cpp'

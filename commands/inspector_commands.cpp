@@ -1,0 +1,82 @@
+#include "commands/inspector_commands.h"
+
+#include "inspect/inspect_write.h"
+#include "settings/state_file.h"
+#include "commands/status.h"
+
+#include <array>
+#include <string>
+
+namespace tav {
+
+InspectorRows inspectorRows(const EditBuffer& buffer) {
+    InspectBytes bytes;
+    bytes.count = static_cast<std::size_t>(
+        buffer.read(buffer.selection.start(), INSPECT_MAX_WIDTH, bytes.bytes.data()));
+    InspectorRows rows;
+    for (std::size_t row = 0; row < INSPECT_TYPES.size(); ++row) {
+        rows[row] = inspectValue(INSPECT_TYPES[row], bytes);
+    }
+    return rows;
+}
+
+InspectorTarget inspectorTarget(AppState& state) {
+    return {state.activePane, state.activePane->selection.start()};
+}
+
+bool editInspectorRow(AppState& state, UserInterface& ui, const InspectorTarget& target, std::size_t row,
+                      std::string_view text) {
+    if (row >= INSPECT_TYPES.size() || target.pane == nullptr) {
+        return false;
+    }
+    // Work running beside the window reads the buffers and relies on their
+    // patches staying put; the row shows its bytes again instead.
+    if (state.workRunning) {
+        refreshStatus(state, ui);
+        return false;
+    }
+    const EncodedValue encoded = encodeValue(INSPECT_TYPES[row], text);
+    if (!encoded.accepted()) {
+        ui.showMessage({encoded.refusal, "", MessageButtons::Ok, MessageIcon::Error});
+        refreshStatus(state, ui);
+        return false;
+    }
+    // A row shows nothing where the data ends before its bytes do, so it
+    // takes nothing there either: a value typed into it would grow the
+    // buffer by bytes the user never saw.
+    std::array<Byte, INSPECT_MAX_WIDTH> shown{};
+    const Size held = target.pane->read(target.address, encoded.bytes.count, shown.data());
+    if (held < encoded.bytes.count) {
+        ui.showMessage({"The data ends " + std::to_string(held) + (held == 1 ? " byte" : " bytes") +
+                            " after the selection start: " + std::string(INSPECT_TYPES[row].name) +
+                            " needs " + std::to_string(encoded.bytes.count) + ", so nothing was written.",
+                        "", MessageButtons::Ok, MessageIcon::Error});
+        refreshStatus(state, ui);
+        return false;
+    }
+    const bool added = target.pane->addPatch(target.address, encoded.bytes.count, encoded.bytes.bytes.data());
+    refreshStatus(state, ui);
+    return added;
+}
+
+int toggleInspectorCommand(AppState& state, UserInterface& ui) {
+    state.inspectorShown = !state.inspectorShown;
+    ui.showInspector(state.inspectorShown);
+    // A state file that cannot be written costs only the memory of it at
+    // the next start; the panel shows or hides all the same.
+    if (!state.stateFilePath.empty()) {
+        static_cast<void>(
+            storeStateValue(state.stateFilePath, INSPECTOR_STATE_KEY, state.inspectorShown ? "1" : "0"));
+    }
+    return 1;
+}
+
+void restoreInspector(AppState& state, UserInterface& ui) {
+    const StateValues values = readStateFile(state.stateFilePath);
+    state.inspectorShown = values.value(INSPECTOR_STATE_KEY) == "1";
+    if (state.inspectorShown) {
+        ui.showInspector(true);
+    }
+}
+
+} // namespace tav

@@ -1,7 +1,0 @@
-// Entry point of a build without the Qt user interface: only the command line
-// options and the batch mode are available.
-#include "shell/command_line.h"
-
-int main(int argc, char** argv) {
-    return tav::runCommandLine(argc, argv, nullptr);
-}
