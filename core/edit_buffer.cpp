@@ -360,7 +360,9 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes, bool 
     Patch patch;
     patch.address = address;
     patch.length = length;
-    patch.joinsPrevious = joinsPrevious && !patches_.empty();
+    // Once bytes moved there is a step to join even before any patch (a
+    // delete leaves none).
+    patch.joinsPrevious = joinsPrevious && hasPatches();
     try {
         patch.bytes.assign(bytes, bytes + length);
     } catch (const std::bad_alloc&) {
@@ -465,7 +467,7 @@ bool EditBuffer::addFill(Address address, Size length, const Byte* pattern, Size
     Patch patch;
     patch.address = address;
     patch.length = length;
-    patch.joinsPrevious = joinsPrevious && !patches_.empty();
+    patch.joinsPrevious = joinsPrevious && hasPatches();
     try {
         patch.bytes.assign(pattern, pattern + std::min(length, patternLength));
     } catch (const std::bad_alloc&) {
@@ -653,6 +655,7 @@ bool EditBuffer::redo() {
         size = sizeBeforeStep;
         return false;
     }
+    const bool redoesNext = redoSteps_.back().redoesNext;
     redoSteps_.pop_back();
     lock.unlock();
     for (std::size_t index = patches_.count() - appended; index < patches_.count(); ++index) {
@@ -662,6 +665,10 @@ bool EditBuffer::redo() {
         for (std::size_t index = patches_.count() - appended; index < patches_.count(); ++index) {
             observer_->patchAdded(*this, patches_[index]);
         }
+    }
+    // The moves that one Undo took together with these patches come back too.
+    if (redoesNext && !redoSteps_.empty()) {
+        return redo();
     }
     return true;
 }

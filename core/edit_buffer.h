@@ -394,6 +394,9 @@ protected:
         // patches then holds their patches, in order.
         std::vector<MovedEdit> edits;
         std::unique_ptr<MovedState> wholeMoved;
+        // The step beneath this one was taken by the same Undo (the patches
+        // made before the first move, which it joined): its redo follows.
+        bool redoesNext = false;
     };
     // The steps Undo and Undo All took, newest last. Any new patch, a commit
     // and a new source clear it.

@@ -253,7 +253,9 @@ bool EditBuffer::insertBytes(Address address, std::vector<Byte>&& bytes, bool jo
     edit.kind = EditKind::Insert;
     edit.address = address;
     edit.length = length;
-    edit.joinsPrevious = joinsPrevious && !edits_.empty();
+    // The first move may join the patches' step before it (Take Upper
+    // overwrites, then inserts the rest, as one step).
+    edit.joinsPrevious = joinsPrevious && (!edits_.empty() || !patches_.empty());
     edit.patchCount = 1;
     edit.changesLayout = true;
     edit.position = address - baseAddress;
@@ -313,7 +315,7 @@ bool EditBuffer::deleteBytes(Address address, Size length, bool joinsPrevious) {
     edit.kind = EditKind::Delete;
     edit.address = address;
     edit.length = length;
-    edit.joinsPrevious = joinsPrevious && !edits_.empty();
+    edit.joinsPrevious = joinsPrevious && (!edits_.empty() || !patches_.empty());
     edit.changesLayout = true;
     edit.position = address - baseAddress;
     edit.removedLength = length;
@@ -523,12 +525,15 @@ bool EditBuffer::undoMoved() {
     // without it the undo still happens and only its redo is lost.
     std::size_t editCount = 0;
     std::size_t patchCount = 0;
+    // The first move joined the patches made before it: they are the same step.
+    bool joinsPatches = false;
     for (auto edit = edits_.rbegin(); edit != edits_.rend(); ++edit) {
         ++editCount;
         patchCount += edit->patchCount;
         if (!edit->joinsPrevious) {
             break;
         }
+        joinsPatches = edit + 1 == edits_.rend();
     }
     RedoStep step;
     bool redoKept = true;
@@ -559,6 +564,18 @@ bool EditBuffer::undoMoved() {
         redoSteps_.push_back(std::move(step));
     } else {
         clearRedoSteps();
+    }
+    if (joinsPatches && !patches_.empty()) {
+        // The step goes on below the move; that undo tells the observer of
+        // the whole step, once, and its redo brings the moves back after it.
+        const std::size_t steps = redoSteps_.size();
+        undo();
+        if (!redoKept) {
+            clearRedoSteps();
+        } else if (redoSteps_.size() == steps + 1) {
+            redoSteps_.back().redoesNext = true;
+        }
+        return true;
     }
     if (observer_ != nullptr) {
         observer_->patchUndone(*this);

@@ -139,6 +139,45 @@ TEST_F(InsertDelete, JoinedEditsUndoAsOneStep) {
     EXPECT_EQ(allOf(buffer), bytesOf({0xAA, 0xBB, 1, 2, 3, 5, 6, 7, 8, 9}));
 }
 
+// A delete leaves no patch, yet a write joined to it is the same step.
+TEST_F(InsertDelete, AWriteJoinsTheDeleteBeforeIt) {
+    ASSERT_TRUE(buffer.deleteBytes(0, 2));
+    ASSERT_TRUE(buffer.addPatch(0, 1, bytesOf({0xAB}).data(), true));
+    const std::vector<Byte> pattern = bytesOf({0xF0});
+    ASSERT_TRUE(buffer.addFill(1, 2, pattern.data(), pattern.size(), true));
+    ASSERT_EQ(allOf(buffer), bytesOf({0xAB, 0xF0, 0xF0, 5, 6, 7, 8, 9}));
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(allOf(buffer), countingBytes(10));
+    EXPECT_FALSE(buffer.undo());
+}
+
+// Take Upper and an import overwrite first and then insert or delete, as
+// one step: the first move joins the patches made before it, and Undo and
+// Redo take the patches and the move together, leaving an older patch.
+TEST_F(InsertDelete, TheFirstMoveJoinsThePatchesBeforeIt) {
+    ASSERT_TRUE(buffer.addPatch(9, 1, bytesOf({0x99}).data())); // a step of its own
+    for (const bool inserts : {true, false}) {
+        SCOPED_TRACE(inserts);
+        ASSERT_TRUE(buffer.addPatch(2, 2, bytesOf({0xC2, 0xC3}).data()));
+        ASSERT_TRUE(inserts ? buffer.insertBytes(4, 1, bytesOf({0xEE}).data(), true)
+                            : buffer.deleteBytes(4, 2, true));
+        const std::vector<Byte> edited = inserts ? bytesOf({0, 1, 0xC2, 0xC3, 0xEE, 4, 5, 6, 7, 8, 0x99})
+                                                 : bytesOf({0, 1, 0xC2, 0xC3, 6, 7, 8, 0x99});
+        ASSERT_EQ(allOf(buffer), edited);
+        ASSERT_TRUE(buffer.undo());
+        EXPECT_EQ(allOf(buffer), bytesOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 0x99}));
+        EXPECT_FALSE(buffer.layoutMoved());
+        ASSERT_TRUE(buffer.redo());
+        EXPECT_EQ(allOf(buffer), edited);
+        EXPECT_FALSE(buffer.canRedo());
+        ASSERT_TRUE(buffer.undo());
+        EXPECT_EQ(allOf(buffer), bytesOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 0x99}));
+    }
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(allOf(buffer), countingBytes(10));
+    EXPECT_FALSE(buffer.undo());
+}
+
 TEST_F(InsertDelete, RangesOutsideTheDataAreRefused) {
     const Byte byte = 1;
     struct Case {
