@@ -307,6 +307,8 @@ public:
     [[nodiscard]] std::string displayName(bool whole) const;
 
     [[nodiscard]] bool hasSource() const { return source_ != nullptr; }
+    // The bytes the source holds (0 without one), wherever the layout moved them.
+    [[nodiscard]] Size sourceLength() const { return source_ != nullptr ? source_->length() : 0; }
     [[nodiscard]] bool isFile() const;
     [[nodiscard]] bool isProcess() const;
     // True when the buffer reads a file that has changed on disk since it

@@ -47,21 +47,28 @@ bool readWholeFile(const std::string& path, std::vector<Byte>& bytes, std::strin
     return true;
 }
 
-// length bytes at address: bytes, or bytes repeated when there are fewer.
+// length bytes at address: bytes, or bytes repeated when there are fewer;
+// or bytes inserted before address, or length bytes deleted there.
 struct Edit {
     Address address;
     Size length;
     const std::vector<Byte>* bytes;
+    EditKind kind = EditKind::Write;
 };
 
-// Lays the edits over buffer as one undo step; on a lack of memory takes
-// back what it laid. A file's edits are at file offsets: each goes where the
-// buffer shows that offset (past its placement; for a file placed by its
-// segments, piece by piece where each segment loads it).
+// Lays the edits over buffer as one undo step; on a lack of memory, or an
+// insert or delete the buffer refuses, takes back what it laid. A file's
+// edits are at file offsets: each goes where the buffer shows that offset
+// (past its placement; for a file placed by its segments, piece by piece
+// where each segment loads it).
 bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string& error) {
-    const std::size_t before = buffer.patches().count();
+    // Every edit laid changes the count; one that lays nothing (a write
+    // wholly below a placed file) must not make the next join the step
+    // before the import.
+    const std::uint64_t before = buffer.changeCount();
+    const auto laid = [&] { return buffer.changeCount() != before; };
     const auto fail = [&](std::string reason) {
-        if (buffer.patches().count() > before) {
+        if (laid()) {
             buffer.undo();
         }
         error = std::move(reason);
@@ -69,8 +76,26 @@ bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string&
     };
     // A fill laid in pieces starts each piece where its pattern is there.
     std::deque<std::vector<Byte>> turned;
-    bool first = true;
     for (const Edit& edit : edits) {
+        if (edit.kind != EditKind::Write) {
+            const char* what = edit.kind == EditKind::Insert ? "insert bytes" : "delete bytes";
+            Size run = 0;
+            const std::optional<Address> shown = buffer.isFile()
+                                                     ? buffer.addressOfFileOffset(edit.address, run)
+                                                     : std::optional<Address>(edit.address);
+            if (!shown) {
+                return fail(std::string("Cannot ") + what + " at offset " + std::to_string(edit.address) +
+                            ": it has no address in the buffer.");
+            }
+            const bool done = edit.kind == EditKind::Insert
+                                  ? buffer.insertBytes(*shown, edit.bytes->size(), edit.bytes->data(), laid())
+                                  : buffer.deleteBytes(*shown, edit.length, laid());
+            if (!done) {
+                return fail(std::string("Cannot ") + what + " at offset " + std::to_string(edit.address) +
+                            ": " + buffer.lastError() + ".");
+            }
+            continue;
+        }
         Size done = 0;
         do {
             Address address = edit.address + done;
@@ -101,15 +126,15 @@ bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string&
             bool added = false;
             try {
                 if (bytes.size() >= edit.length) {
-                    added = buffer.addPatch(address, length, bytes.data() + done, !first);
+                    added = buffer.addPatch(address, length, bytes.data() + done, laid());
                 } else if (done == 0 || bytes.empty()) {
-                    added = buffer.addFill(address, length, bytes.data(), bytes.size(), !first);
+                    added = buffer.addFill(address, length, bytes.data(), bytes.size(), laid());
                 } else {
                     std::vector<Byte>& pattern = turned.emplace_back(bytes);
                     std::rotate(pattern.begin(),
                                 pattern.begin() + static_cast<std::ptrdiff_t>(done % bytes.size()),
                                 pattern.end());
-                    added = buffer.addFill(address, length, pattern.data(), pattern.size(), !first);
+                    added = buffer.addFill(address, length, pattern.data(), pattern.size(), laid());
                 }
             } catch (const std::bad_alloc&) {
                 added = false;
@@ -117,7 +142,6 @@ bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string&
             if (!added) {
                 return fail("There is not enough memory for the patches.");
             }
-            first = false;
             done += length;
         } while (done < edit.length);
     }
@@ -183,7 +207,7 @@ bool importScript(EditBuffer& buffer, const std::vector<Byte>& file, std::string
     }
     std::vector<Edit> edits;
     for (const ScriptEdit& edit : *script) {
-        edits.push_back({edit.address, edit.length, &edit.bytes});
+        edits.push_back({edit.address, edit.length, &edit.bytes, edit.kind});
     }
     return applyEdits(buffer, edits, error);
 }
@@ -217,22 +241,23 @@ PatchFileFormat patchFileFormatOf(std::string_view path) {
 
 bool exportPatches(const EditBuffer& buffer, const std::string& path, PatchFileFormat format,
                    std::string& error) {
-    // The patches of a moved layout lie in the layers beneath it: written
-    // at those offsets they would patch other bytes than the ones shown.
-    if (buffer.layoutMoved()) {
-        error = format == PatchFileFormat::Script
-                    ? "A patch script cannot carry bytes inserted or deleted; save a patched copy instead."
-                    : "IPS patches only write bytes at their offsets and cannot move them; save a patched "
-                      "copy instead.";
+    // Only a script can move bytes: an IPS record writes bytes at an offset
+    // of the file as it was, which after a move holds other bytes.
+    if (buffer.layoutMoved() && format != PatchFileFormat::Script) {
+        error = "IPS patches cannot move bytes: they only write bytes at the file's offsets. With bytes "
+                "inserted or deleted, export the patches as a script.";
         return false;
     }
     std::vector<OffsetRange> ranges;
-    if (!fileOffsetRanges(buffer, ranges, error)) {
+    if (!buffer.layoutMoved() && !fileOffsetRanges(buffer, ranges, error)) {
         return false;
     }
     std::vector<Byte> file;
     try {
-        if (format == PatchFileFormat::Script) {
+        if (buffer.layoutMoved()) {
+            const std::string text = encodeMovedScript(buffer);
+            file.assign(text.begin(), text.end());
+        } else if (format == PatchFileFormat::Script) {
             const std::string text = encodeScript(buffer, ranges);
             file.assign(text.begin(), text.end());
         } else {

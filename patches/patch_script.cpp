@@ -141,16 +141,18 @@ void appendDeleteLines(Address address, Size length, std::string& text) {
 
 namespace {
 
-// The lines for length bytes at offset, which buffer shows at origin +
-// offset, read a piece at a time.
-void appendReadLines(const EditBuffer& buffer, Address origin, Address offset, Size length,
-                     std::string& text) {
+using LineAppender = void (*)(Address address, const Byte* bytes, Size length, std::string& text);
+
+// The lines (appendLines': written or inserted) for length bytes at offset,
+// which buffer shows at origin + offset, read a piece at a time.
+void appendReadLines(const EditBuffer& buffer, Address origin, Address offset, Size length, std::string& text,
+                     LineAppender appendLines = appendScriptLines) {
     std::vector<Byte> data;
     for (Size done = 0; done < length;) {
         const Size piece = std::min(length - done, READ_PIECE);
         data.resize(static_cast<std::size_t>(piece));
         const Size got = buffer.read(origin + offset + done, piece, data.data());
-        appendScriptLines(offset + done, data.data(), got, text);
+        appendLines(offset + done, data.data(), got, text);
         done += piece;
     }
 }
@@ -171,37 +173,87 @@ std::string fillTokens(const Patch& fill, Size skip) {
     return tokens.size() <= LONGEST_BYTES_TEXT ? tokens : std::string();
 }
 
+// The comment line a script starts with. Escaped, a newline in the name
+// cannot end the comment and become a command.
+std::string scriptHeader(const EditBuffer& buffer) {
+    return "# Tav patches of " + escapedForTerminal(buffer.displayName(true), Backslash::Escaped) + "\n";
+}
+
+// The write and fill lines for range, read where buffer shows it.
+void appendRangeLines(const EditBuffer& buffer, const OffsetRange& range, std::string& text) {
+    const Address origin = range.shown - range.address;
+    // Where a fill shows it goes out as one select and fill pair, however
+    // long it is: its bytes written out would be a script larger than the
+    // stretch. Everything else is read and written as bytes.
+    Size plainFrom = 0;
+    buffer.forEachShownPatch(
+        origin + range.address, range.length, [&](Size position, const Patch& patch, Size skip, Size count) {
+            if (!patch.repeats() || count < SHORTEST_FILL) {
+                return true;
+            }
+            const std::string tokens = fillTokens(patch, skip);
+            if (tokens.empty()) {
+                return true;
+            }
+            appendReadLines(buffer, origin, range.address + plainFrom, position - plainFrom, text);
+            appendSelect(text, range.address + position, count);
+            text += "fill ";
+            text += tokens;
+            text += '\n';
+            plainFrom = position + count;
+            return true;
+        });
+    appendReadLines(buffer, origin, range.address + plainFrom, range.length - plainFrom, text);
+}
+
 } // namespace
 
 std::string encodeScript(const EditBuffer& buffer, const std::vector<OffsetRange>& ranges) {
-    // Escaped, a newline in the name cannot end the comment and become a command.
-    std::string text =
-        "# Tav patches of " + escapedForTerminal(buffer.displayName(true), Backslash::Escaped) + "\n";
+    std::string text = scriptHeader(buffer);
     for (const OffsetRange& range : ranges) {
-        const Address origin = range.shown - range.address;
-        // Where a fill shows it goes out as one select and fill pair, however
-        // long it is: its bytes written out would be a script larger than
-        // the stretch. Everything else is read and written as bytes.
-        Size plainFrom = 0;
-        buffer.patches().forEachVisible(origin + range.address, range.length,
-                                        [&](Size position, const Patch& patch, Size skip, Size count) {
-                                            if (!patch.repeats() || count < SHORTEST_FILL) {
-                                                return true;
-                                            }
-                                            const std::string tokens = fillTokens(patch, skip);
-                                            if (tokens.empty()) {
-                                                return true;
-                                            }
-                                            appendReadLines(buffer, origin, range.address + plainFrom,
-                                                            position - plainFrom, text);
-                                            appendSelect(text, range.address + position, count);
-                                            text += "fill ";
-                                            text += tokens;
-                                            text += '\n';
-                                            plainFrom = position + count;
-                                            return true;
-                                        });
-        appendReadLines(buffer, origin, range.address + plainFrom, range.length - plainFrom, text);
+        appendRangeLines(buffer, range, text);
+    }
+    return text;
+}
+
+std::string encodeMovedScript(const EditBuffer& buffer) {
+    std::string text = scriptHeader(buffer);
+    const Address origin = buffer.baseAddress;
+    // After the lines so far the replay holds the buffer's bytes up to the
+    // stretch's position and the file's bytes from cursor on.
+    Size cursor = 0;
+    buffer.forEachStretch([&](Size position, Address offset, Size count, bool fromSource) {
+        if (!fromSource || offset < cursor) {
+            // Bytes the file does not hold here go in as bytes (a file's
+            // stretches only ever show in their own order, so a stretch
+            // from before the cursor comes in as bytes too).
+            appendReadLines(buffer, origin, position, count, text, appendInsertLines);
+            return;
+        }
+        if (offset > cursor) {
+            appendDeleteLines(position, offset - cursor, text);
+        }
+        // What the patches show over the file's bytes, touching stretches
+        // as one range.
+        Size from = 0;
+        Size to = 0;
+        buffer.forEachShownPatch(origin + position, count, [&](Size at, const Patch&, Size, Size shown) {
+            if (at > to) {
+                if (to > from) {
+                    appendRangeLines(buffer, {position + from, to - from, origin + position + from}, text);
+                }
+                from = at;
+            }
+            to = at + shown;
+            return true;
+        });
+        if (to > from) {
+            appendRangeLines(buffer, {position + from, to - from, origin + position + from}, text);
+        }
+        cursor = offset + count;
+    });
+    if (const Size fileLength = buffer.sourceLength(); cursor < fileLength) {
+        appendDeleteLines(buffer.size, fileLength - cursor, text);
     }
     return text;
 }
@@ -264,9 +316,41 @@ std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::
                             " bytes pass the end of the 64-bit address space.");
             }
             edits.push_back(std::move(edit));
+        } else if (word == "insert") {
+            const InputPattern pattern = patternOf(rest);
+            if (pattern.empty()) {
+                return fail("insert needs bytes.");
+            }
+            ScriptEdit edit;
+            edit.kind = EditKind::Insert;
+            edit.address = selectionStart;
+            edit.bytes.assign(pattern.bytes.begin(),
+                              pattern.bytes.begin() + static_cast<std::ptrdiff_t>(pattern.count));
+            edit.length = pattern.count;
+            if (!fitsInAddressSpace(edit.address, edit.length)) {
+                return fail("insert: its " + std::to_string(edit.length) +
+                            " bytes pass the end of the 64-bit address space.");
+            }
+            // As in the batch mode, the inserted bytes become the selection.
+            selectionLength = edit.length;
+            edits.push_back(std::move(edit));
+        } else if (word == "delete") {
+            if (!trimmed(rest).empty()) {
+                return fail("delete takes no argument; select the bytes to delete before it.");
+            }
+            ScriptEdit edit;
+            edit.kind = EditKind::Delete;
+            edit.address = selectionStart;
+            edit.length = selectionLength;
+            edits.push_back(std::move(edit));
+            // As in the batch mode, a selection deleted whole becomes the
+            // one byte at its place.
+            if (selectionLength > 0) {
+                selectionLength = 1;
+            }
         } else {
-            return fail("only select, write and fill lines can be imported, not '" + std::string(word) +
-                        "'.");
+            return fail("only select, write, fill, insert and delete lines can be imported, not '" +
+                        std::string(word) + "'.");
         }
     }
     return edits;

@@ -1,7 +1,8 @@
 #pragma once
 // Patches as a Tav batch script: "select ADDRESS LENGTH" followed by
 // "write BYTES" (or, for a stretch of one repeated byte, "fill BYTE"), which
-// `tav --batch SCRIPT FILE` replays onto a copy of the source.
+// `tav --batch SCRIPT FILE` replays onto a copy of the source. Where bytes
+// were inserted or deleted, "insert BYTES" and "delete" lines move them.
 //
 // Each write line stays within what the input box takes (255 characters,
 // 256 bytes), so a long stretch becomes several select and write pairs.
@@ -9,6 +10,7 @@
 // 01 02 03) where its last byte is not zero, since a number is written in
 // as many bytes as its value needs.
 
+#include "core/patch_observer.h"
 #include "patches/patched_ranges.h"
 #include "source/types.h"
 
@@ -32,21 +34,36 @@ void appendInsertLines(Address address, const Byte* bytes, Size length, std::str
 void appendDeleteLines(Address address, Size length, std::string& text);
 
 // The lines for ranges of offsets, each read where buffer shows it, after a
-// comment line naming what they were made from.
+// comment line naming what they were made from. For a buffer whose bytes
+// moved see encodeMovedScript.
 [[nodiscard]] std::string encodeScript(const EditBuffer& buffer, const std::vector<OffsetRange>& ranges);
 
-// One edit a script line makes: length bytes at address, which are bytes
-// or, when there are fewer, bytes repeated (a fill).
+// The lines that make the bytes of buffer, whose layout moved, from its
+// file. They walk the file from its start, each stretch at the offset it
+// has once the lines before it have run: "select ADDRESS LENGTH" and
+// "delete" where the file's bytes were deleted, "select ADDRESS 0" and
+// "insert BYTES" where bytes were inserted (or the file grew), and write
+// and fill lines where patches show over the file's own bytes.
+[[nodiscard]] std::string encodeMovedScript(const EditBuffer& buffer);
+
+// One edit a script line makes: a write of length bytes at address, which
+// are bytes or, when there are fewer, bytes repeated (a fill); an insert of
+// bytes (length of them) before address; or a delete of length bytes at
+// address (no bytes).
 struct ScriptEdit {
+    EditKind kind = EditKind::Write;
     Address address = 0;
     Size length = 0;
     std::vector<Byte> bytes;
 };
 
-// Reads the select, write and fill lines of a script (blank lines and lines
-// starting with '#' are skipped) into the edits they make. Nothing, with the
-// line and the reason in error, for any other command or a malformed
-// argument: an import changes nothing unless all of it can be read.
+// Reads the select, write, fill, insert and delete lines of a script (blank
+// lines and lines starting with '#' are skipped) into the edits they make,
+// in order: an insert or delete moves the bytes after it for the lines that
+// follow, as in the batch mode, and an insert selects the bytes it
+// inserted. Nothing, with the line and the reason in error, for any other
+// command or a malformed argument: an import changes nothing unless all of
+// it can be read.
 [[nodiscard]] std::optional<std::vector<ScriptEdit>> decodeScript(std::string_view text, std::string& error);
 
 } // namespace tav

@@ -51,6 +51,36 @@ TEST(InsertDeleteBatch, UndoAndRedoTakeThemBackAndForth) {
     EXPECT_EQ(folder.readFile("saved.bin"), bytesOf({4, 5, 6, 7, 8, 9}));
 }
 
+// The exported script of moved bytes, run by the batch mode on a copy of
+// the file, makes what the edits made.
+TEST(InsertDeleteBatch, AnExportedScriptReplaysTheMovesOnACopy) {
+    TemporaryFolder folder;
+    const std::string path = folder.writeFile("forty.bin", countingBytes(40));
+    const std::string copy = folder.writeFile("copy.bin", countingBytes(40));
+    const std::string script = folder.pathOf("moves.tav");
+    const BatchRun edits = runScript("select 0\ninsert 0xC1C0\n" // C0 C1 before byte 0
+                                     "select 10 5\ndelete\n"     // source bytes 8 to 12
+                                     "select 12\nwrite 0xEE\n"   // over source byte 15
+                                     "select 33 4\ndelete\n"     // the last four bytes
+                                     "export " +
+                                         script + "\n",
+                                     {path});
+    ASSERT_EQ(edits.status, 0) << edits.err;
+    std::vector<Byte> expected = bytesOf({0xC0, 0xC1});
+    for (int value = 0; value < 36; ++value) {
+        if (value < 8 || value > 12) {
+            expected.push_back(static_cast<Byte>(value));
+        }
+    }
+    expected[12] = 0xEE;
+    const std::vector<Byte> lines = folder.readFile("moves.tav");
+    const std::string saved = folder.pathOf("saved.bin");
+    const BatchRun replay =
+        runScript(std::string(lines.begin(), lines.end()) + "save " + saved + "\n", {copy});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(folder.readFile("saved.bin"), expected);
+}
+
 TEST(InsertDeleteBatch, ModeTakesInsertOrOverwriteOnly) {
     TemporaryFolder folder;
     const std::string path = folder.writeFile("ten.bin", countingBytes(10));

@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the script importer: it must end, and either give
 // edits with the reason left empty or give nothing with a reason. A fill's
-// pattern is never longer than the edit, and no edit reaches past the top of
-// the address space.
+// pattern is never longer than the edit, an insert holds its bytes, and no
+// edit reaches past the top of the address space.
 
 #include "patches/patch_script.h"
 
@@ -27,8 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const tav::ScriptEdit& edit : *edits) {
-        if (edit.bytes.size() > edit.length || (edit.length != 0 && edit.bytes.empty()) ||
-            edit.address + edit.length < edit.address) {
+        if (edit.address + edit.length < edit.address) {
+            std::abort();
+        }
+        // An insert carries every byte it inserts; a delete carries none.
+        const bool bytesFit =
+            edit.kind == tav::EditKind::Write
+                ? edit.bytes.size() <= edit.length && (edit.length == 0 || !edit.bytes.empty())
+                : edit.bytes.size() == (edit.kind == tav::EditKind::Insert ? edit.length : 0);
+        if (!bytesFit) {
             std::abort();
         }
     }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tav {
@@ -159,8 +160,8 @@ TEST_F(PatchFiles, OffsetsPastTheFormatAreRefusedAndNothingIsWritten) {
     }
 }
 
-TEST_F(PatchFiles, ABufferWhoseBytesMovedIsNotExported) {
-    const PatchFileFormat formats[] = {PatchFileFormat::Ips, PatchFileFormat::Ips32, PatchFileFormat::Script};
+TEST_F(PatchFiles, ABufferWhoseBytesMovedIsNotExportedAsIps) {
+    const PatchFileFormat formats[] = {PatchFileFormat::Ips, PatchFileFormat::Ips32};
     for (const PatchFileFormat format : formats) {
         SCOPED_TRACE(static_cast<int>(format));
         EditBuffer moved;
@@ -169,7 +170,8 @@ TEST_F(PatchFiles, ABufferWhoseBytesMovedIsNotExported) {
         ASSERT_TRUE(moved.insertBytes(0, inserted.size(), inserted.data())) << moved.lastError();
         std::string error;
         EXPECT_FALSE(exportPatches(moved, folder.pathOf("moved.patch"), format, error));
-        EXPECT_NE(error.find("save a patched copy"), std::string::npos) << error;
+        EXPECT_NE(error.find("IPS patches cannot move bytes"), std::string::npos) << error;
+        EXPECT_NE(error.find("export the patches as a script"), std::string::npos) << error;
         EXPECT_FALSE(folder.exists("moved.patch"));
     }
 }
@@ -228,6 +230,7 @@ TEST_F(PatchFiles, AMalformedFileIsRefusedWithItsReasonAndChangesNothing) {
         }
         return file;
     };
+    auto textBytes = [](std::string_view text) { return std::vector<Byte>(text.begin(), text.end()); };
     const Case cases[] = {
         {"no end marker", ips({0, 0, 1, 0, 1, 0x42}), "before its end marker"},
         {"cut inside the bytes", ips({0, 0, 1, 0, 4, 1, 2}), "ends inside the record at byte 5"},
@@ -242,6 +245,9 @@ TEST_F(PatchFiles, AMalformedFileIsRefusedWithItsReasonAndChangesNothing) {
         {"a script with an empty write",
          bytesOf({'s', 'e', 'l', 'e', 'c', 't', ' ', '1', '\n', 'w', 'r', 'i', 't', 'e', '\n'}),
          "Line 2: write needs bytes"},
+        {"a script with an empty insert", textBytes("select 4 0\ninsert\n"), "Line 2: insert needs bytes"},
+        {"a script whose delete has an argument", textBytes("delete 4\n"),
+         "Line 1: delete takes no argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
