@@ -43,13 +43,7 @@ StructureReading readActiveStructure(AppState& state) {
 
 StructureSource structureSourceOf(const AppState& state) {
     const BufferPane& pane = *state.activePane;
-    StructureSource source{
-        &pane, pane.name, pane.size, pane.baseAddress, pane.patches().count(), 0, 0, state.structureFormat};
-    if (pane.hasPatches()) {
-        source.newestPatch = pane.patches().newest().address;
-        source.newestLength = pane.patches().newest().length;
-    }
-    return source;
+    return {&pane, pane.name, pane.size, pane.baseAddress, pane.changeCount(), state.structureFormat};
 }
 
 void selectStructureField(AppState& state, UserInterface& ui, const StructureNode& node, Address base) {

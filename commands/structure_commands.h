@@ -11,6 +11,7 @@
 #include "commands/user_interface.h"
 #include "structure/structure_tree.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,15 +37,15 @@ struct StructureReading {
 [[nodiscard]] StructureReading readActiveStructure(AppState& state);
 
 // What the tree was read from, to tell when it must be read again: the
-// buffer, its name and size, and its patches.
+// buffer, its name and size, and the count of its changes (every edit
+// counts: an insert or delete, which may leave no patch, and the low digit
+// of a typed byte, which rewrites its patch in place).
 struct StructureSource {
     const BufferPane* pane = nullptr;
     std::string name;
     Size size = 0;
     Address base = 0;
-    std::size_t patchCount = 0;
-    Address newestPatch = 0;
-    Size newestLength = 0;
+    std::uint64_t changes = 0;
     std::string format;
 
     bool operator==(const StructureSource&) const = default;

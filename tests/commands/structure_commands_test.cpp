@@ -53,6 +53,32 @@ TEST_F(StructureCommandsTest, OpenFormatPicksTheDefinitionAndShowsThePanel) {
     EXPECT_NE(structureSourceOf(state), StructureSource{});
 }
 
+// Every edit tells the panel to read the buffer again, also those that
+// leave the patch count, the newest patch and the size as they were.
+TEST_F(StructureCommandsTest, EveryEditMakesTheSourceNew) {
+    openBytes(state.upperPane, {7, 0x01, 0x02, 9, 4, 5});
+    BufferPane& pane = state.upperPane;
+    const Byte high = 0xB0;
+    ASSERT_TRUE(pane.addPatch(1, 1, &high));
+    struct Step {
+        const char* name;
+        bool (*edit)(BufferPane& edited);
+    };
+    const Step steps[] = {
+        {"the low digit of the typed byte",
+         [](BufferPane& edited) { return edited.rewriteNewestByte(1, 0xBE); }},
+        {"a delete, which adds no patch", [](BufferPane& edited) { return edited.deleteBytes(4, 1); }},
+        {"its undo", [](BufferPane& edited) { return edited.undo(); }},
+        {"a delete of as many bytes elsewhere", [](BufferPane& edited) { return edited.deleteBytes(3, 1); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const StructureSource before = structureSourceOf(state);
+        ASSERT_TRUE(step.edit(pane)) << pane.lastError();
+        EXPECT_NE(structureSourceOf(state), before);
+    }
+}
+
 TEST_F(StructureCommandsTest, ADefinitionThatDoesNotLoadIsRefusedWithItsPlace) {
     openBytes(state.upperPane, {1});
     const std::string definition =
