@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <cstdlib>
+
 namespace tav::test {
 namespace {
 
@@ -174,6 +176,39 @@ TEST_F(SideViewsTest, TheDisassemblyPanelListsInstructionsAndAClickSelectsOne) {
     EXPECT_EQ(state().upperPane.selection.length(), 3u);
     EXPECT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->currentRow(), 1);
+}
+
+// Once bytes moved, the patches lie beneath the layout at other addresses
+// than the ones shown: their ticks still stand where the bytes show.
+TEST_F(SideViewsTest, PatchTicksStandWhereTheEditedBytesShowAfterAMove) {
+    openInUpper(zerosThenText());
+    window->runCommand(Command::Map);
+    ASSERT_TRUE(processEventsUntil([this] { return strip()->isVisible() && mapComplete(); }));
+    BufferPane& pane = state().upperPane;
+    // The zeros go: the text is all that is left, the file's second half.
+    ASSERT_TRUE(pane.deleteBytes(0, HALF));
+    const Byte written = 0x21;
+    ASSERT_TRUE(pane.addPatch(HALF / 4, 1, &written)); // the file's byte HALF + HALF / 4
+    const std::vector<Byte> inserted(16, 0x22);
+    ASSERT_TRUE(pane.insertBytes(HALF / 2, inserted.size(), inserted.data()));
+    refreshStatus(state(), *window);
+    ASSERT_TRUE(processEventsUntil([this] { return mapComplete(); }));
+
+    const QColor patchColour(0xFF, 0xD8, 0x00);
+    const QImage image = strip()->grab().toImage();
+    const int quarter = strip()->yOfAddress(HALF / 4);
+    const int middle = strip()->yOfAddress(HALF / 2);
+    EXPECT_LE(std::abs(quarter - image.height() / 4), 1);
+    EXPECT_LE(std::abs(middle - image.height() / 2), 1);
+    EXPECT_EQ(image.pixelColor(2, quarter), patchColour) << "the written byte";
+    EXPECT_EQ(image.pixelColor(2, middle), patchColour) << "the inserted bytes";
+    // No tick where nothing was edited (the bottom, where the layers'
+    // addresses would fall).
+    for (int y = 0; y < image.height(); ++y) {
+        if (std::abs(y - quarter) > 1 && std::abs(y - middle) > 1) {
+            EXPECT_NE(image.pixelColor(2, y), patchColour) << "row " << y;
+        }
+    }
 }
 
 TEST_F(SideViewsTest, NamedBookmarksAreListedEditedAndTickedOnTheMap) {

@@ -159,9 +159,28 @@ int MapStrip::yOfAddress(Address address) const {
     if (length == 0) {
         return 0;
     }
-    const long double share =
-        static_cast<long double>(map_.layout().positionOf(address)) / static_cast<long double>(length);
+    return rowOfPosition(map_.layout().positionOf(address), length);
+}
+
+int MapStrip::rowOfPosition(Size position, Size length) const {
+    const long double share = static_cast<long double>(position) / static_cast<long double>(length);
     return static_cast<int>(share * static_cast<long double>(height()));
+}
+
+Size MapStrip::firstPositionOfRow(int row, Size length) const {
+    // By halves, with the very rule yOfAddress places a byte by, so that a
+    // byte's tick stands on the row its address is drawn at.
+    Size low = 0;
+    Size high = length;
+    while (low < high) {
+        const Size middle = low + (high - low) / 2;
+        if (rowOfPosition(middle, length) < row) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
 }
 
 void MapStrip::updatePatchRows() {
@@ -172,6 +191,10 @@ void MapStrip::updatePatchRows() {
     patchRowsFor_ = changes;
     patchRowsHeight_ = height();
     patchRows_.assign(static_cast<std::size_t>(std::max(height(), 0)), false);
+    if (buffer_.layoutMoved()) {
+        updateMovedPatchRows();
+        return;
+    }
     const PatchList& patches = buffer_.patches();
     const std::size_t count = patches.count();
     for (std::size_t i = count > MOST_TICKED_PATCHES ? count - MOST_TICKED_PATCHES : 0; i < count; ++i) {
@@ -181,6 +204,30 @@ void MapStrip::updatePatchRows() {
                                     first, height() - 1);
         for (int y = first; y <= last; ++y) {
             patchRows_[static_cast<std::size_t>(y)] = true;
+        }
+    }
+}
+
+void MapStrip::updateMovedPatchRows() {
+    // The patches lie in the layers beneath the layout, at addresses no
+    // row stands for; what shows in a row's bytes is found in the layout,
+    // one short look per row whatever the count of edits.
+    const Size length = map_.layout().length();
+    if (length == 0) {
+        return;
+    }
+    Size first = 0;
+    for (int row = 0; row < height(); ++row) {
+        const Size end = firstPositionOfRow(row + 1, length);
+        if (end > first) {
+            bool patched = false;
+            buffer_.forEachShownPatch(map_.layout().addressAt(first), end - first,
+                                      [&patched](Size, const Patch&, Size, Size) {
+                                          patched = true;
+                                          return false;
+                                      });
+            patchRows_[static_cast<std::size_t>(row)] = patched;
+            first = end;
         }
     }
 }

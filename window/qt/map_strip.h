@@ -80,6 +80,12 @@ private:
     // The patch ticks, one flag per row of the strip, made anew when the
     // patches or the height changed.
     void updatePatchRows();
+    // The same once bytes moved: each row asks what shows in its own bytes.
+    void updateMovedPatchRows();
+    // The row position (of the map's line, length bytes long) falls in.
+    [[nodiscard]] int rowOfPosition(Size position, Size length) const;
+    // The first position whose row is row or below it (length past the last).
+    [[nodiscard]] Size firstPositionOfRow(int row, Size length) const;
     // The match ticks, one flag per row of the strip.
     void updateMatchRows();
 
