@@ -409,19 +409,7 @@ bool EditBuffer::addPatches(std::vector<Patch>&& patches) {
         return true;
     }
     if (moved_) {
-        // Each lands where the layout puts it, one after the other: the
-        // fast laying by address knows nothing of moved bytes.
-        for (Patch& patch : patches) {
-            if (patch.length > 0 && patch.bytes.empty()) {
-                return false;
-            }
-        }
-        for (Patch& patch : patches) {
-            if (!writeMoved(std::move(patch))) {
-                return false;
-            }
-        }
-        return true;
+        return addMovedPatches(std::move(patches));
     }
     const Size sizeBeforeAll = size;
     for (Patch& patch : patches) {

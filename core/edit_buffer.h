@@ -443,10 +443,18 @@ private:
     // The bytes of a layer (source with patches, or inserted) at address.
     void readLayer(Address address, Size length, Byte* destination) const;
     [[nodiscard]] SpanRead readMoved(Address address, Size length, Byte* destination) const;
-    // Lays patch (in shown addresses) over a moved layout, as addPatch does.
-    bool writeMoved(Patch patch);
+    // Lays patch (in shown addresses) over a moved layout, as addPatch does;
+    // without announce nobody hears of it yet (see announceMovedEdits).
+    bool writeMoved(Patch patch, bool announce = true);
+    // addPatches once the layout moved: all of them or none.
+    bool addMovedPatches(std::vector<Patch>&& patches);
+    // Records edit (in place) and notes the change.
+    void recordMovedEdit(const MovedEdit& edit);
     // Records edit, tells the observer and the follower; the edit is in place.
     void finishMovedEdit(MovedEdit edit, const LayoutMove& move);
+    // Tells the observer and the follower of the edits from firstEdit on,
+    // whose patches start at firstPatch, as one step.
+    void announceMovedEdits(std::size_t firstEdit, std::size_t firstPatch);
     // Takes the newest moved edit back; it goes to step (null: it is dropped).
     void undoMovedEdit(RedoStep* step);
     // Puts edit (and its patches, from patches[next] on) back; false without memory.

@@ -195,7 +195,7 @@ LayoutMove moveOf(EditKind kind, Address address, Size length) {
 
 } // namespace
 
-void EditBuffer::finishMovedEdit(MovedEdit edit, const LayoutMove& move) {
+void EditBuffer::recordMovedEdit(const MovedEdit& edit) {
     // Room was reserved before the edit changed anything.
     edits_.push_back(edit);
     if (edit.changesLayout) {
@@ -203,6 +203,10 @@ void EditBuffer::finishMovedEdit(MovedEdit edit, const LayoutMove& move) {
     } else {
         noteChange(edit.address, edit.length);
     }
+}
+
+void EditBuffer::finishMovedEdit(MovedEdit edit, const LayoutMove& move) {
+    recordMovedEdit(edit);
     clearRedoSteps();
     tellEdit(edit, patches_.count() - edit.patchCount, 0);
     if (move.removed != 0 || move.inserted != 0) {
@@ -338,7 +342,7 @@ bool EditBuffer::deleteBytes(Address address, Size length, bool joinsPrevious) {
     return true;
 }
 
-bool EditBuffer::writeMoved(Patch patch) {
+bool EditBuffer::writeMoved(Patch patch, bool announce) {
     Address first = patch.address;
     Size length = patch.length;
     Size skipped = 0;
@@ -439,7 +443,38 @@ bool EditBuffer::writeMoved(Patch patch) {
         pieces_.free(run);
         return false;
     }
-    finishMovedEdit(edit, {});
+    if (announce) {
+        finishMovedEdit(edit, {});
+    } else {
+        recordMovedEdit(edit);
+    }
+    return true;
+}
+
+bool EditBuffer::addMovedPatches(std::vector<Patch>&& patches) {
+    for (const Patch& patch : patches) {
+        if (patch.length > 0 && patch.bytes.empty()) {
+            return false;
+        }
+    }
+    // Each lands where the layout puts it, one after the other (the fast
+    // laying by address knows nothing of moved bytes). Nobody hears of any
+    // until all are laid: one that cannot be laid takes back those before
+    // it, and the journal, the marks and the redo steps never knew of them.
+    const std::size_t firstEdit = edits_.size();
+    const std::size_t firstPatch = patches_.count();
+    for (Patch& patch : patches) {
+        if (!writeMoved(std::move(patch), false)) {
+            const std::unique_lock lock(changeLock_);
+            while (edits_.size() > firstEdit) {
+                undoMovedEdit(nullptr);
+            }
+            noteWholeChange();
+            return false;
+        }
+    }
+    clearRedoSteps();
+    announceMovedEdits(firstEdit, firstPatch);
     return true;
 }
 
@@ -623,6 +658,11 @@ bool EditBuffer::redoMoved() {
     }
     redoSteps_.pop_back();
     noteWholeChange();
+    announceMovedEdits(firstEdit, firstPatch);
+    return true;
+}
+
+void EditBuffer::announceMovedEdits(std::size_t firstEdit, std::size_t firstPatch) {
     // Each edit's records count those of the edits after it in the step.
     std::size_t records = 0;
     for (std::size_t index = firstEdit; index < edits_.size(); ++index) {
@@ -639,7 +679,6 @@ bool EditBuffer::redoMoved() {
             moveMarks(move);
         }
     }
-    return true;
 }
 
 } // namespace tav

@@ -178,6 +178,51 @@ TEST_F(InsertDelete, TheFirstMoveJoinsThePatchesBeforeIt) {
     EXPECT_FALSE(buffer.undo());
 }
 
+// Counts what the buffer tells a journal.
+class CountingObserver : public PatchObserver {
+public:
+    void patchAdded(const EditBuffer&, const Patch&) override { ++told; }
+    void newestPatchRewritten(const EditBuffer&, const Patch&) override { ++told; }
+    void patchUndone(const EditBuffer&) override { ++told; }
+    void patchesReplaced(const EditBuffer&) override { ++told; }
+    void editAdded(const EditBuffer&, const BufferEdit&) override { ++told; }
+    void aboutToCommit(const EditBuffer&) override {}
+    int told = 0;
+};
+
+// Patches laid together over moved bytes (a journal's restore) land all or
+// none: one that cannot land takes back those laid before it, and nobody
+// heard of them; a step that Redo could put back stays.
+TEST_F(InsertDelete, PatchesLaidTogetherOverMovedBytesLandAllOrNone) {
+    ASSERT_TRUE(buffer.insertBytes(0, 1, bytesOf({0xAA}).data()));
+    ASSERT_TRUE(buffer.addPatch(5, 1, bytesOf({0xBB}).data()));
+    ASSERT_TRUE(buffer.addPatch(6, 1, bytesOf({0xCC}).data()));
+    ASSERT_TRUE(buffer.undo());
+    const std::vector<Byte> before = bytesOf({0xAA, 0, 1, 2, 3, 0xBB, 5, 6, 7, 8, 9});
+    ASSERT_EQ(allOf(buffer), before);
+    CountingObserver observer;
+    buffer.setPatchObserver(&observer);
+
+    // The second would grow the data past the largest file.
+    std::vector<Patch> batch{Patch{2, 2, 0, false, {0x11, 0x12}}, Patch{11, 3, 0, true, {0x13}},
+                             Patch{~Address{0} - 0xFF, 1, 0, true, {0x14}}};
+    EXPECT_FALSE(buffer.addPatches(std::move(batch)));
+    EXPECT_EQ(allOf(buffer), before);
+    EXPECT_EQ(buffer.size, 11U);
+    EXPECT_EQ(observer.told, 0);
+    EXPECT_TRUE(buffer.canRedo());
+
+    // All of them landing are told as they land, and the redo is gone.
+    std::vector<Patch> fits{Patch{2, 2, 0, false, {0x11, 0x12}}, Patch{11, 3, 0, true, {0x13}}};
+    EXPECT_TRUE(buffer.addPatches(std::move(fits)));
+    EXPECT_EQ(allOf(buffer), bytesOf({0xAA, 0, 0x11, 0x12, 3, 0xBB, 5, 6, 7, 8, 9, 0x13, 0x13, 0x13}));
+    EXPECT_EQ(observer.told, 2);
+    EXPECT_FALSE(buffer.canRedo());
+    buffer.setPatchObserver(nullptr);
+    ASSERT_TRUE(buffer.undo());
+    EXPECT_EQ(allOf(buffer), before);
+}
+
 TEST_F(InsertDelete, RangesOutsideTheDataAreRefused) {
     const Byte byte = 1;
     struct Case {
