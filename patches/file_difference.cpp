@@ -68,12 +68,16 @@ public:
                 }
             }
             if (countB < WINDOW) {
-                // B has ended. A script cannot cut A's longer tail.
+                // B has ended; A's longer tail goes, after every write
+                // before it, so the delete is at A's own offsets.
                 if (inStretch) {
                     endStretch(equalRun);
                 }
+                if (const Address end = address + countB; a_.size > end) {
+                    appendDeleteLines(end, a_.size - end, text_);
+                }
                 flushText(true);
-                return countA > countB ? DifferenceOutcome::BShorter : DifferenceOutcome::Complete;
+                return DifferenceOutcome::Complete;
             }
             address += WINDOW;
             if (!sawDifference && !inStretch) {

@@ -1,6 +1,7 @@
 #pragma once
 // tav --diff A B: the bytes in which B differs from A, as a Tav batch script
-// that turns a copy of A into B (what cmp -l lists, but replayable).
+// that turns a copy of A into B (what cmp -l lists, but replayable). Where B
+// is shorter, its last lines delete A's tail.
 
 #include <ostream>
 #include <string>
@@ -9,7 +10,6 @@ namespace tav {
 
 enum class DifferenceOutcome {
     Complete,  // the script turns A into B
-    BShorter,  // it does, up to B's end; A is longer and a script cannot cut it
     Unreadable // a file could not be opened; error says why
 };
 

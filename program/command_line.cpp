@@ -69,7 +69,7 @@ int usageError(const std::string& message) {
 }
 
 // 0 when the script printed turns A into B; 1 when a file cannot be read or
-// B is shorter (the script then stops at B's end, which it cannot cut A to).
+// the script cannot be written.
 int printDifference(const std::string& pathA, const std::string& pathB, bool aligned) {
     std::string error;
     errno = 0;
@@ -85,11 +85,6 @@ int printDifference(const std::string& pathA, const std::string& pathB, bool ali
         // A full disk or a closed pipe: the script is not all there.
         std::cerr << "tav: cannot write the script to the standard output: "
                   << (writeError != 0 ? std::strerror(writeError) : "the stream failed") << '\n';
-        return 1;
-    }
-    if (outcome == DifferenceOutcome::BShorter) {
-        std::cerr << "tav: " << escapedForTerminal(pathB) << " is shorter than " << escapedForTerminal(pathA)
-                  << "; a script cannot cut a file, so its bytes past that end stay\n";
         return 1;
     }
     return 0;

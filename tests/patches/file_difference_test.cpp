@@ -62,7 +62,7 @@ TEST(FileDifference, StretchesEndAtSixteenEqualBytesAndCrossReadWindows) {
                                       "select 0x300005 3\n");
 }
 
-TEST(FileDifference, EqualFilesGiveOnlyTheHeaderAndAShorterBSaysSo) {
+TEST(FileDifference, EqualFilesGiveOnlyTheHeaderAndAShorterBDeletesATail) {
     TemporaryFolder folder;
     const std::vector<std::uint8_t> a(2 * (std::size_t{1} << 20) + 3, 0x5A);
     const std::string pathA = folder.writeFile("a.bin", a);
@@ -75,8 +75,9 @@ TEST(FileDifference, EqualFilesGiveOnlyTheHeaderAndAShorterBSaysSo) {
     EXPECT_EQ(writeDifferenceScript(pathA, pathSame, same, error), DifferenceOutcome::Complete);
     EXPECT_EQ(selectLines(same.str()), "");
     std::ostringstream cut;
-    EXPECT_EQ(writeDifferenceScript(pathA, pathShorter, cut, error), DifferenceOutcome::BShorter);
-    EXPECT_EQ(selectLines(cut.str()), "select 0x7 1\n");
+    EXPECT_EQ(writeDifferenceScript(pathA, pathShorter, cut, error), DifferenceOutcome::Complete);
+    EXPECT_EQ(selectLines(cut.str()), "select 0x7 1\nselect 0x200001 2\n");
+    EXPECT_NE(cut.str().find("select 0x200001 2\ndelete\n"), std::string::npos) << cut.str();
 }
 
 } // namespace

@@ -338,8 +338,13 @@ TEST_F(TavProgramTest, DiffReplayedOnACopyOfAGivesB) {
     longer.insert(longer.end(), 70000, 0x00); // a tail of zeros: the replay must still write it
     std::vector<std::uint8_t> block = a;
     std::fill(block.begin() + 1000, block.begin() + 150000, 0x5A); // longer than one read of either side
-    const Case cases[] = {
-        {"same", a}, {"scattered bytes", scattered}, {"B longer", longer}, {"one long block", block}};
+    std::vector<std::uint8_t> shorter(a.begin(), a.begin() + 120000);
+    shorter[119999] ^= 0xFF; // its last byte differs too: written, then A's tail deleted
+    const Case cases[] = {{"same", a},
+                          {"scattered bytes", scattered},
+                          {"B longer", longer},
+                          {"one long block", block},
+                          {"B shorter", shorter}};
     const std::string pathA = folder.writeFile("a.bin", a);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,13 +359,12 @@ TEST_F(TavProgramTest, DiffReplayedOnACopyOfAGivesB) {
     }
 }
 
-TEST_F(TavProgramTest, DiffSaysWhenBIsShorterOrMissing) {
+TEST_F(TavProgramTest, DiffDeletesWhatAShorterBLacksAndSaysWhenBIsMissing) {
     const std::string pathA = folder.writeFile("a.bin", std::vector<std::uint8_t>{1, 2, 3, 4});
     const std::string pathB = folder.writeFile("b.bin", std::vector<std::uint8_t>{1, 7});
     const Result shorter = run({"--diff", pathA, pathB});
-    EXPECT_EQ(shorter.status, 1);
-    EXPECT_THAT(shorter.err, HasSubstr("is shorter than"));
-    EXPECT_THAT(out, HasSubstr("select 0x1 1\nwrite 0x7\n"));
+    EXPECT_EQ(shorter.status, 0) << shorter.err;
+    EXPECT_THAT(out, HasSubstr("select 0x1 1\nwrite 0x7\nselect 0x2 2\ndelete\n"));
     const Result missing = run({"--diff", pathA, folder.pathOf("none.bin")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_THAT(missing.err, HasSubstr("none.bin"));
