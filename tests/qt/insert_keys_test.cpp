@@ -3,8 +3,14 @@
 // BackSpace delete, and the size follows.
 #include "tests/qt/window_fixture.h"
 
+#include "commands/pane_operations.h"
+#include "commands/status.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 
 namespace tav::test {
 namespace {
@@ -28,6 +34,14 @@ CaretPixels caretPixels(PaneWidget* pane, Address address) {
     const int top = pane->rowsOrigin().y() + distance / 16 * height;
     const QImage image = pane->grab().toImage();
     return {image.pixelColor(left, top + 1), image.pixelColor(left + width / 2, top + height - 1)};
+}
+
+std::vector<Byte> bytesAt(const EditBuffer& buffer, Address address, Size count) {
+    std::vector<Byte> bytes;
+    for (Size at = 0; at < count; ++at) {
+        bytes.push_back(byteAt(buffer, address + at));
+    }
+    return bytes;
 }
 
 QString typingMode(MainWindow& window) {
@@ -83,6 +97,64 @@ TEST_F(InsertKeysTest, TypedDigitsInsertAndDeleteKeysRemove) {
     pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(pane.size, UPPER_SIZE);
     EXPECT_EQ(byteAt(pane, 0x20), 0x20);
+}
+
+// The offset column is as wide as the end of the data needs (where typing
+// would append): a byte inserted into 64 KiB less one takes it to three
+// address bytes, BackSpace back to two.
+TEST_F(InsertKeysTest, TheOffsetColumnFollowsTheSize) {
+    const std::string path = folder.writeFile("sixty-four.bin", std::vector<std::uint8_t>(0xFFFF, 0x30));
+    state().activePane = &state().upperPane;
+    ASSERT_TRUE(openFileInActivePane(state(), *window, path));
+    refreshStatus(state(), *window);
+    EXPECT_EQ(state().settings.offsetSize, 2);
+    // The geometry is the one the last paint laid out.
+    const auto hexColumnX = [this] {
+        static_cast<void>(upper()->grab());
+        return upper()->geometry().metrics.hexColumnX;
+    };
+    const int narrow = hexColumnX();
+
+    clickMouse(upper(), upper()->pointOf(0x20, true));
+    pressKeys(upper(), Qt::Key_Insert);
+    typeKey(upper(), Qt::Key_4, QStringLiteral("4"));
+    typeKey(upper(), Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(state().settings.offsetSize, 3);
+    const int wide = hexColumnX();
+    EXPECT_GT(wide, narrow) << "the hex column moves right for the longer addresses";
+
+    typeKey(upper(), Qt::Key_Backspace, QStringLiteral("\b"));
+    EXPECT_EQ(state().settings.offsetSize, 2);
+    EXPECT_EQ(hexColumnX(), narrow);
+}
+
+// In insert mode Paste and Paste Special insert before the selection start
+// what they would write over, and select it.
+TEST_F(InsertKeysTest, PasteAndPasteSpecialInsertInInsertMode) {
+    BufferPane& pane = state().upperPane;
+    clickMouse(upper(), upper()->pointOf(0x41, true));
+    pressKeys(upper(), Qt::Key_Right, Qt::ShiftModifier);
+    pressKeys(upper(), Qt::Key_Right, Qt::ShiftModifier);
+    pressKeys(upper(), Qt::Key_C, Qt::ControlModifier);
+    clickMouse(upper(), upper()->pointOf(0x10, true));
+    pressKeys(upper(), Qt::Key_Insert);
+    pressKeys(upper(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(pane.size, UPPER_SIZE + 3);
+    EXPECT_EQ(bytesAt(pane, 0x0F, 5), (std::vector<Byte>{0x0F, 0x41, 0x42, 0x43, 0x10}));
+    EXPECT_EQ(pane.selection.start(), 0x10U);
+    EXPECT_EQ(pane.selection.length(), 3U);
+
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("7F 45"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    pressKeys(upper(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pane.size, UPPER_SIZE + 5);
+    EXPECT_EQ(bytesAt(pane, 0x0F, 7), (std::vector<Byte>{0x0F, 0x7F, 0x45, 0x41, 0x42, 0x43, 0x10}));
+
+    pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier);
+    pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pane.size, UPPER_SIZE);
+    EXPECT_EQ(bytesAt(pane, 0x0F, 2), (std::vector<Byte>{0x0F, 0x10}));
 }
 
 TEST_F(InsertKeysTest, DeleteRemovesTheSelectionInOverwriteModeToo) {
