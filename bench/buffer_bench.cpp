@@ -11,9 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -145,7 +147,7 @@ BENCHMARK(stackedPatches)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(bench
 void scatteredPatchesUnread(benchmark::State& state) {
     growPatchList(state, false, false);
 }
-BENCHMARK(scatteredPatchesUnread)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(scatteredPatchesUnread)->RangeMultiplier(10)->Range(1000, 1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 
 // Undo All of N scattered one-byte patches, then Redo: the step that puts
 // a million patches back must not lay them again one by one.
@@ -198,6 +200,50 @@ void patchesLaidTogether(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 BENCHMARK(patchesLaidTogether)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
+// The heap the process holds now, as the allocator counts it.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// N one-byte patches at random places of a 1 GiB file, added one by one as a
+// script of writes adds them: the time per patch (items_per_second) and the
+// heap each one costs should stay about flat from 10k to 4M.
+void scatteredOneBytePatches(benchmark::State& state) {
+    const auto count = static_cast<Size>(state.range(0));
+    std::vector<Address> places(count);
+    std::mt19937_64 random(7);
+    for (Address& place : places) {
+        place = random() % FILE_LENGTH;
+    }
+    double bytesPerPatch = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto buffer = std::make_unique<tav::EditBuffer>();
+        if (!buffer->open(tav::openFileSource(largeFile()), largeFile())) {
+            std::abort();
+        }
+        const std::size_t before = heapInUse();
+        state.ResumeTiming();
+        for (Size index = 0; index < count; ++index) {
+            const auto value = static_cast<Byte>(index);
+            buffer->addPatch(places[index], 1, &value);
+        }
+        state.PauseTiming();
+        bytesPerPatch = static_cast<double>(heapInUse() - before) / static_cast<double>(count);
+        buffer.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_patch"] = bytesPerPatch;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(scatteredOneBytePatches)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond);
 
 void processRead(benchmark::State& state) {
     tav::EditBuffer buffer;

@@ -2,10 +2,14 @@
 // to 1 GiB (an XOR of a large selection) added to a buffer with and without
 // a journal, side by side. The journal checksums and writes the record on a
 // thread of its own, so the two should cost about the same; the write
-// itself shows as "written", the time until the journal has it all.
+// itself shows as "written", the time until the journal has it all. Then
+// the restore of a journal of N scattered one-byte patches at an open, the
+// records read and the patches laid, which should take well under a second
+// for a million.
 
 #include "core/edit_buffer.h"
 #include "patches/buffer_journals.h"
+#include "patches/journal_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +83,63 @@ BENCHMARK(journaledPatch)
     ->ArgNames({"MiB", "journal"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// A journal of count one-byte patches at random places of a sparse 1 GiB
+// file, written at the first call and kept for the program's life (one
+// count is asked for).
+const tav::JournalFile& journalOf(Size count) {
+    static const tav::JournalFile journal = [count] {
+        const std::string folder = place().folder + "/restore";
+        const std::string file = place().folder + "/large.bin";
+        std::ofstream(file).close();
+        if (::truncate(file.c_str(), off_t{1} << 30) != 0) {
+            std::abort();
+        }
+        tav::EditBuffer buffer;
+        tav::EditBuffer other;
+        if (!buffer.open(tav::openFileSource(file), file)) {
+            std::abort();
+        }
+        {
+            tav::BufferJournals journals(folder, buffer, other);
+            std::mt19937_64 random(8);
+            for (Size index = 0; index < count; ++index) {
+                const auto value = static_cast<Byte>(index);
+                buffer.addPatch(random() % (Size{1} << 30), 1, &value);
+            }
+        }
+        const std::vector<tav::JournalFile> journals = tav::listJournals(folder);
+        if (journals.size() != 1) {
+            std::abort();
+        }
+        return journals.front();
+    }();
+    return journal;
+}
+
+void journalRestore(benchmark::State& state) {
+    const auto count = static_cast<Size>(state.range(0));
+    const tav::JournalFile& journal = journalOf(count);
+    const std::string file = place().folder + "/large.bin";
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto buffer = std::make_unique<tav::EditBuffer>();
+        if (!buffer->open(tav::openFileSource(file), file)) {
+            std::abort();
+        }
+        std::string error;
+        state.ResumeTiming();
+        if (!tav::replayJournal(journal, *buffer, error) || buffer->patches().count() != count) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.PauseTiming();
+        buffer.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(journalRestore)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "core/patch_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -42,32 +41,6 @@ typename Map::iterator insertFrom(Map& spare, Map& into, typename Map::const_ite
 }
 
 } // namespace
-
-void Patch::copyBytes(Size skip, Size count, Byte* destination) const {
-    if (!repeats()) {
-        std::memcpy(destination, bytes.data() + skip, count);
-        return;
-    }
-    // The pattern once from the right phase, then the bytes already written
-    // copied forward in doubling steps.
-    const Size period = bytes.size();
-    const Size phase = skip % period;
-    const Size first = std::min(count, period - phase);
-    std::memcpy(destination, bytes.data() + phase, first);
-    if (first == count) {
-        return;
-    }
-    Size done = first;
-    const Size head = std::min(count - done, phase);
-    std::memcpy(destination + done, bytes.data(), head);
-    done += head;
-    // Now destination holds a whole number of periods from its start.
-    while (done < count) {
-        const Size step = std::min(done, count - done);
-        std::memcpy(destination + done, destination, step);
-        done += step;
-    }
-}
 
 int PatchList::partsOf(Address address, Size length, Part parts[2]) {
     const Size room = TOP_ADDRESS - address; // addresses after address before the top
@@ -133,15 +106,14 @@ void PatchList::showPart(const Part& part, std::size_t index, VisibleMap& spare,
         hidden_.push_back(visible_.extract(current));
         after = it;
         if (first < part.first) {
-            insertFrom(spare, visible_, after, first, Piece{part.first - 1, piece.index, piece.skip});
+            insertFrom(spare, visible_, after, first, Piece{part.first - 1, piece.index});
         }
         if (piece.last > part.last) {
-            after = insertFrom(spare, visible_, after, part.last + 1,
-                               Piece{piece.last, piece.index, piece.skip + (part.last + 1 - first)});
+            after = insertFrom(spare, visible_, after, part.last + 1, Piece{piece.last, piece.index});
             break;
         }
     }
-    insertFrom(spare, visible_, after, part.first, Piece{part.last, index, part.skip});
+    insertFrom(spare, visible_, after, part.first, Piece{part.last, index});
 }
 
 // Undoes showPart: the part and the remnants beside it leave, the hidden
@@ -207,6 +179,9 @@ void PatchList::checkAndTrim(Patch& patch) {
 
 void PatchList::append(Patch&& patch) {
     checkAndTrim(patch);
+    if (patches_.size() > LonePatches::MOST_INDEX) {
+        throw std::length_error("too many patches");
+    }
     patches_.push_back(std::move(patch));
     try {
         lay(patches_.size() - 1);
@@ -239,29 +214,36 @@ void PatchList::appendAll(std::vector<Patch>&& batch) {
         return;
     }
     PatchList built;
-    built.patches_ = std::move(batch);
     try {
+        for (Patch& patch : batch) {
+            built.patches_.push_back(std::move(patch));
+        }
         built.layAll();
     } catch (...) {
-        batch = std::move(built.patches_);
+        for (std::size_t index = 0; index < built.patches_.size(); ++index) {
+            batch[index] = std::move(built.patches_[index]);
+        }
         throw;
     }
     swap(built);
     batch.clear();
 }
 
-// Lays patches_, all of them new, into empty maps. A patch that shares no
-// byte with any other hides nothing and is hidden by nothing, so where it
-// goes among the others does not matter: these go in address order, each
-// at the maps' end, with no search. The rest are laid one by one in the
-// order they were made, as append lays them.
+// Lays patches_, all of them new, into an empty list. A patch that shares no
+// byte with any other is lone, and where it goes among the others does not
+// matter: these go in address order, each at the end of the lone patches,
+// with no search. The rest are laid one by one in the order they were made,
+// as append lays them; none of them meets a lone one.
 void PatchList::layAll() {
     const std::size_t count = patches_.size();
+    if (count > LonePatches::MOST_INDEX + 1) {
+        throw std::length_error("too many patches");
+    }
     std::vector<std::size_t> byAddress;
     byAddress.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
         const Patch& patch = patches_[index];
-        if (coversBytes(patch) && patch.length - 1 <= TOP_ADDRESS - patch.address) {
+        if (coversBytes(patch)) {
             byAddress.push_back(index);
         }
     }
@@ -272,72 +254,124 @@ void PatchList::layAll() {
     Address highestLast = 0; // the highest last byte of the patches before
     for (std::size_t at = 0; at < byAddress.size(); ++at) {
         const Patch& patch = patches_[byAddress[at]];
-        const Address last = patch.address + (patch.length - 1);
+        const Address last = lastOf(byAddress[at]);
         const bool touchesBefore = at > 0 && patch.address <= highestLast;
         const bool touchesAfter = at + 1 < byAddress.size() && patches_[byAddress[at + 1]].address <= last;
         alone[byAddress[at]] = !touchesBefore && !touchesAfter;
         highestLast = std::max(highestLast, last);
     }
-    marks_.reserve(count);
-    marks_.resize(count);
+    // A patch outside the oldest map (its end wraps) still shows over the
+    // bytes it reaches: those it meets are not alone.
+    for (std::size_t index = 0; index < count; ++index) {
+        const Patch& patch = patches_[index];
+        if (patch.length == 0 || coversBytes(patch)) {
+            continue;
+        }
+        Part parts[2];
+        const int partCount = partsOf(patch.address, patch.length, parts);
+        for (const std::size_t other : byAddress) {
+            for (int part = 0; part < partCount; ++part) {
+                if (patches_[other].address <= parts[part].last && lastOf(other) >= parts[part].first) {
+                    alone[other] = false;
+                }
+            }
+        }
+    }
     for (const std::size_t index : byAddress) {
         if (alone[index]) {
-            const Patch& patch = patches_[index];
-            const Address last = patch.address + (patch.length - 1);
-            visible_.emplace_hint(visible_.end(), patch.address, Piece{last, index, 0});
-            marks_[index].firstSegment =
-                oldest_.emplace_hint(oldest_.end(), patch.address, Segment{last, index});
+            lone_.append(patches_[index].address, lastOf(index), index);
         }
     }
     for (std::size_t index = 0; index < count; ++index) {
-        if (alone[index]) {
-            marks_[index].hiddenFrom = hidden_.size();
-            marks_[index].hiddenByFirstPart = 0;
-        } else {
-            lay(index, marks_[index]);
+        if (!alone[index]) {
+            lay(index);
         }
+    }
+}
+
+LonePatches::Place PatchList::firstLoneReaching(Address address) const {
+    auto place = lone_.upperBound(address);
+    if (!lone_.atBegin(place)) {
+        const auto before = lone_.previous(place);
+        if (loneLast(before) >= address) {
+            return before;
+        }
+    }
+    return place;
+}
+
+void PatchList::lonesIn(const Part& part, std::vector<std::size_t>& indices) const {
+    for (auto place = firstLoneReaching(part.first); !lone_.atEnd(place) && lone_.first(place) <= part.last;
+         place = lone_.next(place)) {
+        indices.push_back(lone_.index(place));
+    }
+}
+
+void PatchList::promote(const std::vector<std::size_t>& indices, VisibleMap& spareVisible,
+                        OldestMap& spareOldest) {
+    for (const std::size_t index : indices) {
+        const Address first = patches_[index].address;
+        const Address last = lastOf(index);
+        static_cast<void>(lone_.erase(first, index));
+        insertFrom(spareVisible, visible_, visible_.lower_bound(first), first, Piece{last, index});
+        insertFrom(spareOldest, oldest_, oldest_.lower_bound(first), first, Segment{last, index});
     }
 }
 
 void PatchList::lay(std::size_t index) {
-    Mark mark;
-    reserveFor(marks_, 1);
-    lay(index, mark);
-    marks_.push_back(mark);
-}
-
-void PatchList::lay(std::size_t index, Mark& mark) {
     const Patch& patch = patches_[index];
     Part parts[2];
     const int partCount = patch.length == 0 ? 0 : partsOf(patch.address, patch.length, parts);
     const bool inOldest = coversBytes(patch);
 
-    // Everything that can run out of memory comes first. Laying the first
-    // part can leave one more piece in the way of the second.
-    const auto firstVisible = partCount == 0 ? visible_.end() : firstVisibleReaching(parts[0].first);
-    std::size_t hiding = partCount == 0 ? 0 : countVisibleIn(parts[0], firstVisible);
-    if (partCount == 2) {
-        hiding += countVisibleIn(parts[1], firstVisibleReaching(parts[1].first)) + 1;
+    if (inOldest) {
+        // Alone, as nearly every scattered patch is, it is one entry: one
+        // search finds whether a lone patch meets it and where it goes.
+        const auto point = lone_.insertionPoint(patch.address);
+        const auto next = lone_.entryAt(point);
+        const bool meetsBefore = !lone_.atBegin(point) && loneLast(lone_.previous(point)) >= patch.address;
+        const bool meetsAfter = !lone_.atEnd(next) && lone_.first(next) <= parts[0].last;
+        if (!meetsBefore && !meetsAfter &&
+            (visible_.empty() || countVisibleIn(parts[0], firstVisibleReaching(parts[0].first)) == 0)) {
+            lone_.insertAt(point, patch.address, parts[0].last, index);
+            return;
+        }
     }
-    const auto firstSegment = inOldest ? firstSegmentReaching(parts[0].first) : oldest_.end();
-    VisibleMap spareVisible = spareNodes<VisibleMap>(3 * static_cast<std::size_t>(partCount));
-    OldestMap spareOldest = spareNodes<OldestMap>(inOldest ? countGapsIn(parts[0], firstSegment) : 0);
+    // Everything that can run out of memory comes first.
+    std::vector<std::size_t> lones;
+    for (int part = 0; part < partCount; ++part) {
+        lonesIn(parts[part], lones);
+    }
+    // Laying the first part can leave one more piece in the way of the
+    // second; each lone patch met becomes one more piece and segment.
+    std::size_t hiding = lones.size();
+    for (int part = 0; part < partCount; ++part) {
+        hiding += countVisibleIn(parts[part], firstVisibleReaching(parts[part].first));
+    }
+    hiding += partCount == 2 ? 1 : 0;
+    VisibleMap spareVisible = spareNodes<VisibleMap>(3 * static_cast<std::size_t>(partCount) + lones.size());
+    OldestMap spareOldest = spareNodes<OldestMap>(
+        lones.size() +
+        (inOldest ? countGapsIn(parts[0], firstSegmentReaching(parts[0].first)) + lones.size() : 0));
     reserveFor(hidden_, hiding);
     reserveFor(oddPatches_, inOldest ? 0 : 1);
+    reserveFor(marks_, 1);
 
-    mark = Mark{hidden_.size(), 0};
+    promote(lones, spareVisible, spareOldest);
+    Mark mark{index, hidden_.size(), 0, oldest_.end()};
     if (partCount >= 1) {
-        showPart(parts[0], index, spareVisible, firstVisible);
+        showPart(parts[0], index, spareVisible, firstVisibleReaching(parts[0].first));
         mark.hiddenByFirstPart = hidden_.size() - mark.hiddenFrom;
     }
     if (partCount == 2) {
         showPart(parts[1], index, spareVisible, firstVisibleReaching(parts[1].first));
     }
     if (inOldest) {
-        mark.firstSegment = fillGaps(parts[0], index, spareOldest, firstSegment);
+        mark.firstSegment = fillGaps(parts[0], index, spareOldest, firstSegmentReaching(parts[0].first));
     } else {
         oddPatches_.push_back(index);
     }
+    marks_.push_back(mark);
 }
 
 void PatchList::overwriteNewest(const Byte* bytes) {
@@ -352,7 +386,11 @@ void PatchList::removeNewest() {
 }
 
 std::vector<Patch> PatchList::takeAll() {
-    std::vector<Patch> all = std::move(patches_);
+    std::vector<Patch> all;
+    all.reserve(patches_.size());
+    for (std::size_t index = 0; index < patches_.size(); ++index) {
+        all.push_back(std::move(patches_[index]));
+    }
     clear();
     return all;
 }
@@ -360,22 +398,29 @@ std::vector<Patch> PatchList::takeAll() {
 Patch PatchList::takeNewest() {
     const std::size_t index = patches_.size() - 1;
     const Patch& patch = patches_.back();
-    const Mark mark = marks_.back();
     Part parts[2];
     const int partCount = patch.length == 0 ? 0 : partsOf(patch.address, patch.length, parts);
-    if (coversBytes(patch)) {
-        unfillGaps(parts[0], index, mark.firstSegment);
-    } else {
-        oddPatches_.pop_back();
+    if (!marks_.empty() && marks_.back().index == index) {
+        const Mark mark = marks_.back();
+        if (coversBytes(patch)) {
+            unfillGaps(parts[0], index, mark.firstSegment);
+        } else {
+            oddPatches_.pop_back();
+        }
+        const std::size_t firstPartEnd = mark.hiddenFrom + mark.hiddenByFirstPart;
+        if (partCount == 2) {
+            unshowPart(parts[1], firstPartEnd, hidden_.size());
+        }
+        if (partCount >= 1) {
+            unshowPart(parts[0], mark.hiddenFrom, firstPartEnd);
+        }
+        marks_.pop_back();
+    } else if (!lone_.erase(patch.address, index)) {
+        // It moved into the maps after it was laid, hiding nothing; what is
+        // newer is gone, so only its own pieces and segments lie in its range.
+        unfillGaps(parts[0], index, firstSegmentReaching(parts[0].first));
+        unshowPart(parts[0], hidden_.size(), hidden_.size());
     }
-    const std::size_t firstPartEnd = mark.hiddenFrom + mark.hiddenByFirstPart;
-    if (partCount == 2) {
-        unshowPart(parts[1], firstPartEnd, hidden_.size());
-    }
-    if (partCount >= 1) {
-        unshowPart(parts[0], mark.hiddenFrom, firstPartEnd);
-    }
-    marks_.pop_back();
     Patch taken = std::move(patches_.back());
     patches_.pop_back();
     return taken;
@@ -384,6 +429,7 @@ Patch PatchList::takeNewest() {
 void PatchList::swap(PatchList& other) noexcept {
     patches_.swap(other.patches_);
     marks_.swap(other.marks_);
+    lone_.swap(other.lone_);
     visible_.swap(other.visible_);
     hidden_.swap(other.hidden_);
     oldest_.swap(other.oldest_);
@@ -393,6 +439,7 @@ void PatchList::swap(PatchList& other) noexcept {
 void PatchList::clear() {
     patches_.clear();
     marks_.clear();
+    lone_.clear();
     visible_.clear();
     hidden_.clear();
     oldest_.clear();
@@ -403,15 +450,27 @@ bool PatchList::classify(Address address, Size& run) const {
     // The oldest patch that covers the address answers; the bytes after it
     // share the answer while that patch stays the oldest to cover them, that
     // is up to its end or to the start of an older patch, whichever comes
-    // first. With no answer, the run ends where the next patch starts.
+    // first. With no answer, the run ends where the next patch starts. A
+    // lone patch is the oldest at each of its bytes.
     std::size_t covering = NO_PATCH;
     const auto after = oldest_.upper_bound(address);
     if (after != oldest_.begin() && std::prev(after)->second.last >= address) {
         const Segment& segment = std::prev(after)->second;
         covering = segment.index;
         run = std::min(run, segment.last - address + 1);
-    } else if (after != oldest_.end()) {
-        run = std::min(run, after->first - address);
+    } else {
+        if (after != oldest_.end()) {
+            run = std::min(run, after->first - address);
+        }
+        const auto lone = firstLoneReaching(address);
+        if (!lone_.atEnd(lone)) {
+            if (lone_.first(lone) <= address) {
+                covering = lone_.index(lone);
+                run = std::min(run, loneLast(lone) - address + 1);
+            } else {
+                run = std::min(run, lone_.first(lone) - address);
+            }
+        }
     }
     // The patches outside the map never cover a byte; one met before the
     // answer that starts after the address and does not end at or before it

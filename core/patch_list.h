@@ -13,57 +13,25 @@
 // are kept on a stack and put back when it is taken back, so adding and
 // taking back cost the stretches they touch, and taking back every patch
 // costs no more than adding them did.
+//
+// A patch that shares no byte with any other (most of a long script of
+// scattered writes) stays out of both maps: it is one entry of the lone
+// patches (lone_patches.h), where it shows and is the oldest at every byte
+// it has. Once a newer patch reaches one of its bytes it moves into the maps
+// (before the newer one is laid, as if it had been laid there in its turn:
+// it hides nothing) and stays there, so taking a patch back never needs
+// memory: it only erases entries and puts back nodes it kept.
 
+#include "core/lone_patches.h"
+#include "core/patch.h"
+#include "core/patch_chunks.h"
 #include "source/types.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <vector>
 
 namespace tav {
-
-struct Patch {
-    Address address = 0;
-    Size length = 0;
-    Size sizeBefore = 0; // the buffer's size when the patch was added; undo restores it
-    // Undo takes this patch back together with the one before it: the
-    // patches of one import make one undo step.
-    bool joinsPrevious = false;
-    // All length bytes of the patch or, when there are fewer, a pattern that
-    // repeats from the patch's first byte to its last (a fill keeps just the
-    // pattern, however long the filled range).
-    std::vector<Byte> bytes;
-
-    [[nodiscard]] bool repeats() const { return bytes.size() < length; }
-    // Copies count bytes of the patch, from its byte skip on, to destination.
-    void copyBytes(Size skip, Size count, Byte* destination) const;
-    // Hands the patch's bytes to write(offset, bytes, count) in order: all at
-    // once when it holds them, else in pieces of about pieceLength bytes
-    // laid out one after another in a buffer of that size, so a fill of any
-    // length is written out in little memory. Stops at the first write that
-    // returns false and returns false. May throw std::bad_alloc.
-    template <typename Write> bool writeOut(Size pieceLength, Write write) const;
-};
-
-template <typename Write> bool Patch::writeOut(Size pieceLength, Write write) const {
-    if (!repeats()) {
-        return write(Size{0}, bytes.data(), length);
-    }
-    // A whole number of periods, so every piece starts at the pattern's start.
-    const Size period = bytes.size();
-    const Size piece = std::min(length, std::max(pieceLength / period, Size{1}) * period);
-    std::vector<Byte> buffer(static_cast<std::size_t>(piece));
-    copyBytes(0, piece, buffer.data());
-    for (Size offset = 0; offset < length;) {
-        const Size count = std::min(piece, length - offset);
-        if (!write(offset, buffer.data(), count)) {
-            return false;
-        }
-        offset += count;
-    }
-    return true;
-}
 
 class PatchList {
 public:
@@ -80,8 +48,9 @@ public:
     [[nodiscard]] const Patch& operator[](std::size_t index) const { return patches_[index]; }
 
     // Appends the patch as the newest. A patch of some length must carry at
-    // least one byte (std::invalid_argument otherwise). On a lack of memory
-    // throws and leaves the list as it was.
+    // least one byte (std::invalid_argument otherwise). On a lack of memory,
+    // or past LonePatches::MOST_INDEX patches (std::length_error), throws and
+    // leaves the list as it was.
     // Takes patch over only when it succeeds: after a throw it is as it was.
     void append(Patch&& patch);
     // Appends the patches of batch, oldest first, as that many appends would,
@@ -94,7 +63,8 @@ public:
     // Overwrites the newest patch's bytes with as many from bytes (it must
     // hold all of them, not a repeating pattern); where it shows stays.
     void overwriteNewest(const Byte* bytes);
-    // Removes the newest patch and hands it back (the list must not be empty).
+    // Removes the newest patch and hands it back (the list must not be
+    // empty). Never runs out of memory.
     [[nodiscard]] Patch takeNewest();
     // Removes every patch and hands them back, oldest first.
     [[nodiscard]] std::vector<Patch> takeAll();
@@ -120,11 +90,10 @@ public:
 
 private:
     // Where one patch shows, from the key address to last (inclusive): its
-    // bytes from skip on.
+    // bytes from the key's distance from its address on.
     struct Piece {
         Address last = 0;
         std::size_t index = 0;
-        Size skip = 0;
     };
     // The bytes from the key address to last (inclusive) whose oldest patch
     // is index.
@@ -146,7 +115,10 @@ private:
     // and, for a patch in the oldest map, the segment that holds its first
     // byte: older segments stay until their patch goes, and newer patches
     // only fill gaps, so the segment is there when this patch is taken back.
+    // Only a patch laid into the maps in its turn has one: a lone patch
+    // hides nothing, and neither does one that moved into the maps later.
     struct Mark {
+        std::size_t index = 0; // the patch's
         std::size_t hiddenFrom = 0;
         std::size_t hiddenByFirstPart = 0;
         OldestMap::const_iterator firstSegment{};
@@ -154,11 +126,23 @@ private:
 
     // Refuses a patch with a length but no bytes; drops bytes past its length.
     static void checkAndTrim(Patch& patch);
-    // Lays patches_[index], the newest, into the maps and appends its mark;
-    // on a throw the maps and marks are as they were.
+    // Lays patches_[index], the newest of those laid, among the lone patches
+    // or into the maps (appending its mark); on a throw everything is as it
+    // was.
     void lay(std::size_t index);
-    // The same into mark, for a patch laid in the order they were made.
-    void lay(std::size_t index, Mark& mark);
+    // Moves the lone patches of indices into the maps, with nodes from the
+    // spares (enough of them taken before).
+    void promote(const std::vector<std::size_t>& indices, VisibleMap& spareVisible, OldestMap& spareOldest);
+    // The lone patches that share a byte with part.
+    void lonesIn(const Part& part, std::vector<std::size_t>& indices) const;
+    // The first lone patch that reaches address or lies after it.
+    [[nodiscard]] LonePatches::Place firstLoneReaching(Address address) const;
+    [[nodiscard]] Address lastOf(std::size_t index) const {
+        return patches_[index].address + (patches_[index].length - 1);
+    }
+    [[nodiscard]] Address loneLast(LonePatches::Place place) const {
+        return lone_.knowsLast(place) ? lone_.last(place) : lastOf(lone_.index(place));
+    }
     // Lays every patch of patches_ into the empty maps (see appendAll).
     void layAll();
 
@@ -183,8 +167,9 @@ private:
     [[nodiscard]] VisibleMap::const_iterator firstVisibleReaching(Address address) const;
     [[nodiscard]] OldestMap::const_iterator firstSegmentReaching(Address address) const;
 
-    std::vector<Patch> patches_;
-    std::vector<Mark> marks_;
+    PatchChunks patches_;
+    std::vector<Mark> marks_; // by index, rising
+    LonePatches lone_;
     VisibleMap visible_;
     std::vector<VisibleMap::node_type> hidden_;
     OldestMap oldest_;
@@ -194,19 +179,43 @@ private:
 };
 
 template <typename Visit> void PatchList::forEachVisible(Address address, Size length, Visit visit) const {
-    if (length == 0 || visible_.empty()) {
+    if (length == 0 || (visible_.empty() && lone_.empty())) {
         return;
     }
     Part parts[2];
     const int partCount = partsOf(address, length, parts);
     for (int part = 0; part < partCount; ++part) {
         const Part& range = parts[part];
-        for (auto it = firstVisibleReaching(range.first); it != visible_.end() && it->first <= range.last;
-             ++it) {
-            const Address first = it->first < range.first ? range.first : it->first;
-            const Address last = it->second.last > range.last ? range.last : it->second.last;
-            if (!visit(first - address, patches_[it->second.index], it->second.skip + (first - it->first),
-                       last - first + 1)) {
+        // The pieces of the maps and the lone patches never share a byte:
+        // the two walks meet in one rising order.
+        auto it = firstVisibleReaching(range.first);
+        auto lone = firstLoneReaching(range.first);
+        for (;;) {
+            const bool piece = it != visible_.end() && it->first <= range.last;
+            const bool alone = !lone_.atEnd(lone) && lone_.first(lone) <= range.last;
+            if (!piece && !alone) {
+                break;
+            }
+            Address start = 0;
+            Address end = 0;
+            std::size_t index = 0;
+            if (piece && (!alone || it->first < lone_.first(lone))) {
+                start = it->first;
+                end = it->second.last;
+                index = it->second.index;
+                ++it;
+            } else {
+                index = lone_.index(lone);
+                start = lone_.first(lone);
+                end = loneLast(lone);
+                lone = lone_.next(lone);
+            }
+            const Patch& patch = patches_[index];
+            const Address first = start < range.first ? range.first : start;
+            const Address last = end > range.last ? range.last : end;
+            // A piece shows its patch from the byte at its own distance
+            // from the patch's start, round the circle.
+            if (!visit(first - address, patch, first - patch.address, last - first + 1)) {
                 return;
             }
         }
