@@ -693,10 +693,17 @@ std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, 
             error = "There is not enough memory to lay out the saved file";
             return nullptr;
         }
+    } else if (layout_.empty()) {
+        try {
+            layFlatSave(runs, cutPatches, progress);
+        } catch (const std::bad_alloc&) {
+            error = "There is not enough memory to lay out the saved file";
+            return nullptr;
+        }
     } else {
         runs.reserve(patches_.count());
     }
-    for (std::size_t index = 0; !moved_ && index < patches_.count(); ++index) {
+    for (std::size_t index = 0; !moved_ && !layout_.empty() && index < patches_.count(); ++index) {
         const Patch& patch = patches_[index];
         if (patch.length == 0) {
             continue;
@@ -739,6 +746,61 @@ std::unique_ptr<FileSource> EditBuffer::writeSavedFile(const std::string& path, 
     return std::move(result.saved);
 }
 
+namespace {
+
+// A run of count bytes of patch from its byte skip on, at offset of the
+// saved file; a pattern shown from inside its period is written turned.
+ByteRun runOfPatch(const Patch& patch, Size skip, Size count, Address offset,
+                   std::deque<std::vector<Byte>>& turned) {
+    const Size period = patch.bytes.size();
+    if (!patch.repeats()) {
+        return {offset, count, patch.bytes.data() + skip, count};
+    }
+    if (skip % period == 0) {
+        return {offset, count, patch.bytes.data(), period};
+    }
+    std::vector<Byte>& pattern = turned.emplace_back(static_cast<std::size_t>(period));
+    patch.copyBytes(skip, period, pattern.data());
+    return {offset, count, pattern.data(), period};
+}
+
+} // namespace
+
+void EditBuffer::layFlatSave(std::vector<ByteRun>& runs, std::deque<std::vector<Byte>>& turned,
+                             WorkProgress* progress) const {
+    // What shows of the patches, in rising order at rising file offsets:
+    // the runs share no byte, so the save may lay those close together in
+    // one write (a script's million scattered bytes), and a byte that a
+    // newer patch covers is not written twice. Those bytes count as done.
+    Size patched = 0;
+    for (const Patch& patch : patches_) {
+        patched += patch.length;
+    }
+    Size shown = 0;
+    const auto layShown = [&](Size position, const Patch& patch, Size skip, Size count) {
+        shown += count;
+        for (Size done = 0; done < count;) {
+            const Address at = position + done;
+            const ElfLayout::Piece piece = filePieceAt(at, count - done);
+            if (piece.length == 0) {
+                break;
+            }
+            if (piece.inFile) {
+                runs.push_back(runOfPatch(patch, skip + done, piece.length, piece.fileOffset, turned));
+            }
+            done += piece.length;
+        }
+        return true;
+    };
+    // The whole circle: all but the top address, then the top address.
+    constexpr Address TOP = ~Address{0};
+    patches_.forEachVisible(0, TOP, layShown);
+    patches_.forEachVisible(TOP, 1, [&](Size, const Patch& patch, Size skip, Size count) {
+        return layShown(TOP, patch, skip, count);
+    });
+    static_cast<void>(advanceProgress(progress, patched - std::min(patched, shown)));
+}
+
 void EditBuffer::layMovedSave(SaveRequest& request, std::vector<ByteRun>& runs,
                               std::deque<std::vector<Byte>>& turned) const {
     // The source's stretches are copied to where the layout puts them, and
@@ -753,16 +815,7 @@ void EditBuffer::layMovedSave(SaveRequest& request, std::vector<ByteRun>& runs,
             request.stretches.push_back({offset, position, std::min(count, sourceLength - offset)});
         }
         patches_.forEachVisible(start, count, [&](Size at, const Patch& patch, Size skip, Size shown) {
-            const Size period = patch.bytes.size();
-            if (!patch.repeats()) {
-                runs.push_back({position + at, shown, patch.bytes.data() + skip, shown});
-            } else if (skip % period == 0) {
-                runs.push_back({position + at, shown, patch.bytes.data(), period});
-            } else {
-                std::vector<Byte>& pattern = turned.emplace_back(static_cast<std::size_t>(period));
-                patch.copyBytes(skip, period, pattern.data());
-                runs.push_back({position + at, shown, pattern.data(), period});
-            }
+            runs.push_back(runOfPatch(patch, skip, shown, position + at, turned));
             return true;
         });
         return true;

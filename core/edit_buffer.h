@@ -467,6 +467,9 @@ private:
     // Moves the marks as edits did (oldest first), or back (newest first).
     void replayMoves(const std::vector<MovedEdit>& edits, bool undoing);
     void moveMarks(const LayoutMove& move);
+    // The runs of a save of a file laid flat: what shows of the patches.
+    void layFlatSave(std::vector<ByteRun>& runs, std::deque<std::vector<Byte>>& turned,
+                     WorkProgress* progress) const;
     // The request's stretches and the runs of a save of the moved layout.
     void layMovedSave(SaveRequest& request, std::vector<ByteRun>& runs,
                       std::deque<std::vector<Byte>>& turned) const;

@@ -380,10 +380,97 @@ bool writePlain(int output, const ByteRun& run, Failure failure) {
     return true;
 }
 
+// Short runs that follow one another in rising order, close together (a
+// script's scattered one-byte writes), are laid over the target's bytes in
+// memory a window at a time: one read and one write for the window instead
+// of a write each, which the file system would make a read of the block
+// and a write of it for every byte. Each run is one this long at most.
+constexpr Size GATHERED_RUN = 4096;
+constexpr Size GATHER_WINDOW = Size{1} << 20;
+
+// How many runs from first on share one window: each short, each after the
+// one before and none reaching past first's address + GATHER_WINDOW.
+std::size_t gatherable(const std::vector<ByteRun>& runs, std::size_t first) {
+    const Address start = runs[first].address;
+    Address end = start; // past the bytes taken so far
+    std::size_t next = first;
+    for (; next < runs.size(); ++next) {
+        const ByteRun& run = runs[next];
+        if (run.length > GATHERED_RUN || run.address < end || run.address > LARGEST_OFFSET ||
+            run.address - start > GATHER_WINDOW - run.length) {
+            break;
+        }
+        end = run.address + run.length;
+    }
+    return next - first;
+}
+
+enum class Gathered { Written, Failed, Unreadable };
+
+// Reads the window under count runs from first, lays them over it and
+// writes it back. Unreadable, with nothing written, when the target cannot
+// be read (a disk opened for writing only) or the window has no memory.
+Gathered writeGathered(int output, const std::vector<ByteRun>& runs, std::size_t first, std::size_t count,
+                       std::vector<Byte>& window, Failure failure) {
+    const Address start = runs[first].address;
+    const ByteRun& last = runs[first + count - 1];
+    const Size length = last.address + last.length - start;
+    try {
+        window.resize(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return Gathered::Unreadable;
+    }
+    Size got = 0;
+    while (got < length) {
+        const ssize_t done =
+            ::pread(output, window.data() + got, length - got, static_cast<off_t>(start + got));
+        if (done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (done < 0) {
+            return Gathered::Unreadable;
+        }
+        if (done == 0) {
+            break; // past the end, where the write grows the file: zeros, as a hole reads
+        }
+        got += static_cast<Size>(done);
+    }
+    std::fill(window.begin() + static_cast<std::ptrdiff_t>(got), window.end(), Byte{0});
+    Size laid = 0;
+    for (std::size_t index = first; index < first + count; ++index) {
+        const ByteRun& run = runs[index];
+        const Size period =
+            run.patternLength != 0 && run.patternLength < run.length ? run.patternLength : run.length;
+        for (Size offset = 0; offset < run.length; offset += period) {
+            std::memcpy(window.data() + (run.address - start) + offset, run.bytes,
+                        std::min(period, run.length - offset));
+        }
+        laid += run.length;
+    }
+    return writeAllAt(output, window.data(), length, start, failure) && failure.advance(laid)
+               ? Gathered::Written
+               : Gathered::Failed;
+}
+
 bool writeRuns(int output, const std::vector<ByteRun>& runs, Failure failure) {
     int errorNumber = 0;
     failure.number = &errorNumber;
-    for (const ByteRun& run : runs) {
+    std::vector<Byte> window;
+    bool gathering = true;
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const ByteRun& run = runs[index];
+        const std::size_t together = gathering ? gatherable(runs, index) : 1;
+        if (together > 1) {
+            const Gathered gathered = writeGathered(output, runs, index, together, window, failure);
+            if (gathered == Gathered::Written) {
+                index += together - 1;
+                continue;
+            }
+            if (gathered == Gathered::Failed) {
+                return false;
+            }
+            gathering = false;
+        }
         const bool written = run.patternLength != 0 && run.patternLength < run.length
                                  ? writeRepeated(output, run, failure)
                                  : writePlain(output, run, failure);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace tav {
 namespace {
@@ -101,6 +102,50 @@ TEST_F(Save, FillIsWrittenOutFromItsPattern) {
         expected.push_back(pattern[index % 3]); // the byte index bytes into the fill
     }
     EXPECT_EQ(folder.readFile("filled.bin"), expected);
+}
+
+// Thousands of scattered one-byte patches are written a window at a time;
+// a fill over some of them, newer bytes over the fill, and a fill shown from
+// inside its pattern (its start covered) must come out as they show, and a
+// placed file takes each at its offset, the part below the placement
+// dropped.
+TEST(SaveManyPatches, ScatteredAndStackedPatchesAreSavedAsTheyShow) {
+    for (const Address placement : {Address{0}, Address{0x10000}}) {
+        SCOPED_TRACE(placement == 0 ? "laid flat" : "placed at 0x10000");
+        TemporaryFolder folder;
+        const std::vector<Byte> source = countingBytes(3 << 20, 0x40);
+        const std::string path = folder.writeFile("source.bin", source);
+        EditBuffer buffer;
+        ASSERT_TRUE(buffer.open(openFileSource(path), path, placement)) << buffer.lastError();
+        std::vector<Byte> expected = source;
+        std::mt19937_64 random(23);
+        const auto write = [&](Address offset, Byte value) {
+            ASSERT_TRUE(buffer.addPatch(placement + offset, 1, &value));
+            expected[offset] = value;
+        };
+        for (int count = 0; count < 5000; ++count) {
+            write(random() % source.size(), static_cast<Byte>(random()));
+        }
+        const Byte pattern[3] = {0xF1, 0xF2, 0xF3};
+        ASSERT_TRUE(buffer.addFill(placement + 1000, 9000, pattern, 3));
+        for (Size index = 0; index < 9000; ++index) {
+            expected[1000 + index] = pattern[index % 3];
+        }
+        for (Address offset = 1000; offset < 1010; ++offset) {
+            write(offset, 0xEE); // the fill now shows from its eleventh byte
+        }
+        for (int count = 0; count < 500; ++count) {
+            write(1000 + random() % 9000, static_cast<Byte>(random()));
+        }
+        if (placement > 0) {
+            const Byte below[4] = {0xDD, 0xDD, 0xDD, 0xDD};
+            ASSERT_TRUE(buffer.addPatch(placement - 2, 4, below)); // two bytes below the file
+            expected[0] = 0xDD;
+            expected[1] = 0xDD;
+        }
+        ASSERT_TRUE(buffer.saveToFile(folder.pathOf("saved.bin"))) << buffer.lastError();
+        EXPECT_TRUE(folder.readFile("saved.bin") == expected);
+    }
 }
 
 TEST_F(Save, NewCopyOfAProgramStaysRunnableWithoutItsSetIdBits) {
