@@ -147,7 +147,11 @@ BENCHMARK(stackedPatches)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(bench
 void scatteredPatchesUnread(benchmark::State& state) {
     growPatchList(state, false, false);
 }
-BENCHMARK(scatteredPatchesUnread)->RangeMultiplier(10)->Range(1000, 1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(scatteredPatchesUnread)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond);
 
 // Undo All of N scattered one-byte patches, then Redo: the step that puts
 // a million patches back must not lay them again one by one.

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <new>
 
 namespace tav {
@@ -43,10 +44,55 @@ Descriptor openListed(const JournalFile& journal, Size& size, std::string& error
     return file;
 }
 
+// A journal's bytes through a window read ahead: a restore asks for each
+// record's head and then its bytes, two small reads for every patch, which
+// the window makes one read for every few thousand. A read the window
+// cannot hold, or one when its memory runs out, goes straight to the file.
+class ReadAhead {
+public:
+    explicit ReadAhead(int descriptor) : descriptor_(descriptor) {}
+
+    Size read(Size offset, Size length, Byte* destination) {
+        if (length > WINDOW / 2) {
+            return readAt(descriptor_, offset, length, destination);
+        }
+        if (offset < start_ || length > filled_ || offset - start_ > filled_ - length) {
+            fill(offset);
+        }
+        if (offset < start_ || offset - start_ >= filled_) {
+            return readAt(descriptor_, offset, length, destination);
+        }
+        const Size count = std::min(length, filled_ - (offset - start_));
+        std::memcpy(destination, window_.data() + (offset - start_), count);
+        return count < length
+                   ? count + readAt(descriptor_, offset + count, length - count, destination + count)
+                   : count;
+    }
+
+private:
+    static constexpr Size WINDOW = Size{1} << 20;
+
+    void fill(Size offset) {
+        start_ = offset;
+        filled_ = 0;
+        try {
+            window_.resize(WINDOW);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        filled_ = readAt(descriptor_, offset, WINDOW, window_.data());
+    }
+
+    int descriptor_;
+    std::vector<Byte> window_;
+    Size start_ = 0;
+    Size filled_ = 0;
+};
+
 JournalReader readerOf(const Descriptor& file, Size size) {
     return JournalReader(
-        [descriptor = file.get()](Size offset, Size length, Byte* destination) {
-            return readAt(descriptor, offset, length, destination);
+        [ahead = std::make_shared<ReadAhead>(file.get())](Size offset, Size length, Byte* destination) {
+            return ahead->read(offset, length, destination);
         },
         size);
 }

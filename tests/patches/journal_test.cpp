@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string_view>
 
 namespace tav {
@@ -141,6 +142,46 @@ TEST_F(JournalTest, AReplayGivesTheSameBytesAndTheSameUndoSteps) {
     ASSERT_TRUE(restored.undo());
     ASSERT_TRUE(restored.undo());
     EXPECT_EQ(readAll(restored), afterTwoUndos);
+}
+
+// A journal of megabytes is read through a window: records that cross its
+// edge, a patch larger than it, and a tail cut inside a later window are
+// read as a journal of a few records is.
+TEST_F(JournalTest, AJournalLargerThanTheReadWindowIsReplayedWhole) {
+    sourcePath = folder.writeFile("large.bin", countingBytes(4 << 20));
+    constexpr int SCATTERED = 60000; // 31 bytes a record: past a MiB
+    std::vector<Byte> edited;
+    {
+        EditBuffer buffer;
+        EditBuffer other;
+        open(buffer);
+        BufferJournals journals(journalFolder, buffer, other);
+        std::mt19937_64 random(23);
+        for (int count = 0; count < SCATTERED; ++count) {
+            const auto value = static_cast<Byte>(random());
+            ASSERT_TRUE(buffer.addPatch(random() % (4 << 20), 1, &value));
+            if (count == SCATTERED / 2) {
+                ASSERT_TRUE(buffer.addPatch(1000, std::vector<Byte>(700 << 10, 0x5A)));
+            }
+        }
+        edited = readAll(buffer);
+    }
+    const std::vector<JournalFile> journals = journalsLeft();
+    ASSERT_EQ(journals.size(), 1U);
+    EditBuffer restored;
+    open(restored);
+    std::string error;
+    ASSERT_TRUE(replayJournal(journals[0], restored, error)) << error;
+    EXPECT_EQ(restored.patches().count(), SCATTERED + 1U);
+    EXPECT_TRUE(readAll(restored) == edited);
+
+    // Cut inside the last record: every record before it is kept.
+    const std::string path = journals[0].path;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(folder.readFile(path).size() - 5)), 0);
+    EditBuffer cut;
+    open(cut);
+    ASSERT_TRUE(replayJournal(listJournals(journalFolder).at(0), cut, error)) << error;
+    EXPECT_EQ(cut.patches().count(), SCATTERED + 0U);
 }
 
 // A typed byte's low digit rewrites its high digit's patch: the journal
