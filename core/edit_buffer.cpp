@@ -375,14 +375,25 @@ bool EditBuffer::addPatch(Address address, Size length, const Byte* bytes, bool 
 
 bool EditBuffer::rewriteNewestByte(Address address, Byte byte) {
     // Once the layout moved, edits are kept (and journaled) as edits in
-    // shown addresses, not as the patches beneath: the caller adds one.
-    if (moved_ || patches_.empty()) {
+    // shown addresses, not as the patches beneath.
+    if (moved_) {
+        return rewriteNewestMovedByte(address, byte);
+    }
+    if (patches_.empty()) {
         return false;
     }
     const Patch& newest = patches_.newest();
     if (newest.address != address || newest.length != 1 || newest.repeats()) {
         return false;
     }
+    overwriteNewestByte(address, byte);
+    if (observer_ != nullptr) {
+        observer_->newestPatchRewritten(*this, patches_.newest());
+    }
+    return true;
+}
+
+void EditBuffer::overwriteNewestByte(Address address, Byte byte) {
     // A record that still reads the old byte on another thread is done first.
     aboutToDropPatches();
     {
@@ -390,10 +401,6 @@ bool EditBuffer::rewriteNewestByte(Address address, Byte byte) {
         patches_.overwriteNewest(&byte);
     }
     noteChange(address, 1);
-    if (observer_ != nullptr) {
-        observer_->newestPatchRewritten(*this, patches_.newest());
-    }
-    return true;
 }
 
 bool EditBuffer::addPatch(Address address, std::vector<Byte>&& bytes) {

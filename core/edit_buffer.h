@@ -139,11 +139,10 @@ public:
     // patches as they were, when the memory runs out or a patch has a
     // length but no bytes.
     bool addPatches(std::vector<Patch>&& patches);
-    // Sets the byte of the newest patch, which must be a one-byte patch at
-    // address: the low digit of a typed byte completes the patch of its high
-    // digit, so that the byte stays one patch, one undo step and one journal
-    // record. False, changing nothing, for any other newest patch, and once
-    // the layout moved (the caller adds a patch then).
+    // Sets the byte of the newest edit, which must be one byte written or
+    // inserted at address: the low digit of a typed byte completes the edit
+    // of its high digit, so that the byte stays one patch, one undo step and
+    // one journal record. False, changing nothing, for any other newest edit.
     bool rewriteNewestByte(Address address, Byte byte);
     // Takes back the newest undo step (the newest patch and those joined to
     // it) and restores the size from before it; Redo can put it back.
@@ -462,6 +461,10 @@ private:
     // Tells the observer of edit, whose patches start at firstPatch; later
     // edits of the same step follow (see BufferEdit::laterInStep).
     void tellEdit(const MovedEdit& edit, std::size_t firstPatch, std::size_t later) const;
+    // rewriteNewestByte once the layout moved: the newest edit's one patch.
+    bool rewriteNewestMovedByte(Address address, Byte byte);
+    // Sets the newest patch's one byte, shown at address, and tells no one.
+    void overwriteNewestByte(Address address, Byte byte);
     bool undoMoved();
     bool redoMoved();
     // Moves the marks as edits did (oldest first), or back (newest first).

@@ -181,6 +181,25 @@ void EditBuffer::tellEdit(const MovedEdit& edit, std::size_t firstPatch, std::si
     }
 }
 
+bool EditBuffer::rewriteNewestMovedByte(Address address, Byte byte) {
+    if (edits_.empty()) {
+        return false;
+    }
+    const MovedEdit& newest = edits_.back();
+    // One patch holds the edit's byte: a write inside the data, or an
+    // insert (a write that grew the data may hold zeros before its byte).
+    if (newest.kind == EditKind::Delete || newest.address != address || newest.length != 1 ||
+        newest.patchCount != 1 || patches_.empty() || patches_.newest().repeats()) {
+        return false;
+    }
+    overwriteNewestByte(address, byte);
+    if (observer_ != nullptr) {
+        observer_->newestEditRewritten(
+            *this, BufferEdit{newest.kind, address, 1, newest.joinsPrevious, &patches_.newest(), 0});
+    }
+    return true;
+}
+
 namespace {
 
 LayoutMove moveOf(EditKind kind, Address address, Size length) {

@@ -49,6 +49,12 @@ public:
         static_cast<void>(buffer);
         static_cast<void>(edit);
     }
+    // The newest edit's byte changed in place (the second digit of a byte
+    // typed into a buffer whose layout moved); edit is it as it is now.
+    virtual void newestEditRewritten(const EditBuffer& buffer, const BufferEdit& edit) {
+        static_cast<void>(buffer);
+        static_cast<void>(edit);
+    }
     // A commit is about to write the patches somewhere.
     virtual void aboutToCommit(const EditBuffer& buffer) = 0;
     // Patches are about to be taken out of the list and may be freed (an

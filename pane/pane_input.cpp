@@ -54,13 +54,14 @@ namespace {
 }
 
 // Typing in insert mode (see typeCharacter): byte inserted at address, or
-// the high digit's inserted byte completed. Like an overwrite that cannot get
-// its memory, an insert that cannot is not reported.
+// the high digit's inserted byte completed in place, so that the byte is one
+// insert, one undo step and one journal record. Like an overwrite that
+// cannot get its memory, an insert that cannot is not reported.
 void insertTyped(BufferPane& pane, Address address, Byte byte, bool completesHighDigit) {
-    if (completesHighDigit) {
-        pane.addPatch(address, 1, &byte, true);
-    } else {
+    if (!completesHighDigit) {
         pane.insertBytes(address, 1, &byte);
+    } else if (!pane.rewriteNewestByte(address, byte)) {
+        pane.addPatch(address, 1, &byte, true);
     }
 }
 
@@ -152,8 +153,8 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
         const bool completesHighDigit = highDigitIsNewest(pane, address);
         byte = static_cast<Byte>((byte & 0xF0) | digit);
         pane.editState = EditState::HighNibble;
-        // Where the patch cannot be rewritten (the layout moved) the low
-        // digit's patch joins the high one's: still one undo step.
+        // Should the buffer not rewrite it in place, the low digit's patch
+        // joins the high one's: still one undo step.
         if (!completesHighDigit || !pane.rewriteNewestByte(address, byte)) {
             pane.addPatch(address, 1, &byte, completesHighDigit);
         }

@@ -209,7 +209,15 @@ void Journal::editAdded(const EditBuffer& buffer, const BufferEdit& edit) {
         laterPatchesWritten_ = file_.valid() ? edit.laterInStep : 0;
         return;
     }
-    post(editRecordHead(edit), false);
+    post(editRecordHead(edit), edit.kind != EditKind::Delete);
+}
+
+void Journal::newestEditRewritten(const EditBuffer& buffer, const BufferEdit& edit) {
+    if (!file_.valid()) {
+        start(buffer);
+        return;
+    }
+    syncer_.post([this, record = editRecordHead(edit)]() mutable { replaceLastPatch(record); });
 }
 
 void Journal::patchUndone(const EditBuffer& buffer) {
@@ -314,9 +322,8 @@ void Journal::start(const EditBuffer& buffer) {
     }
     goodLength_ = start.size();
     // In shown addresses once bytes moved; before that each patch as it is.
-    buffer.forEachEdit([this, &buffer](const BufferEdit& edit) {
-        post(editRecordHead(edit), !buffer.layoutMoved() && edit.kind == EditKind::Write);
-    });
+    buffer.forEachEdit(
+        [this](const BufferEdit& edit) { post(editRecordHead(edit), edit.kind != EditKind::Delete); });
 }
 
 void Journal::post(EncodedRecord record, bool isPatch) {

@@ -87,6 +87,8 @@ public:
     // The newest patch's record, when it is the file's last, is cut off and
     // written anew: a typed byte is one record, not one per digit.
     void newestPatchRewritten(const EditBuffer& buffer, const Patch& patch) override;
+    // As newestPatchRewritten, for the edit record of a moved layout.
+    void newestEditRewritten(const EditBuffer& buffer, const BufferEdit& edit) override;
     void patchUndone(const EditBuffer& buffer) override;
     void patchesReplaced(const EditBuffer& buffer) override;
     void aboutToCommit(const EditBuffer& buffer) override;
@@ -107,11 +109,12 @@ private:
     void start(const EditBuffer& buffer);
     // Has record appended on the journals' thread. Its body is read there:
     // the patch it points into stays until aboutToDropPatches (which waits).
-    // isPatch: a patch's record, which a rewrite of that patch may replace.
+    // isPatch: a record with a patch (a patch's, or a write's or an insert's
+    // edit), which a rewrite of that patch may replace.
     void post(EncodedRecord record, bool isPatch);
     // On the journals' thread: checksums and writes record.
     void append(EncodedRecord& record, bool isPatch);
-    // On the journals' thread: replaces the last record, a patch's, by
+    // On the journals' thread: replaces the last record, one with a patch, by
     // record; where the last one is no patch's (its write failed), an undo
     // record and record say the same.
     void replaceLastPatch(EncodedRecord& record);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tav {
@@ -28,6 +30,20 @@ protected:
     void SetUp() override {
         sourcePath = folder.writeFile("source.bin", countingBytes(64));
         journalFolder = folder.pathOf("state/tav/journal");
+    }
+
+    // The one journal left holds edits records, and replayed into restored,
+    // opened on the source, gives expected.
+    void replayTheJournal(Size edits, const std::vector<Byte>& expected, EditBuffer& restored) const {
+        const std::vector<JournalFile> journals = listJournals(journalFolder);
+        ASSERT_EQ(journals.size(), 1U);
+        std::string error;
+        const std::optional<JournalSummary> summary = summarizeJournal(journals[0], error);
+        ASSERT_TRUE(summary) << error;
+        EXPECT_EQ(summary->edits, edits);
+        ASSERT_TRUE(restored.open(openFileSource(sourcePath), sourcePath));
+        ASSERT_TRUE(replayJournal(journals[0], restored, error)) << error;
+        EXPECT_EQ(readAll(restored), expected);
     }
 
     TemporaryFolder folder;
@@ -107,18 +123,53 @@ TEST_F(JournalMovesTest, ARedoneStepAfterADiscardedJournalIsWrittenOnce) {
     expected[0] = 0x99;
     EXPECT_EQ(edited, expected);
 
-    const std::vector<JournalFile> journals = listJournals(journalFolder);
-    ASSERT_EQ(journals.size(), 1U);
-    std::string error;
-    const std::optional<JournalSummary> summary = summarizeJournal(journals[0], error);
-    ASSERT_TRUE(summary) << error;
-    EXPECT_EQ(summary->edits, 3U) << "each edit once";
     EditBuffer restored;
-    ASSERT_TRUE(restored.open(openFileSource(sourcePath), sourcePath));
-    ASSERT_TRUE(replayJournal(journals[0], restored, error)) << error;
-    EXPECT_EQ(readAll(restored), expected);
+    ASSERT_NO_FATAL_FAILURE(replayTheJournal(3, expected, restored)) << "each edit once";
     ASSERT_TRUE(restored.undo());
     EXPECT_EQ(readAll(restored), countingBytes(64)) << "one step, as it was made";
+}
+
+// A typed byte's low digit rewrites the byte its high digit inserted or
+// wrote once the layout moved: the journal keeps one record for the byte,
+// and a delete or a longer edit is never rewritten.
+TEST_F(JournalMovesTest, ARewrittenByteOfAMovedLayoutIsOneRecord) {
+    std::vector<Byte> edited;
+    {
+        EditBuffer buffer;
+        EditBuffer other;
+        ASSERT_TRUE(buffer.open(openFileSource(sourcePath), sourcePath));
+        const auto journals = std::make_unique<BufferJournals>(journalFolder, buffer, other);
+        ASSERT_TRUE(buffer.insertBytes(4, 1, bytesOf({0x40}).data()));
+        ASSERT_TRUE(buffer.rewriteNewestByte(4, 0x4B));
+        EXPECT_FALSE(buffer.rewriteNewestByte(5, 0x11)) << "not the inserted byte's address";
+        ASSERT_TRUE(buffer.addPatch(10, 1, bytesOf({0x70}).data()));
+        ASSERT_TRUE(buffer.rewriteNewestByte(10, 0x77));
+        ASSERT_TRUE(buffer.insertBytes(20, 2, bytesOf({1, 2}).data()));
+        EXPECT_FALSE(buffer.rewriteNewestByte(20, 0x11)) << "two bytes inserted";
+        ASSERT_TRUE(buffer.deleteBytes(30, 1));
+        EXPECT_FALSE(buffer.rewriteNewestByte(30, 0x11)) << "a delete has no byte";
+        edited = readAll(buffer);
+        buffer.announceCommit(); // every record written
+    }
+    std::vector<Byte> expected = countingBytes(64);
+    expected.insert(expected.begin() + 4, 0x4B);
+    expected[10] = 0x77;
+    expected.insert(expected.begin() + 20, {1, 2});
+    expected.erase(expected.begin() + 30);
+    EXPECT_EQ(edited, expected);
+
+    EditBuffer restored;
+    ASSERT_NO_FATAL_FAILURE(replayTheJournal(4, expected, restored)) << "one record for each typed byte";
+    // Each byte is one undo step: the delete, the two bytes, the written
+    // byte, then the inserted one.
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(restored.undo());
+    }
+    std::vector<Byte> inserted = countingBytes(64);
+    inserted.insert(inserted.begin() + 4, 0x4B);
+    EXPECT_EQ(readAll(restored), inserted);
+    ASSERT_TRUE(restored.undo());
+    EXPECT_EQ(readAll(restored), countingBytes(64));
 }
 
 } // namespace

@@ -170,5 +170,47 @@ TEST_F(InsertKeysTest, DeleteRemovesTheSelectionInOverwriteModeToo) {
     EXPECT_EQ(state().upperPane.size, UPPER_SIZE - 3);
 }
 
+// Both digits of an inserted byte are one insert: one Ctrl+Z takes the byte
+// back whole, and the crash journal holds one record for it. A byte typed
+// over after the insert is one record too. Typed: Ins, "4" "1" at 0x20,
+// Ins, then "7" "7" at 0x30.
+TEST_F(InsertKeysTest, AnInsertedByteIsOneUndoStepAndOneJournalRecord) {
+    clickMouse(upper(), upper()->pointOf(0x20, true));
+    pressKeys(upper(), Qt::Key_Insert);
+    typeKey(upper(), Qt::Key_4, QStringLiteral("4"));
+    typeKey(upper(), Qt::Key_1, QStringLiteral("1"));
+    pressKeys(upper(), Qt::Key_Insert);
+    clickMouse(upper(), upper()->pointOf(0x30, true));
+    typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
+    typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
+    BufferPane& pane = state().upperPane;
+    ASSERT_EQ(byteAt(pane, 0x20), 0x41);
+    ASSERT_EQ(byteAt(pane, 0x30), 0x77);
+
+    struct Record {
+        EditKind kind;
+        Address address;
+        std::vector<Byte> bytes;
+    };
+    const std::vector<Record> expected{{EditKind::Insert, 0x20, {0x41}}, {EditKind::Write, 0x30, {0x77}}};
+    const std::optional<JournalContents> contents = journalEndingWith(folder, expected.back().bytes);
+    ASSERT_TRUE(contents);
+    ASSERT_EQ(contents->edits.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(contents->edits[i].kind, expected[i].kind);
+        EXPECT_EQ(contents->edits[i].address, expected[i].address);
+        EXPECT_EQ(contents->edits[i].bytes, expected[i].bytes);
+    }
+
+    pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(byteAt(pane, 0x30), 0x2F) << "the byte typed over is back";
+    EXPECT_EQ(pane.size, UPPER_SIZE + 1);
+    pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pane.size, UPPER_SIZE);
+    EXPECT_EQ(byteAt(pane, 0x20), 0x20);
+    EXPECT_FALSE(pane.hasPatches());
+}
+
 } // namespace
 } // namespace tav::test

@@ -135,19 +135,8 @@ TEST_F(PaneWidgetTest, ATypedByteIsOneJournalRecord) {
         typeKey(upper(), key, QString::fromLatin1(text));
     }
     ASSERT_EQ(byteAt(state().upperPane, 101), 0x77);
-    std::optional<JournalContents> contents;
-    // The journal is written on a thread of its own: wait for the last byte.
-    ASSERT_TRUE(processEventsUntil([&] {
-        const std::vector<std::string> names = folder.list("state/tav/journal");
-        if (names.size() != 1) {
-            return false;
-        }
-        const std::vector<Byte> file = folder.readFile("state/tav/journal/" + names[0]);
-        std::string error;
-        contents = decodeJournal(file.data(), file.size(), error);
-        return contents && !contents->edits.empty() &&
-               contents->edits.back().bytes == std::vector<Byte>{0x77};
-    }));
+    const std::optional<JournalContents> contents = journalEndingWith(folder, {0x77});
+    ASSERT_TRUE(contents);
     ASSERT_EQ(contents->edits.size(), 2U);
     EXPECT_EQ(contents->edits[0].address, 100U);
     EXPECT_EQ(contents->edits[0].bytes, std::vector<Byte>{0x4B});

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
@@ -61,6 +62,40 @@ void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifier
 
 void pressKeys(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(widget, key, modifiers);
+}
+
+std::optional<JournalContents> journalEndingWith(const TemporaryFolder& folder,
+                                                 const std::vector<Byte>& lastBytes) {
+    std::optional<JournalContents> contents;
+    const bool written = processEventsUntil([&] {
+        const std::vector<std::string> names = folder.list("state/tav/journal");
+        if (names.size() != 1) {
+            return false;
+        }
+        const std::vector<Byte> file = folder.readFile("state/tav/journal/" + names[0]);
+        std::string error;
+        contents = decodeJournal(file.data(), file.size(), error);
+        return contents && !contents->edits.empty() && contents->edits.back().bytes == lastBytes;
+    });
+    return written ? contents : std::nullopt;
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || box->button(answer) == nullptr) {
+            return;
+        }
+        text_ = box->text();
+        detail_ = box->informativeText();
+        answered_ = true;
+        box->button(answer)->click();
+    });
+    timer_.start(10);
+}
+
+bool MessageBoxAnswerer::waitForABox() {
+    return processEventsUntil([this] { return answered_; });
 }
 
 Byte byteAt(const EditBuffer& buffer, Address address) {

@@ -4,17 +4,23 @@
 // differs at 0x31, the two panes sharing the height. Settings are read from and written to a temporary
 // folder, and no "noname" is opened. Events go to the widgets as the toolkit would deliver them.
 
+#include "patches/journal_format.h"
 #include "window/qt/main_window.h"
 #include "tests/support/command_names.h"
 #include "tests/support/temporary_folder.h"
 
+#include <QMessageBox>
 #include <QPoint>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace tav::test {
 
@@ -36,6 +42,29 @@ void typeKey(QWidget* widget, int key, const QString& text, Qt::KeyboardModifier
 // A key pressed and let go in widget as the window system delivers it: a
 // key that is a shortcut of the window runs its command instead.
 void pressKeys(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The crash journal of the one buffer that has one in folder's
+// "state/tav/journal", once its last edit holds lastBytes: the journal is
+// written on a thread of its own. Nothing when it never comes to that.
+[[nodiscard]] std::optional<JournalContents> journalEndingWith(const TemporaryFolder& folder,
+                                                               const std::vector<Byte>& lastBytes);
+
+// Answers every message box that comes up while it lives with answer, as
+// the user would press it, and keeps what the last one said.
+class MessageBoxAnswerer {
+public:
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer);
+    // Runs the event loop until a box was answered; false when none came.
+    [[nodiscard]] bool waitForABox();
+    [[nodiscard]] const QString& text() const { return text_; }
+    [[nodiscard]] const QString& detail() const { return detail_; }
+
+private:
+    QTimer timer_;
+    QString text_;
+    QString detail_;
+    bool answered_ = false;
+};
 
 // The byte at address as the buffer shows it; a failure when it has none there.
 [[nodiscard]] Byte byteAt(const EditBuffer& buffer, Address address);
