@@ -330,20 +330,25 @@ int undoCommand(AppState& state, UserInterface& ui) {
 namespace {
 
 // "Undo All takes back 3 edits.", with the patches when an edit made several
-// (an import, a paste of a patch file): "... 2 edits (1200 patches)."
-std::string undoAllDetail(const PatchList& patches) {
+// (an import, a paste of a patch file): "... 2 edits (1200 patches)." The
+// edits are the undo steps, inserts and deletes among them.
+std::string undoAllDetail(const EditBuffer& buffer) {
     std::size_t steps = 0;
-    for (const Patch& patch : patches) {
-        if (!patch.joinsPrevious) {
+    std::size_t patches = 0;
+    buffer.forEachEdit([&steps, &patches](const BufferEdit& edit) {
+        if (!edit.joinsPrevious) {
             ++steps;
         }
-    }
+        if (edit.patch != nullptr) {
+            ++patches;
+        }
+    });
     const auto counted = [](std::size_t count, const char* one, const char* many) {
         return std::to_string(count) + " " + (count == 1 ? one : many);
     };
     std::string detail = "Undo All takes back " + counted(steps, "edit", "edits");
-    if (patches.count() != steps) {
-        detail += " (" + counted(patches.count(), "patch", "patches") + ")";
+    if (patches > steps) {
+        detail += " (" + counted(patches, "patch", "patches") + ")";
     }
     return detail + ".";
 }
@@ -352,7 +357,7 @@ std::string undoAllDetail(const PatchList& patches) {
 
 int undoAllCommand(AppState& state, UserInterface& ui) {
     const MessageAnswer answer =
-        ui.showMessage({"Are you sure you want to do it?", undoAllDetail(state.activePane->patches()),
+        ui.showMessage({"Are you sure you want to do it?", undoAllDetail(*state.activePane),
                         MessageButtons::YesNo, MessageIcon::Question});
     if (answer != MessageAnswer::Yes) {
         return 0;

@@ -52,5 +52,27 @@ TEST_F(RedoKeysTest, UndoAllIsRedoneAsOneStep) {
     EXPECT_EQ(state().upperPane.patches().count(), 2U) << "a typed byte is one patch";
 }
 
+// Ctrl+Alt+Z asks in a real message box how many edits it takes back: two
+// typed bytes, an inserted byte and two deletes are five, and No keeps them
+// all.
+TEST_F(RedoKeysTest, UndoAllSaysHowManyEditsItTakesBack) {
+    clickMouse(upper(), upper()->pointOf(0x10, true));
+    for (const char* digit : {"1", "2", "3", "4"}) {
+        typeKey(upper(), Qt::Key_1, QString::fromLatin1(digit));
+    }
+    pressKeys(upper(), Qt::Key_Insert);
+    typeKey(upper(), Qt::Key_5, QStringLiteral("5"));
+    typeKey(upper(), Qt::Key_6, QStringLiteral("6"));
+    typeKey(upper(), Qt::Key_Delete, QStringLiteral("\x7f"));
+    typeKey(upper(), Qt::Key_Delete, QStringLiteral("\x7f"));
+    ASSERT_EQ(state().upperPane.size, UPPER_SIZE - 1);
+    MessageBoxAnswerer no(QMessageBox::No);
+    pressKeys(upper(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(no.waitForABox());
+    EXPECT_EQ(no.detail(), QStringLiteral("Undo All takes back 5 edits."));
+    EXPECT_EQ(byteAt(state().upperPane, 0x12), 0x56);
+    EXPECT_EQ(byteAt(state().upperPane, 0x10), 0x12);
+}
+
 } // namespace
 } // namespace tav::test
