@@ -61,17 +61,29 @@ TEST_F(FindKeysTest, EnterFindsWhenTheKeyGoesWhereTheFocusIs) {
 // Text that starts with "DIFF" is found as text, typed with or without
 // quotes; Ctrl+D finds the next difference whatever the box holds.
 TEST_F(FindKeysTest, DiffTextIsFoundAndCtrlDFindsTheNextDifference) {
-    const std::string word = "DIFFUSE";
-    ASSERT_TRUE(state().upperPane.addPatch(0x200, word.size(), reinterpret_cast<const Byte*>(word.data())));
+    for (const auto& [word, address] : {std::pair{std::string("DIFFUSE"), Address{0x200}},
+                                        std::pair{std::string("DIFFERENCE"), Address{0x300}}}) {
+        ASSERT_TRUE(
+            state().upperPane.addPatch(address, word.size(), reinterpret_cast<const Byte*>(word.data())));
+    }
+    struct Case {
+        QString typed;
+        Selection found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("DIFFUSE"), Selection::of(0x200, 7)},
+        {QStringLiteral("\"DIFFUSE\""), Selection::of(0x200, 7)},
+        {QStringLiteral("\"DIFFERENCE\""), Selection::of(0x300, 10)},
+    };
     QLineEdit* edit = window->inputBox()->lineEdit();
-    for (const QString& typed : {QStringLiteral("DIFFUSE"), QStringLiteral("\"DIFFUSE\"")}) {
-        SCOPED_TRACE(typed.toStdString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
         state().upperPane.setSelection(0x10, 1);
         pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
         ASSERT_TRUE(processEventsUntil([edit] { return edit->hasFocus(); }));
-        QTest::keyClicks(edit, typed);
+        QTest::keyClicks(edit, c.typed);
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_EQ(state().upperPane.selection, Selection::of(0x200, word.size()));
+        EXPECT_EQ(state().upperPane.selection, c.found);
     }
     window->paneWidget(PaneSlot::Upper)->setFocus();
     state().upperPane.setSelection(0x10, 1);
@@ -123,6 +135,19 @@ TEST_F(FindKeysTest, F3PastTheLastMatchGoesOnFromTheStartOnYes) {
     yes.stop();
     EXPECT_EQ(detail, QStringLiteral("Continue from the start?"));
     EXPECT_TRUE(processEventsUntil([this] { return state().upperPane.selection == Selection::of(0x45, 2); }));
+}
+
+// A pattern the whole buffer lacks is said to be missing, in a real message
+// box, rather than an end reached: no offer to go on from the start.
+TEST_F(FindKeysTest, APatternFoundNowhereIsSaidToBeMissing) {
+    window->setInputEditText(u"0x41 0x41");
+    state().upperPane.setSelection(0x800, 1);
+    MessageBoxAnswerer ok(QMessageBox::Ok);
+    pressKeys(upper(), Qt::Key_F3);
+    ASSERT_TRUE(ok.waitForABox());
+    EXPECT_EQ(ok.text(), QStringLiteral("upper.bin: no match for 0x41 0x41"));
+    EXPECT_EQ(ok.detail(), QString());
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0x800, 1));
 }
 
 TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {

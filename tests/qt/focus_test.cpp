@@ -36,6 +36,38 @@ TEST_F(FocusTest, EscapeAndTabInTheInputBoxGiveTheKeysBackToThePane) {
     EXPECT_TRUE(state().upperPane.hasPatches());
 }
 
+// After a search typed into the box and run with Enter, Escape and Ctrl+Tab
+// each take the keys out of the box: the next letters edit the found byte.
+TEST_F(FocusTest, AfterAFindEscapeOrCtrlTabGiveTheKeysToThePane) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Address found;
+    };
+    const Case cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, 0x45},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 0x145},
+    };
+    QLineEdit* edit = window->inputBox()->lineEdit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(processEventsUntil([edit] { return edit->hasFocus(); }));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0x45 0x46"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(state().upperPane.selection, Selection::of(c.found, 2));
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
+        typeKey(QApplication::focusWidget(), Qt::Key_C, QStringLiteral("c"));
+        typeKey(QApplication::focusWidget(), Qt::Key_D, QStringLiteral("d"));
+        EXPECT_EQ(byteAt(state().upperPane, c.found), 0xCD);
+        EXPECT_EQ(window->inputEditText(), u"0x45 0x46");
+        // The next search starts from the byte after the one typed over.
+        state().upperPane.setSelection(c.found, 1);
+    }
+}
+
 TEST_F(FocusTest, AMessageBoxGivesTheKeysBackToThePane) {
     window->setInputEditText(u"0x4141");
     state().upperPane.setSelection(0xF00, 1);
@@ -49,7 +81,7 @@ TEST_F(FocusTest, AMessageBoxGivesTheKeysBackToThePane) {
         }
     });
     closer.start(10);
-    pressKeys(upper(), Qt::Key_F3); // 41 41 is nowhere: "End of file/block has been reached."
+    pressKeys(upper(), Qt::Key_F3); // 41 41 is nowhere: "upper.bin: no match for 0x4141"
     ASSERT_TRUE(processEventsUntil([&shown] { return shown; }));
     closer.stop();
     ASSERT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
@@ -83,13 +115,21 @@ TEST_F(FocusTest, CtrlTabGoesRoundTheShownPanesAndPanels) {
     EXPECT_TRUE(window->inspectorDock()->isAncestorOf(QApplication::focusWidget()));
 }
 
+// Tab switches the pane's column even with the inspector shown beside it:
+// a typed word never goes into the inspector's rows.
 TEST_F(FocusTest, TabNeverLeavesThePane) {
+    window->runCommand(Command::Inspector);
+    paintPanes();
     upper()->setFocus();
     for (int i = 0; i < 3; ++i) {
         pressKeys(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(upper()->hasFocus());
     }
     EXPECT_EQ(state().upperPane.editState, EditState::Character);
+    state().upperPane.setSelection(0x10, 1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("GLIBC"));
+    EXPECT_EQ(byteAt(state().upperPane, 0x10), 'G');
+    EXPECT_EQ(byteAt(state().upperPane, 0x14), 'C');
 }
 
 } // namespace

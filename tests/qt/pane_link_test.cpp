@@ -77,6 +77,49 @@ TEST_F(PaneLinkTest, KeysAndTheDifferenceSearchMoveBothPanes) {
     EXPECT_EQ(state().lowerPane.topAddress, row);
 }
 
+// The difference search stops once per run of differing bytes: at a run's
+// first byte going down (Ctrl+D), at its last going up (Ctrl+Shift+D, or
+// Shift+F3 with DIFFERENCE in the input box), both panes at its row. The
+// panes differ at 0x31, at 0x50 to 0x53 and from 4000 on, where the lower
+// file ends.
+TEST_F(PaneLinkTest, TheDifferenceSearchStopsOncePerRunEitherWay) {
+    const std::vector<Byte> run{0xA0, 0xA1, 0xA2, 0xA3};
+    ASSERT_TRUE(state().lowerPane.addPatch(0x50, run.size(), run.data()));
+    window->runCommand(Command::LinkPanes);
+    ASSERT_FALSE(state().linkPanes) << "the panes move together even unlinked";
+    state().upperPane.setSelection(0x10, 1);
+    upper()->setFocus();
+    ASSERT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
+    const Size perRow = state().panes.bytesPerRow;
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Address stop;
+    };
+    const Step steps[] = {
+        {"down to the lone byte", Qt::Key_D, Qt::ControlModifier, DIFFERING_ADDRESS},
+        {"down to the run's first byte", Qt::Key_D, Qt::ControlModifier, 0x50},
+        {"down past the run, to the lower file's end", Qt::Key_D, Qt::ControlModifier, LOWER_SIZE},
+        {"up to the run's last byte", Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, 0x53},
+        {"up to the lone byte", Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, DIFFERING_ADDRESS},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        state().lowerPane.setTop(0);
+        pressKeys(upper(), step.key, step.modifiers);
+        EXPECT_EQ(state().upperPane.selection, Selection::of(step.stop, 1));
+        EXPECT_EQ(state().upperPane.topAddress, step.stop - step.stop % perRow);
+        EXPECT_EQ(state().lowerPane.topAddress, step.stop - step.stop % perRow);
+    }
+    window->setInputEditText(u"DIFFERENCE");
+    state().upperPane.setSelection(0x60, 1);
+    pressKeys(upper(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0x53, 1));
+    pressKeys(upper(), Qt::Key_F3);
+    EXPECT_EQ(state().upperPane.selection, Selection::of(LOWER_SIZE, 1));
+}
+
 // The state file keeps Link Panes off from one run to the next.
 TEST_F(PaneLinkTest, LinkPanesOffIsRememberedInTheStateFile) {
     window->runCommand(Command::LinkPanes);

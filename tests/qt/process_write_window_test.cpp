@@ -8,6 +8,7 @@
 #include "settings/state_file.h"
 #include "commands/pane_operations.h"
 #include "commands/process_write.h"
+#include "window/qt/static_controls.h"
 #include "window/qt/work_runner.h"
 #include "tests/support/child_process.h"
 
@@ -136,6 +137,22 @@ Size mappedBytesOf(pid_t pid) {
                  std::stoull(line.substr(0, dash), nullptr, 16);
     }
     return total;
+}
+
+// The window's title and the pane's header name the process with its pid;
+// a patch marks the title as a file's patch does.
+TEST_F(ProcessWriteWindowTest, TheTitleAndThePaneHeaderShowTheNameAndThePid) {
+    startChild();
+    QCoreApplication::processEvents();
+    const QString name = QStringLiteral("child (%1)").arg(child->pid());
+    EXPECT_EQ(window->windowTitle(), name + QStringLiteral(" \u2014 Tav"));
+    EXPECT_EQ(window->title(PaneSlot::Upper)->text(), name);
+    state().upperPane.setSelection(mapped + 0x10, 1);
+    upper()->setFocus();
+    typeKey(upper(), Qt::Key_A, QStringLiteral("a"));
+    typeKey(upper(), Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("*") + name + QStringLiteral(" \u2014 Tav"));
+    EXPECT_EQ(window->title(PaneSlot::Upper)->text(), name);
 }
 
 TEST_F(ProcessWriteWindowTest, TheStatusRowGivesTheMappingNameRoomAndTheSizeInMappedBytes) {
