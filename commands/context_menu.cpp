@@ -13,27 +13,29 @@ std::string bookmarkMenuText(Address address, Size length) {
 
 std::vector<MenuEntry> contextMenuEntries(const AppState& state) {
     const BufferPane& active = *state.activePane;
-    std::vector<MenuEntry> bookmarks{{Command::InsertBookmark, "Insert"}, {}};
+    std::vector<MenuEntry> bookmarks{{Command::InsertBookmark, "&Insert"}, {}};
     for (int n = BOOKMARK_COUNT - 1; n >= 0; --n) {
         Size length = 0;
         const Address address = active.bookmarkAt(n, &length);
         bookmarks.emplace_back(bookmarkJump(n), bookmarkMenuText(address, length));
     }
     bookmarks.push_back({});
-    bookmarks.emplace_back(Command::ResetBookmarks, "Reset All");
+    bookmarks.emplace_back(Command::ResetBookmarks, "&Reset All");
 
+    // "&" before each item's mnemonic letter; the bookmarks' rows are
+    // addresses, picked with the arrow keys.
     return {
-        {Command::Undo, "Undo"},
+        {Command::Undo, "&Undo"},
         {},
-        {Command::Copy, "Copy"},
-        {Command::Paste, "Paste"},
-        {Command::SelectAll, "Select All"},
+        {Command::Copy, "&Copy"},
+        {Command::Paste, "&Paste"},
+        {Command::SelectAll, "Select &All"},
         {},
-        {"Bookmark ", std::move(bookmarks)},
+        {"Boo&kmark ", std::move(bookmarks)},
         {},
-        {Command::ShowOffsets, "Offsets"},
-        {Command::ShowBytes, "Bytes"},
-        {Command::ShowCharacters, "Characters"},
+        {Command::ShowOffsets, "&Offsets"},
+        {Command::ShowBytes, "B&ytes"},
+        {Command::ShowCharacters, "C&haracters"},
     };
 }
 

@@ -28,8 +28,9 @@ struct MenuEntry {
 };
 
 // "Undo", -, "Copy", "Paste", "Select All", -, "Bookmark " > (...), -,
-// "Offsets", "Bytes", "Characters". The bookmark submenu: "Insert", -, the
-// eight bookmarks of the active buffer newest first, -, "Reset All".
+// "Offsets", "Bytes", "Characters", each with "&" before its mnemonic
+// letter. The bookmark submenu: "Insert", -, the eight bookmarks of the
+// active buffer newest first, -, "Reset All".
 [[nodiscard]] std::vector<MenuEntry> contextMenuEntries(const AppState& state);
 
 // A bookmark's menu text: address >> 16 in at least four upper-case hex

@@ -15,7 +15,7 @@ struct PaneKey {
 };
 
 // The keys a pane takes itself (no command of the table runs them).
-constexpr std::array<PaneKey, 9> PANE_KEYS{{
+constexpr std::array<PaneKey, 12> PANE_KEYS{{
     {"Left, Right", "the byte before, after"},
     {"Up, Down", "the byte a row up, down"},
     {"Page Up, Page Down", "as many rows up, down as the pane shows"},
@@ -24,6 +24,9 @@ constexpr std::array<PaneKey, 9> PANE_KEYS{{
     {"Shift with any of them", "extends the selection"},
     {"Tab", "typing switches between the hex and the character column"},
     {"Escape", "takes back a byte's first hex digit; stops running work"},
+    {"Return", "nothing in a pane: it never writes a byte"},
+    {"Delete", "deletes the selected bytes"},
+    {"BackSpace", "in insert mode deletes the byte before the caret"},
     {"Ctrl+wheel", "larger, smaller font"},
 }};
 

@@ -805,8 +805,9 @@ TEST_F(ShellCommandsTest, BookmarkSubmenuAfterThreeInsertions) {
     for (const MenuEntry& entry : entries) {
         texts.push_back(entry.isSeparator() ? "-" : entry.text);
     }
-    EXPECT_THAT(texts, ElementsAre("Undo", "-", "Copy", "Paste", "Select All", "-", "Bookmark ", "-",
-                                   "Offsets", "Bytes", "Characters"));
+    // "&" before each item's mnemonic letter.
+    EXPECT_THAT(texts, ElementsAre("&Undo", "-", "&Copy", "&Paste", "Select &All", "-", "Boo&kmark ", "-",
+                                   "&Offsets", "B&ytes", "C&haracters"));
     const MenuEntry& bookmarks = entries[6];
     ASSERT_TRUE(bookmarks.isSubmenu());
     std::vector<std::string> items;
@@ -817,9 +818,9 @@ TEST_F(ShellCommandsTest, BookmarkSubmenuAfterThreeInsertions) {
             commands.push_back(entry.command);
         }
     }
-    EXPECT_THAT(items, ElementsAre("Insert", "-", "7FFF:0000 [2]", "0001:2345 [16]", "0000:1000 [1]",
+    EXPECT_THAT(items, ElementsAre("&Insert", "-", "7FFF:0000 [2]", "0001:2345 [16]", "0000:1000 [1]",
                                    "0000:0000 [0]", "0000:0000 [0]", "0000:0000 [0]", "0000:0000 [0]",
-                                   "0000:0000 [0]", "-", "Reset All"));
+                                   "0000:0000 [0]", "-", "&Reset All"));
     // Newest first: bookmark 7 at the top.
     EXPECT_THAT(commands,
                 ElementsAre(Command::InsertBookmark, Command::Bookmark7, Command::Bookmark6,

@@ -388,15 +388,16 @@ TEST_F(MainWindowTest, ContextMenuListsTheNewestBookmarkFirst) {
         window->runCommand(Command::InsertBookmark);
     }
     const std::unique_ptr<QMenu> menu(window->createContextMenu());
-    EXPECT_EQ(textsOf(*menu), (QStringList{"Undo", "-", "Copy", "Paste", "Select All", "-", "Bookmark ",
-                                           "Named &Bookmarks", "-", "Offsets", "Bytes", "Characters"}));
+    // "&" before each item's mnemonic letter; no letter stands twice.
+    EXPECT_EQ(textsOf(*menu), (QStringList{"&Undo", "-", "&Copy", "&Paste", "Select &All", "-", "Boo&kmark ",
+                                           "Named &Bookmarks", "-", "&Offsets", "B&ytes", "C&haracters"}));
     QMenu* bookmarks = menu->actions().at(6)->menu();
     ASSERT_NE(bookmarks, nullptr);
-    QStringList expected{"Insert", "-", "7FFF:0000 [2]", "0001:2345 [16]", "0000:1000 [1]"};
+    QStringList expected{"&Insert", "-", "7FFF:0000 [2]", "0001:2345 [16]", "0000:1000 [1]"};
     for (int i = 0; i < 5; ++i) {
         expected << QStringLiteral("0000:0000 [0]");
     }
-    expected << QStringLiteral("-") << QStringLiteral("Reset All");
+    expected << QStringLiteral("-") << QStringLiteral("&Reset All");
     EXPECT_EQ(textsOf(*bookmarks), expected);
 
     open(*menu);

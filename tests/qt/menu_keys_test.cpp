@@ -5,8 +5,12 @@
 
 #include "commands/commands.h"
 #include "window/qt/list_dialog.h"
+#include "window/qt/main_menus.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -61,6 +65,80 @@ TEST_F(MenuKeysTest, AltAndALetterOrF10OpenAMenu) {
     }
 }
 
+// The action of command in the menu bar's menus and submenus, or null.
+QAction* menuAction(const QMenuBar& bar, Command command) {
+    std::vector<QMenu*> menus;
+    for (QAction* top : bar.actions()) {
+        if (top->menu() != nullptr) {
+            menus.push_back(top->menu());
+        }
+    }
+    while (!menus.empty()) {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        for (QAction* action : menu->actions()) {
+            if (action->menu() != nullptr) {
+                menus.push_back(action->menu());
+            } else if (commandOf(*action) == command) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The items that once had no key have one (the menu shows an item's key
+// beside it), and the key runs the item with the menus closed.
+TEST_F(MenuKeysTest, EveryItemThatNeededAKeyHasOne) {
+    struct Case {
+        Command command;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {Command::UndoAll, "Ctrl+Alt+Z"},
+        {Command::ShowDifferences, "Ctrl+M"},
+        {Command::OpenProcess, "Ctrl+Shift+O"},
+        {Command::OpenAtAddress, "Ctrl+Alt+O"},
+        {Command::ExportPatches, "Ctrl+E"},
+        {Command::ImportPatches, "Ctrl+I"},
+        {Command::LargerFont, "Ctrl++"},
+        {Command::SmallerFont, "Ctrl+-"},
+        {Command::NormalFont, "Ctrl+0"},
+        {Command::SelectAll, "Ctrl+A"},
+        {Command::ShowKeys, "F1"},
+        {Command::GoToAddress, "Ctrl+G"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QAction* action = menuAction(*window->menuBar(), c.command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.keys), QKeySequence::PortableText));
+    }
+    const int shown = state().settings.showDiffs;
+    pressKeys(upper(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_NE(state().settings.showDiffs, shown);
+}
+
+// The context menu's items have their letters too: A picks Select All.
+TEST_F(MenuKeysTest, ALetterPicksAnItemOfTheContextMenu) {
+    state().upperPane.setSelection(0x10, 1);
+    bool pressed = false;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&pressed] {
+        if (QMenu* menu = shownMenu(); menu != nullptr && !pressed) {
+            pressed = true;
+            QTest::keyClick(menu, Qt::Key_A);
+        }
+    });
+    picker.start(10);
+    const QPoint point = upper()->pointOf(0x10, true);
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, point, upper()->mapToGlobal(point));
+    QCoreApplication::sendEvent(upper(), &request);
+    ASSERT_TRUE(processEventsUntil([&pressed] { return pressed && shownMenu() == nullptr; }));
+    picker.stop();
+    EXPECT_EQ(state().upperPane.selection, Selection::of(0, UPPER_SIZE));
+}
+
 TEST_F(MenuKeysTest, CtrlASelectsEverything) {
     state().upperPane.setSelection(0x10, 1);
     pressKeys(upper(), Qt::Key_A, Qt::ControlModifier);
@@ -79,12 +157,13 @@ TEST_F(MenuKeysTest, F1ListsTheKeys) {
     });
     pressKeys(upper(), Qt::Key_F1);
     const QString dash = QStringLiteral("  \u2014  ");
-    for (const QString& row :
-         {QStringLiteral("Ctrl+G") + dash + QStringLiteral("Go To..."),
-          QStringLiteral("Ctrl+Shift+Z or Ctrl+Y") + dash + QStringLiteral("Redo"),
-          QStringLiteral("F3") + dash + QStringLiteral("Find Next"),
-          QStringLiteral("Tab") + dash +
-              QStringLiteral("typing switches between the hex and the character column")}) {
+    for (const QString& row : {QStringLiteral("Ctrl+G") + dash + QStringLiteral("Go To..."),
+                               QStringLiteral("Ctrl+Shift+Z or Ctrl+Y") + dash + QStringLiteral("Redo"),
+                               QStringLiteral("F3") + dash + QStringLiteral("Find Next"),
+                               QStringLiteral("Tab") + dash +
+                                   QStringLiteral("typing switches between the hex and the character column"),
+                               QStringLiteral("Delete") + dash + QStringLiteral("deletes the selected bytes"),
+                               QStringLiteral("Ins") + dash + QStringLiteral("Insert Mode")}) {
         EXPECT_TRUE(rows.contains(row)) << row.toStdString();
     }
 }

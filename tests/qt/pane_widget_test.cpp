@@ -311,7 +311,7 @@ TEST_F(PaneWidgetTest, RightClickOpensTheMenuWithoutTouchingFocusOrSelection) {
     QContextMenuEvent request(QContextMenuEvent::Mouse, point, lower()->mapToGlobal(point));
     QCoreApplication::sendEvent(lower(), &request);
     releaseMouse(lower(), point, Qt::RightButton);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Select All")))
+    EXPECT_TRUE(shown.contains(QStringLiteral("Select &All")))
         << shown.join(QStringLiteral(",")).toStdString();
     EXPECT_EQ(state().activePane, &state().upperPane);
     EXPECT_EQ(state().lowerPane.selection.start(), 0U);

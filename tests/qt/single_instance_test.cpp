@@ -378,8 +378,13 @@ TEST_F(HandOverToWindowTest, TwoFilesFillBothPanesAndABusyWindowRefuses) {
     folder_.writeFile("elsewhere/one.bin", "11");
     folder_.writeFile("elsewhere/two.bin", "222");
     AppState& state = window_->state();
+    // A minimised window comes back to the front with the files.
+    window_->showMinimized();
+    ASSERT_TRUE(processEventsUntil([this] { return window_->isMinimized(); }));
     EXPECT_EQ(startSecond({QStringLiteral("one.bin"), QStringLiteral("two.bin")}), 0);
     ASSERT_TRUE(processEventsUntil([&] { return state.lowerPane.size == 3; }));
+    EXPECT_FALSE(window_->isMinimized());
+    EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(window_->title(PaneSlot::Upper)->text(), QStringLiteral("one.bin"));
     EXPECT_EQ(window_->title(PaneSlot::Lower)->text(), QStringLiteral("two.bin"));
     EXPECT_EQ(state.activePane, &state.upperPane);

@@ -582,7 +582,8 @@ void MainWindow::addNamedBookmarkItems(QMenu& menu) {
     const QList<QAction*> items = menu.actions();
     QAction* after = nullptr;
     for (qsizetype i = 0; i + 1 < items.size(); ++i) {
-        if (items[i]->menu() != nullptr && items[i]->text().startsWith(QStringLiteral("Bookmark"))) {
+        if (items[i]->menu() != nullptr &&
+            QString(items[i]->text()).remove(QLatin1Char('&')).startsWith(QStringLiteral("Bookmark"))) {
             after = items[i + 1];
         }
     }
