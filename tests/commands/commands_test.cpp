@@ -55,17 +55,30 @@ TEST(CommandTableTest, EveryMenuItemHasItsOwnMnemonic) {
     }
 }
 
-// The README's "Menus and keys" names every item and every key as the
-// window has them; a row added without its line there fails here.
+// The README's "Menus and keys" names every item, its mnemonic letter
+// ("Undo All (L") and every key as the window has them; a row added
+// without its line there fails here.
 TEST(CommandTableTest, TheReadmeNamesEveryMenuItemAndKey) {
     std::ifstream file(sourceDirectory() + "/README.md");
     const std::string readme{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const auto start = readme.find("\n## Menus and keys");
     ASSERT_NE(start, std::string::npos);
-    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    // As Markdown reads it: a line break and its indent are one space.
+    std::string section;
+    for (const char character : readme.substr(start, readme.find("\n## ", start + 1) - start)) {
+        const bool blank = character == ' ' || character == '\n';
+        if (!blank || section.empty() || section.back() != ' ') {
+            section += blank ? ' ' : character;
+        }
+    }
     for (const CommandRow& row : commandRows()) {
         if (row.menu != Menu::None) {
-            EXPECT_NE(section.find(plainLabel(row)), std::string::npos) << plainLabel(row);
+            const auto mark = row.label.find('&');
+            ASSERT_LT(mark + 1, row.label.size()) << row.label;
+            const std::string named =
+                plainLabel(row) + " (" +
+                static_cast<char>(std::toupper(static_cast<unsigned char>(row.label[mark + 1])));
+            EXPECT_NE(section.find(named), std::string::npos) << named;
         }
         std::string_view keys = row.shortcuts;
         while (!keys.empty()) {
