@@ -71,6 +71,35 @@ TEST_F(InsertKeysTest, InsertSwitchesTheModeTheStatusRowAndTheCaret) {
     EXPECT_EQ(typingMode(*window), QStringLiteral("OVR"));
 }
 
+// The typing mode stands at the size field's right end in the status
+// fields' light text, and the size keeps the rest of the field: in a narrow
+// window the size is cut short beside the mode, never drawn under it.
+TEST_F(InsertKeysTest, TheTypingModeLeavesTheSizeItsRoom) {
+    window->resize(300, window->height());
+    ASSERT_TRUE(processEventsUntil([this] { return window->centralWidget()->width() <= 300; }));
+    window->layoutMainWindow();
+    auto* size = window->control(Control::SizeField);
+    const auto* mode = window->findChild<QLabel*>(QStringLiteral("typingMode"));
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(mode->text(), QStringLiteral("OVR"));
+    EXPECT_LE(size->contentsRect().right(), mode->geometry().left());
+    EXPECT_GE(mode->width(), mode->fontMetrics().horizontalAdvance(mode->text()));
+    EXPECT_EQ(mode->geometry().right(), size->width() - 1 - 4) << "4 pixels from the field's end";
+
+    // The mode's glyphs are drawn in the highlighted text colour, as the
+    // size's are: the lightest pixel within it is that colour.
+    const QImage image = size->grab().toImage();
+    const QColor text = size->palette().color(QPalette::HighlightedText);
+    QColor lightest(Qt::black);
+    for (int y = mode->geometry().top(); y <= mode->geometry().bottom(); ++y) {
+        for (int x = mode->geometry().left(); x <= mode->geometry().right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            lightest = pixel.lightness() > lightest.lightness() ? pixel : lightest;
+        }
+    }
+    EXPECT_EQ(lightest.name(), text.name());
+}
+
 TEST_F(InsertKeysTest, TypedDigitsInsertAndDeleteKeysRemove) {
     clickMouse(upper(), upper()->pointOf(0x20, true));
     pressKeys(upper(), Qt::Key_Insert);

@@ -251,6 +251,7 @@ void MainWindow::createControls() {
     modeField_->setObjectName(QStringLiteral("typingMode"));
     modeField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     modeField_->setAttribute(Qt::WA_TransparentForMouseEvents); // a click is the size field's
+    modeField_->setForegroundRole(QPalette::HighlightedText);
     modeField_->setToolTip(QStringLiteral("OVR: typing overwrites; INS: typing inserts (the Insert key)"));
     positionField_->setToolTip(QStringLiteral("Where the selection starts. Click to show one pane or both"));
     sizeField_->setToolTip(
@@ -798,7 +799,7 @@ void MainWindow::layoutMainWindow() {
     place(positionField_, layout.positionField);
     place(valueField_, layout.valueField);
     place(sizeField_, layout.sizeField);
-    modeField_->setGeometry(0, 0, std::max(0, layout.sizeField.width - 4), layout.sizeField.height);
+    fitTypingMode();
     place(secondaryLine_, layout.secondaryLine);
     place(paneWidget(state_.secondaryPane), beside(state_.secondaryPane, layout.secondaryPane));
     place(inputLine_, layout.inputLine);
@@ -861,6 +862,20 @@ void MainWindow::setStatusNote(const std::string& text) {
 
 void MainWindow::setTypingMode(const std::string& text) {
     modeField_->setText(toQString(text));
+    fitTypingMode();
+}
+
+void MainWindow::fitTypingMode() {
+    // The mode stands at the size field's right end, in the field's text
+    // colour; the size is centred in what is left, so a long size ("147.80
+    // KB" in a narrow window) never runs under it.
+    constexpr int GAP = 4;
+    const int room = modeField_->text().isEmpty()
+                         ? 0
+                         : modeField_->fontMetrics().horizontalAdvance(modeField_->text()) + 2 * GAP;
+    const int width = std::min(room, sizeField_->width());
+    modeField_->setGeometry(sizeField_->width() - width, 0, std::max(0, width - GAP), sizeField_->height());
+    sizeField_->setContentsMargins(0, 0, width, 0);
 }
 
 void MainWindow::refuse(const std::string& text, const std::string& why) {

@@ -194,6 +194,8 @@ private:
     void createControls();
     // The window's title from the active buffer.
     void showWindowTitle();
+    // The typing mode at the size field's right end, the size beside it.
+    void fitTypingMode();
     void createMenus();
     void createTrayIcon();
     void createInspector();

@@ -49,9 +49,11 @@ void GradientLabel::paintEvent(QPaintEvent*) {
     }
     painter.setPen(textColor());
     // A text too long for the field loses its middle, where a path or a
-    // mapping name is least telling, rather than its end.
-    const QString shown = painter.fontMetrics().elidedText(text_, Qt::ElideMiddle, width());
-    painter.drawText(rect(), Qt::AlignCenter, shown);
+    // mapping name is least telling, rather than its end. The contents
+    // margins keep room for what stands over the field (the typing mode).
+    const QRect room = contentsRect();
+    const QString shown = painter.fontMetrics().elidedText(text_, Qt::ElideMiddle, room.width());
+    painter.drawText(room, Qt::AlignCenter, shown);
 }
 
 void GradientLabel::mouseReleaseEvent(QMouseEvent* event) {
