@@ -526,29 +526,43 @@ int inkInHexCell(PaneWidget* pane, const QImage& image, Address address) {
 }
 
 // A file placed at an address the row width does not divide, scrolled
-// above its first byte with the wheel: the cells before that byte are
-// blank; the file's bytes show, in the rows that hold them, rather than the
-// whole pane going blank.
+// above its first byte with the wheel or brought there with Ctrl+Home: the
+// cells before that byte are blank; the file's bytes show, in the rows that
+// hold them, rather than the whole pane going blank, and the status row
+// gives the first byte's value.
 TEST_F(PaneWidgetTest, RowsAboveAPlacedFilesFirstByteShowBlankAndTheBytesShow) {
     const std::string path = folder.writeFile("placed.bin", countingBytes(256, 0x41));
     state().activePane = &state().upperPane;
     ASSERT_TRUE(openFileInActivePane(state(), *window, path, 0x1003));
     paintPanes();
-    const QPoint point = upper()->pointOf(0x1003, true);
-    QWheelEvent up(QPointF(point), upper()->mapToGlobal(QPointF(point)), QPoint(), QPoint(0, 120),
-                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(upper(), &up);
-    paintPanes();
-    const Size row = upper()->geometry().bytesPerRow;
-    ASSERT_GT(row, 4U);
-    const Address top = state().upperPane.topAddress;
-    ASSERT_LT(top, 0x1003U) << "the top row starts below the file";
-    const QImage image = upper()->grab().toImage();
-    for (Address address = top; address < 0x1003; ++address) {
-        EXPECT_EQ(inkInHexCell(upper(), image, address), 0) << std::hex << address;
+    for (const bool wheel : {true, false}) {
+        SCOPED_TRACE(wheel ? "the wheel" : "Ctrl+Home");
+        // The wheel from the first byte's row; Ctrl+Home from further down.
+        state().upperPane.setSelection(wheel ? 0x1003 : 0x1080, 1);
+        state().upperPane.setTop(wheel ? 0x1003 : 0x1080);
+        paintPanes();
+        if (wheel) {
+            const QPoint point = upper()->pointOf(0x1003, true);
+            QWheelEvent up(QPointF(point), upper()->mapToGlobal(QPointF(point)), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(upper(), &up);
+        } else {
+            typeKey(upper(), Qt::Key_Home, QString(), Qt::ControlModifier);
+            EXPECT_EQ(state().upperPane.selection, Selection::of(0x1003, 1));
+            EXPECT_EQ(controlText(Control::ValueField), QStringLiteral("41h"));
+        }
+        paintPanes();
+        const Size row = upper()->geometry().bytesPerRow;
+        ASSERT_GT(row, 4U);
+        const Address top = state().upperPane.topAddress;
+        ASSERT_LT(top, 0x1003U) << "the top row starts below the file";
+        const QImage image = upper()->grab().toImage();
+        for (Address address = top; address < 0x1003; ++address) {
+            EXPECT_EQ(inkInHexCell(upper(), image, address), 0) << std::hex << address;
+        }
+        EXPECT_GT(inkInHexCell(upper(), image, 0x1003), 0);
+        EXPECT_GT(inkInHexCell(upper(), image, 0x1003 + row), 0);
     }
-    EXPECT_GT(inkInHexCell(upper(), image, 0x1003), 0);
-    EXPECT_GT(inkInHexCell(upper(), image, 0x1003 + row), 0);
 }
 
 } // namespace
