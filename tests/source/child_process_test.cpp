@@ -42,5 +42,14 @@ TEST(ChildProcessHelper, RunsAProgramByName) {
     EXPECT_FALSE(ChildProcess::run({"/nonexistent/program"})->started());
 }
 
+TEST(ChildProcessHelper, ReadsWhatAProgramSaysLineByLine) {
+    auto speaker = ChildProcess::runWithOutput({"sh", "-c", "printf 'ready\\n\\nlast'"});
+    ASSERT_TRUE(speaker->started());
+    EXPECT_EQ(speaker->readOutputLine(), "ready");
+    EXPECT_EQ(speaker->readOutputLine(), "") << "an empty line is a line";
+    EXPECT_EQ(speaker->readOutputLine(), std::nullopt) << "a line cut off by the program's end is none";
+    EXPECT_EQ(ChildProcess::run({"true"})->readOutputLine(), std::nullopt) << "no pipe, no lines";
+}
+
 } // namespace
 } // namespace tav

@@ -62,6 +62,14 @@ bool readAll(int descriptor, void* data, std::size_t length, bool limited) {
     return true;
 }
 
+void closeBoth(const int (&pipe)[2]) {
+    for (const int descriptor : pipe) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+}
+
 constexpr std::uint8_t COMMAND_MEMORY = 'M';
 constexpr std::uint8_t COMMAND_EXIT = 'X';
 constexpr std::uint8_t COMMAND_STEP = 'S';
@@ -165,14 +173,29 @@ ChildProcess::ChildProcess(const Setup& setup, const Setup& step) {
 }
 
 std::unique_ptr<ChildProcess> ChildProcess::run(const std::vector<std::string>& arguments) {
+    return start(arguments, false);
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::runWithOutput(const std::vector<std::string>& arguments) {
+    return start(arguments, true);
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const std::vector<std::string>& arguments,
+                                                  bool pipeOutput) {
     std::unique_ptr<ChildProcess> child(new ChildProcess());
     if (arguments.empty()) {
+        return child;
+    }
+    int outputPipe[2] = {-1, -1};
+    if (pipeOutput && ::pipe2(outputPipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return child;
     }
     // The pipe closes on a successful exec; a failed one sends its errno.
     int execPipe[2];
     if (::pipe2(execPipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        closeBoth(outputPipe);
         return child;
     }
     std::vector<char*> argv;
@@ -184,8 +207,8 @@ std::unique_ptr<ChildProcess> ChildProcess::run(const std::vector<std::string>& 
     child->pid_ = ::fork();
     if (child->pid_ < 0) {
         ADD_FAILURE() << "fork: " << std::strerror(errno);
-        ::close(execPipe[0]);
-        ::close(execPipe[1]);
+        closeBoth(execPipe);
+        closeBoth(outputPipe);
         return child;
     }
     if (child->pid_ == 0) {
@@ -194,12 +217,20 @@ std::unique_ptr<ChildProcess> ChildProcess::run(const std::vector<std::string>& 
         if (::getppid() != parent) {
             _exit(3);
         }
+        // dup2 leaves the copy open across the exec, the pipe's own ends not.
+        if (outputPipe[1] >= 0 && ::dup2(outputPipe[1], STDOUT_FILENO) < 0) {
+            _exit(3);
+        }
         ::execvp(argv[0], argv.data());
         const int error = errno;
         writeAll(execPipe[1], &error, sizeof error);
         _exit(127);
     }
     ::close(execPipe[1]);
+    if (outputPipe[1] >= 0) {
+        ::close(outputPipe[1]);
+        child->answerRead_ = outputPipe[0];
+    }
     int error = 0;
     const bool failed = readAll(execPipe[0], &error, sizeof error, true);
     ::close(execPipe[0]);
@@ -234,6 +265,21 @@ std::optional<std::vector<std::uint8_t>> ChildProcess::memoryInChild(std::uint64
         return std::nullopt;
     }
     return bytes;
+}
+
+std::optional<std::string> ChildProcess::readOutputLine() {
+    if (answerRead_ < 0) {
+        return std::nullopt;
+    }
+    std::string line;
+    char next = 0;
+    while (readAll(answerRead_, &next, 1, true)) {
+        if (next == '\n') {
+            return line;
+        }
+        line += next;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::vector<std::uint64_t>> ChildProcess::runStep() {

@@ -9,7 +9,9 @@
 // told to or when the parent goes away. The destructor kills and reaps it.
 //
 // ChildProcess::run starts another program (execvp) instead, for tests that
-// need a process with a known executable name; it reports nothing.
+// need a process with a known executable name; it reports nothing, unless
+// its standard output goes to a pipe (runWithOutput) from which the test
+// reads what the program says, line by line.
 
 #include <sys/types.h>
 
@@ -38,6 +40,10 @@ public:
     // Starts program with its arguments (arguments[0] is the program, looked
     // up on PATH). started() is false when it could not be run.
     [[nodiscard]] static std::unique_ptr<ChildProcess> run(const std::vector<std::string>& arguments);
+    // As run, with the program's standard output on a pipe that
+    // readOutputLine reads.
+    [[nodiscard]] static std::unique_ptr<ChildProcess>
+    runWithOutput(const std::vector<std::string>& arguments);
 
     // True when the child came up and (for a forked child) reported.
     [[nodiscard]] bool started() const { return pid_ > 0 && started_; }
@@ -54,19 +60,25 @@ public:
     // Runs the step in the child and returns what it reported; nothing when
     // the child does not answer.
     [[nodiscard]] std::optional<std::vector<std::uint64_t>> runStep();
+    // The next line a program run by runWithOutput wrote, without its
+    // newline; nothing when it closed its output or said nothing for the
+    // wait limit (so a test waits on the program's word, never on a clock).
+    [[nodiscard]] std::optional<std::string> readOutputLine();
     // Asks the child to exit and reaps it; returns its exit status, or -1.
     // Afterwards the process no longer exists (pid() stays for reference).
     int stop();
 
 private:
     ChildProcess() = default;
+    [[nodiscard]] static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments,
+                                                             bool pipeOutput);
     void kill();
 
     pid_t pid_ = -1;
     bool started_ = false;
     bool reaped_ = false;
     int commandWrite_ = -1; // parent -> child
-    int answerRead_ = -1;   // child -> parent
+    int answerRead_ = -1;   // child -> parent (a run program's standard output)
     std::vector<std::uint64_t> reports_;
 };
 

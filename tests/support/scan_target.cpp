@@ -4,26 +4,22 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace tav::test {
 
 ScanTarget startScanTarget() {
     ScanTarget target;
-    target.folder = std::make_unique<TemporaryFolder>();
-    const std::string addressFile = target.folder->pathOf("address");
-    auto process = ChildProcess::run({TAV_SCAN_TARGET, addressFile});
-    for (int tries = 0; tries < 500 && process->started(); ++tries) {
-        if (target.folder->exists("address")) {
-            const std::vector<std::uint8_t> text = target.folder->readFile("address");
-            target.valueAddress = std::stoull(std::string(text.begin(), text.end()), nullptr, 16);
-            target.process = std::move(process);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto process = ChildProcess::runWithOutput({TAV_SCAN_TARGET});
+    if (!process->started()) {
+        return target;
     }
+    const std::optional<std::string> address = process->readOutputLine();
+    if (!address || address->empty()) {
+        return target;
+    }
+    target.valueAddress = std::stoull(*address, nullptr, 16);
+    target.process = std::move(process);
     return target;
 }
 
@@ -45,13 +41,8 @@ bool ScanTarget::signal() {
     if (::kill(process->pid(), SIGUSR1) != 0) {
         return false;
     }
-    for (int tries = 0; tries < 500; ++tries) {
-        if (value() == before - STEP) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    const std::optional<std::string> said = process->readOutputLine();
+    return said == "changed" && value() == before - STEP;
 }
 
 } // namespace tav::test

@@ -1,8 +1,10 @@
 // A program to find a value in, as a user finds a game's health: an i32
 // that starts at 1000 and goes down by 7 on each SIGUSR1, among decoys that
 // hold 1000 too, 4000 of which never change and 300 of which go up by 3 on
-// each signal. It writes the value's address in hex to the file its one
-// argument names, then waits for signals until it is killed.
+// each signal. It writes the value's address in hex as a line on its
+// standard output once it is ready for signals, and the line "changed"
+// after each signal has changed the values, then waits for signals until it
+// is killed: the test waits on those lines, never on a clock.
 //
 // It is built without the sanitizers: their shadow memory is terabytes of
 // writable mappings, which no scan of writable memory could get through.
@@ -12,7 +14,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -27,13 +28,16 @@ extern "C" void changeValues(int) {
     for (int i = 0; i < MOVING_DECOYS; ++i) {
         movingDecoys[i] = movingDecoys[i] + 3;
     }
+    // write is safe in a handler; a reader that has gone away ends the test anyway.
+    static constexpr char CHANGED[] = "changed\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, CHANGED, sizeof CHANGED - 1);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tav_scan_target ADDRESS-FILE\n");
+int main(int argc, char**) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: tav_scan_target\n");
         return 2;
     }
     auto* still = new std::int32_t[STILL_DECOYS];
@@ -51,16 +55,8 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGUSR1, &action, nullptr);
 
-    // Written whole under another name first, so a reader never sees half of it.
-    const std::string path = argv[1];
-    const std::string partial = path + ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "w");
-    if (file == nullptr) {
-        return 1;
-    }
-    std::fprintf(file, "%llx\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(value)));
-    std::fclose(file);
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    std::printf("%llx\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(value)));
+    if (std::fflush(stdout) != 0) {
         return 1;
     }
     for (;;) {
