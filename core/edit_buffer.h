@@ -10,6 +10,7 @@
 #include "core/piece_tree.h"
 #include "core/search_memo.h"
 #include "core/selection.h"
+#include "source/address_range.h"
 #include "source/elf_sections.h"
 #include "source/elf_segments.h"
 #include "source/file_source.h"
@@ -44,10 +45,7 @@ struct Bookmark {
 inline constexpr int BOOKMARK_COUNT = 8;
 
 // Bytes whose shown value may have changed.
-struct ChangedRange {
-    Address address = 0;
-    Size length = 0;
-};
+using ChangedRange = AddressRange;
 
 class EditBuffer {
 public:

@@ -2,6 +2,7 @@
 // The stretches of a buffer that its patches cover, merged: what a patch file
 // has to carry so that, laid over the source, it gives the patched bytes.
 
+#include "source/address_range.h"
 #include "source/types.h"
 
 #include <vector>
@@ -9,11 +10,6 @@
 namespace tav {
 
 class PatchList;
-
-struct AddressRange {
-    Address address = 0;
-    Size length = 0;
-};
 
 // A range of a file's offsets and the address its first byte is shown at:
 // a patch file carries offsets, the buffer is read at the addresses.
