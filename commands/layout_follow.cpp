@@ -32,9 +32,9 @@ void moveMatches(MatchList& list, const LayoutMove& move) {
 void ShellLayoutFollower::bytesMoved(const EditBuffer& buffer, const LayoutMove& move) {
     const auto& pane = static_cast<const BufferPane&>(buffer);
     for (NamedBookmark& bookmark : state_.namedBookmarks(pane)) {
-        const LayoutMove::Range range = move.movedRange(bookmark.address, bookmark.length);
+        const AddressRange range = move.movedRange(bookmark.address, bookmark.length);
         // A bookmark whose bytes were all deleted marks the place they were.
-        bookmark.address = range.first;
+        bookmark.address = range.address;
         bookmark.length = std::max<Size>(range.length, 1);
     }
     moveMatches(state_.matches(pane), move);

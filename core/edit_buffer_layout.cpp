@@ -153,8 +153,8 @@ void EditBuffer::moveMarks(const LayoutMove& move) {
         if (bookmark.address == 0 && bookmark.length == 0) {
             continue; // an empty slot
         }
-        const LayoutMove::Range range = move.movedRange(bookmark.address, bookmark.length);
-        bookmark = {range.first, range.length};
+        const AddressRange range = move.movedRange(bookmark.address, bookmark.length);
+        bookmark = {range.address, range.length};
     }
     if (follower_ != nullptr) {
         follower_->bytesMoved(*this, move);

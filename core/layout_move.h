@@ -7,6 +7,7 @@
 // difference; one inside them lands on the move's address.
 
 #include "core/selection.h"
+#include "source/address_range.h"
 #include "source/types.h"
 
 namespace tav {
@@ -37,11 +38,7 @@ struct LayoutMove {
     // would move it; the length grows by bytes inserted inside the range
     // (not at its first byte) and shrinks by those removed from it. A range
     // removed whole keeps no byte: length 0 at the move's address.
-    struct Range {
-        Address first = 0;
-        Size length = 0;
-    };
-    [[nodiscard]] constexpr Range movedRange(Address first, Size length) const {
+    [[nodiscard]] constexpr AddressRange movedRange(Address first, Size length) const {
         const Address end = first + length; // past the last byte
         const Address newFirst = moved(first);
         Address newEnd = 0;
@@ -61,8 +58,8 @@ struct LayoutMove {
         if (selection.length() == 0) {
             return Selection::between(moved(selection.start()), moved(selection.end()));
         }
-        const Range range = movedRange(selection.start(), selection.length());
-        return Selection::of(range.first, range.length);
+        const AddressRange range = movedRange(selection.start(), selection.length());
+        return Selection::of(range.address, range.length);
     }
 };
 

@@ -327,11 +327,11 @@ FindAllEnd findAllInMappings(const BufferSnapshot& snapshot, Address start, Addr
         return findAllUpTo(buffer, start, end, pattern, sink, progress);
     }
     for (const SearchStretch& stretch : map->searchStretchesFrom(start)) {
-        if (stretch.start >= end) {
+        if (stretch.address >= end) {
             break;
         }
-        const FindAllEnd ended = findAllUpTo(buffer, std::max(start, stretch.start),
-                                             std::min(end, stretch.end), pattern, sink, progress);
+        const FindAllEnd ended = findAllUpTo(buffer, std::max(start, stretch.address),
+                                             std::min(end, stretch.end()), pattern, sink, progress);
         if (ended.cancelled) {
             return ended;
         }

@@ -22,7 +22,7 @@ std::vector<SearchStretch> stretchesFrom(const BufferSnapshot& buffer, Address a
     if (buffer.size() == 0 || end <= address || end < buffer.baseAddress()) {
         return {};
     }
-    return {SearchStretch{buffer.baseAddress(), end}};
+    return {SearchStretch{buffer.baseAddress(), buffer.size()}};
 }
 
 // Whether the difference search compares a stretch where upper has data
@@ -45,8 +45,8 @@ Address nextEdge(const BufferSnapshot& buffer, Address address, bool& inData) {
         inData = false;
         return NOT_FOUND;
     }
-    inData = stretches.front().start <= address;
-    return inData ? stretches.front().end : stretches.front().start;
+    inData = stretches.front().address <= address;
+    return inData ? stretches.front().end() : stretches.front().address;
 }
 
 // Where the data of buffer changes next below before: the start of the
@@ -58,12 +58,12 @@ Address previousEdge(const BufferSnapshot& buffer, Address before, bool& inData,
     any = false;
     Address edge = 0;
     for (const SearchStretch& stretch : stretchesFrom(buffer, 0)) {
-        if (stretch.start >= before) {
+        if (stretch.address >= before) {
             break;
         }
         any = true;
-        inData = stretch.end >= before;
-        edge = inData ? stretch.start : stretch.end;
+        inData = stretch.end() >= before;
+        edge = inData ? stretch.address : stretch.end();
     }
     return edge;
 }
@@ -78,8 +78,8 @@ Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const
 Address findPatternInMappings(const BufferSnapshot& buffer, Address start, const SearchPattern& pattern,
                               WorkProgress* progress) {
     for (const SearchStretch& stretch : stretchesFrom(buffer, start)) {
-        const Address found =
-            findPatternUpTo(buffer.buffer(), std::max(start, stretch.start), stretch.end, pattern, progress);
+        const Address found = findPatternUpTo(buffer.buffer(), std::max(start, stretch.address),
+                                              stretch.end(), pattern, progress);
         if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
             return found;
         }
@@ -117,11 +117,11 @@ Address findPatternBeforeInMappings(const BufferSnapshot& buffer, Address before
                                     const SearchPattern& pattern, WorkProgress* progress) {
     const std::vector<SearchStretch> stretches = stretchesFrom(buffer, 0);
     for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch) {
-        if (stretch->start >= before) {
+        if (stretch->address >= before) {
             continue;
         }
-        const Address found = findPatternBeforeDownTo(buffer.buffer(), std::min(before, stretch->end),
-                                                      stretch->start, pattern, progress);
+        const Address found = findPatternBeforeDownTo(buffer.buffer(), std::min(before, stretch->end()),
+                                                      stretch->address, pattern, progress);
         if (found != NOT_FOUND || (progress != nullptr && progress->cancelled())) {
             return found;
         }
@@ -186,8 +186,8 @@ Address findDifferenceBeforeInMappings(const EditBuffer& upper, const EditBuffer
 Size searchedBytesBefore(const EditBuffer& buffer, Address before) {
     Size total = 0;
     for (const SearchStretch& stretch : stretchesFrom(BufferSnapshot(buffer), 0)) {
-        if (stretch.start < before) {
-            total += std::min(before, stretch.end) - stretch.start;
+        if (stretch.address < before) {
+            total += std::min(before, stretch.end()) - stretch.address;
         }
     }
     return total;
@@ -196,7 +196,7 @@ Size searchedBytesBefore(const EditBuffer& buffer, Address before) {
 Size searchedBytesFrom(const EditBuffer& buffer, Address start) {
     Size total = 0;
     for (const SearchStretch& stretch : stretchesFrom(BufferSnapshot(buffer), start)) {
-        total += stretch.end - std::max(start, stretch.start);
+        total += stretch.end() - std::max(start, stretch.address);
     }
     return total;
 }

@@ -31,12 +31,12 @@ namespace {
 
 } // namespace
 
-Address caretTarget(CaretMove move, Address from, const DataRange& data, const CaretView& view) {
-    if (data.size == 0) {
-        return data.base;
+Address caretTarget(CaretMove move, Address from, const AddressRange& data, const CaretView& view) {
+    if (data.empty()) {
+        return data.address;
     }
-    const Address first = data.base;
-    const Address last = data.base + (data.size - 1);
+    const Address first = data.address;
+    const Address last = data.address + (data.length - 1);
     const Size bytesPerRow = std::max<Size>(view.bytesPerRow, 1);
     const Size page = rowsOf(std::max<Size>(view.rowsInView, 1), bytesPerRow);
     const Address at = std::clamp(from, first, last);

@@ -3,6 +3,7 @@
 // keeps it in sight. Rows are counted from the pane's top address, so Home
 // and End agree with the rows the pane shows whatever address the top holds.
 
+#include "source/address_range.h"
 #include "source/types.h"
 
 #include <cstdint>
@@ -30,18 +31,13 @@ struct CaretView {
     Size rowsInView = 1;
 };
 
-// The data a move stays inside: base .. base + size - 1.
-struct DataRange {
-    Address base = 0;
-    Size size = 0;
-};
-
 // The address the moving end goes to from from. A move that would leave the
 // data stops at its first or last byte; an end that lies outside the data
 // (a click below the last row) is first brought back to the nearer end. An
-// empty range always answers its base. A zero bytesPerRow or rowsInView
+// empty range always answers its address. A zero bytesPerRow or rowsInView
 // counts as 1.
-[[nodiscard]] Address caretTarget(CaretMove move, Address from, const DataRange& data, const CaretView& view);
+[[nodiscard]] Address caretTarget(CaretMove move, Address from, const AddressRange& data,
+                                  const CaretView& view);
 
 // The top after a move from from to to: a page move scrolls the rows by the
 // whole rows the end moved, every move then scrolls as little as it must to

@@ -148,7 +148,7 @@ Address hitTestRows(const PaneGeometry& geometry, const EditBuffer& buffer, Addr
 Address caretTargetInRows(const EditBuffer& buffer, CaretMove move, Address from, const CaretView& view) {
     const MemoryMap* map = buffer.memoryMap();
     if (map == nullptr) {
-        return caretTarget(move, from, DataRange{buffer.baseAddress, buffer.size}, view);
+        return caretTarget(move, from, AddressRange{buffer.baseAddress, buffer.size}, view);
     }
     const Size bytesPerRow = std::max<Size>(view.bytesPerRow, 1);
     const auto page = static_cast<std::int64_t>(std::max<Size>(view.rowsInView, 1));

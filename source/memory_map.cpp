@@ -111,10 +111,10 @@ std::vector<SearchStretch> MemoryMap::searchStretchesFrom(Address address) const
         if (!span.searched) {
             continue;
         }
-        if (!stretches.empty() && stretches.back().end == span.start) {
-            stretches.back().end = span.end;
+        if (!stretches.empty() && stretches.back().end() == span.start) {
+            stretches.back().length += span.size();
         } else {
-            stretches.push_back({span.start, span.end});
+            stretches.push_back({span.start, span.size()});
         }
     }
     return stretches;

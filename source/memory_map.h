@@ -7,6 +7,7 @@
 // around an address ends, and where an address lies on the line of mapped
 // bytes (gaps counted as one row each).
 
+#include "source/address_range.h"
 #include "source/types.h"
 
 #include <string>
@@ -41,10 +42,7 @@ struct UnmappedGap {
 };
 
 // A stretch of adjacent searched mappings: a search reads it as one.
-struct SearchStretch {
-    Address start = 0;
-    Address end = 0;
-};
+using SearchStretch = AddressRange;
 
 class MemoryMap {
 public:

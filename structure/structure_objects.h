@@ -12,6 +12,7 @@
 // an expression naming nothing) and the structure holds every field read
 // before it.
 
+#include "source/address_range.h"
 #include "source/types.h"
 #include "structure/byte_source.h"
 #include "structure/ksy_definition.h"
@@ -143,7 +144,7 @@ struct StructObject : std::enable_shared_from_this<StructObject> {
 struct ArrayObject {
     // Items read one after the other, with the span of each.
     std::vector<Value> items;
-    std::vector<std::pair<Address, Size>> spans;
+    std::vector<AddressRange> spans;
     // Or items worked out from a fixed size: count of itemSize bytes each,
     // from offset first of stream; each made when asked for.
     bool computed = false;

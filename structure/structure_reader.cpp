@@ -526,7 +526,7 @@ void Reader::readField(StructObject& self, const AttributeDefinition& attribute,
                         break;
                     }
                     array->items.push_back(item);
-                    array->spans.emplace_back(itemAddress, cursor.stream->spanOf(cursor.position - before));
+                    array->spans.push_back({itemAddress, cursor.stream->spanOf(cursor.position - before)});
                     if (item.kind == Value::Kind::Struct && !item.structure->error.empty() &&
                         item.structure->parsed) {
                         array->failedIndex = index;
@@ -1070,8 +1070,8 @@ FieldRecord Reader::makeItem(ArrayObject& array, Size index) {
     if (!array.computed) {
         if (index < array.items.size()) {
             record.value = array.items[index];
-            record.address = array.spans[index].first;
-            record.size = array.spans[index].second;
+            record.address = array.spans[index].address;
+            record.size = array.spans[index].length;
         }
         if (!array.error.empty() && index == array.failedIndex) {
             record.error = array.error;

@@ -74,9 +74,8 @@ StructureNode::StructureNode(StructureNode* parent, std::shared_ptr<ArrayObject>
             address_ = array_->stream->addressOf(array_->first + first * array_->itemSize);
             size_ = array_->stream->made ? array_->stream->madeFromLength : (last - first) * array_->itemSize;
         } else {
-            address_ = array_->spans[first].first;
-            const auto& [lastAddress, lastSize] = array_->spans[last - 1];
-            size_ = lastAddress + lastSize - address_;
+            address_ = array_->spans[first].address;
+            size_ = array_->spans[last - 1].end() - address_;
         }
     }
 }

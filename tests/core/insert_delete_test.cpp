@@ -286,8 +286,8 @@ TEST(LayoutMoveRules, AddressesAndRangesMoveAsStated) {
          {RangeCase{insert, 8, 4, 8, 8}, RangeCase{insert, 10, 2, 14, 2}, RangeCase{insert, 6, 4, 6, 4},
           RangeCase{erase, 8, 4, 8, 2}, RangeCase{erase, 11, 2, 10, 0}, RangeCase{erase, 12, 6, 10, 4},
           RangeCase{erase, 8, 10, 8, 6}}) {
-        const LayoutMove::Range moved = c.move.movedRange(c.first, c.length);
-        EXPECT_EQ(moved.first, c.movedFirst) << c.first << "+" << c.length;
+        const AddressRange moved = c.move.movedRange(c.first, c.length);
+        EXPECT_EQ(moved.address, c.movedFirst) << c.first << "+" << c.length;
         EXPECT_EQ(moved.length, c.movedLength) << c.first << "+" << c.length;
     }
 }

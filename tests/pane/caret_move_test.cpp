@@ -10,7 +10,7 @@ namespace {
 TEST(CaretMoveTest, TargetsStayInsideTheData) {
     // Data 0x1000 .. 0x10FF shown in rows of 16 from a top that is no whole
     // row from the data's start (a Go to put it at 0x1003), 4 whole rows in view.
-    const DataRange data{0x1000, 0x100};
+    const AddressRange data{0x1000, 0x100};
     const CaretView view{0x1003, 16, 4};
     struct Case {
         const char* name;
@@ -38,9 +38,9 @@ TEST(CaretMoveTest, TargetsStayInsideTheData) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(caretTarget(c.move, c.from, data, view), c.to);
     }
-    EXPECT_EQ(caretTarget(CaretMove::Right, 0x1234, DataRange{0x500, 0}, view), 0x500U);
+    EXPECT_EQ(caretTarget(CaretMove::Right, 0x1234, AddressRange{0x500, 0}, view), 0x500U);
     // The last byte of the address space is no overflow.
-    EXPECT_EQ(caretTarget(CaretMove::PageDown, ~Address{0} - 5, DataRange{~Address{0} - 9, 10}, view),
+    EXPECT_EQ(caretTarget(CaretMove::PageDown, ~Address{0} - 5, AddressRange{~Address{0} - 9, 10}, view),
               ~Address{0});
 }
 

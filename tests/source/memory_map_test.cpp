@@ -109,7 +109,7 @@ TEST(MemoryMap, SearchStretchesJoinTouchingMappingsAndLeaveOutUnreadOnes) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<Address, Address>> found;
         for (const SearchStretch& stretch : map.searchStretchesFrom(c.from)) {
-            found.emplace_back(stretch.start, stretch.end);
+            found.emplace_back(stretch.address, stretch.end());
         }
         EXPECT_EQ(found, c.stretches);
     }
