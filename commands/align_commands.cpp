@@ -187,7 +187,7 @@ int alignPanesCommand(AppState& state, UserInterface& ui) {
     const bool aligned = alignPanes(state, ui);
     // The list of what the alignment found comes with it.
     if (aligned && !state.differencesPanelShown) {
-        toggleDifferencesPanelCommand(state, ui);
+        setViewShown(state, ui, View::DifferencesPanel, true);
     }
     ui.refreshViews();
     refreshStatus(state, ui);

@@ -58,20 +58,16 @@ bool exitsOnClose(const AppState& state) {
     return state.settings.exitOnClose != 0;
 }
 
-bool inspectorShown(const AppState& state) {
-    return state.inspectorShown;
-}
-
-bool structureShown(const AppState& state) {
-    return state.structureShown;
-}
-
 template <ColorScheme scheme> bool schemeIs(const AppState& state) {
     return state.colorScheme == scheme;
 }
 
 template <View view> bool shownView(const AppState& state) {
     return viewShown(state, view);
+}
+
+template <View view> int toggleView(AppState& state, UserInterface& ui) {
+    return toggleViewCommand(state, ui, view);
 }
 
 template <CopyFormat format> int copyAsCommand(AppState& state, UserInterface& ui) {
@@ -100,10 +96,6 @@ bool panesAligned(const AppState& state, const UserInterface&) {
 
 bool linkPanesOn(const AppState& state) {
     return state.linkPanes;
-}
-
-bool scanPanelShown(const AppState& state) {
-    return state.scanPanelShown;
 }
 
 template <std::int32_t Settings::*flag> bool flagSet(const AppState& state) {
@@ -348,46 +340,46 @@ constexpr CommandRow ROWS[] = {
      .menu = Menu::View,
      .shortcuts = "F9",
      .besideWork = true,
-     .checked = inspectorShown,
-     .run = toggleInspectorCommand},
+     .checked = shownView<View::Inspector>,
+     .run = toggleView<View::Inspector>},
     {.command = Structure,
      .label = "&Structure",
      .menu = Menu::View,
      .shortcuts = "F8",
      .besideWork = true,
-     .checked = structureShown,
-     .run = toggleStructureCommand},
+     .checked = shownView<View::Structure>,
+     .run = toggleView<View::Structure>},
     {.command = Map,
      .label = "Ma&p",
      .menu = Menu::View,
      .shortcuts = "F7",
      .besideWork = true,
      .checked = shownView<View::Map>,
-     .run = toggleMapCommand},
+     .run = toggleView<View::Map>},
     {.command = SelectionPanel,
      .label = "Selecti&on",
      .menu = Menu::View,
      .besideWork = true,
      .checked = shownView<View::SelectionPanel>,
-     .run = toggleSelectionPanelCommand},
+     .run = toggleView<View::SelectionPanel>},
     {.command = DisassemblyPanel,
      .label = "&Disassembly",
      .menu = Menu::View,
      .besideWork = true,
      .checked = shownView<View::DisassemblyPanel>,
-     .run = toggleDisassemblyPanelCommand},
+     .run = toggleView<View::DisassemblyPanel>},
     {.command = Results,
      .label = "&Results",
      .menu = Menu::View,
      .besideWork = true,
      .checked = shownView<View::Results>,
-     .run = toggleResultsPanelCommand},
+     .run = toggleView<View::Results>},
     {.command = ScanPanel,
      .label = "Scan &Values",
      .menu = Menu::View,
      .besideWork = true,
-     .checked = scanPanelShown,
-     .run = toggleScanPanelCommand},
+     .checked = shownView<View::ScanPanel>,
+     .run = toggleView<View::ScanPanel>},
     {.command = LinkPanes,
      .label = "Lin&k Panes",
      .menu = Menu::View,
@@ -411,7 +403,7 @@ constexpr CommandRow ROWS[] = {
      .menu = Menu::View,
      .besideWork = true,
      .checked = shownView<View::DifferencesPanel>,
-     .run = toggleDifferencesPanelCommand},
+     .run = toggleView<View::DifferencesPanel>},
     {.command = LargerFont,
      .label = "&Larger Font",
      .menu = Menu::View,

@@ -51,7 +51,7 @@ int exportMatchesCommand(AppState& state, UserInterface& ui);
 // The bytes around a match as the results panel shows them, in six parts
 // that read one after the other: up to MATCH_CONTEXT bytes before it, the
 // match (its first MATCH_SHOWN bytes, then "…"), up to MATCH_CONTEXT after
-// it, as hex pairs ("4C 46 " "7F 45" " 02 01"), then the same bytes as the
+// it, as hex pairs ("4B 4C 46 " "7F 45" " 02 01 01"), then the same bytes as the
 // pane's characters column shows them, after two spaces. Bytes that cannot
 // be read (before the data, in a gap) are left out.
 struct MatchContext {
@@ -62,7 +62,7 @@ struct MatchContext {
     std::string charsMatch;
     std::string charsAfter;
 };
-inline constexpr Size MATCH_CONTEXT = 4;
+inline constexpr Size MATCH_CONTEXT = 3;
 inline constexpr Size MATCH_SHOWN = 16;
 [[nodiscard]] MatchContext matchContext(const EditBuffer& buffer, Address match, Size length);
 

@@ -1,7 +1,6 @@
 #include "commands/inspector_commands.h"
 
 #include "inspect/inspect_write.h"
-#include "settings/state_file.h"
 #include "commands/status.h"
 
 #include <array>
@@ -57,26 +56,6 @@ bool editInspectorRow(AppState& state, UserInterface& ui, const InspectorTarget&
     const bool added = target.pane->addPatch(target.address, encoded.bytes.count, encoded.bytes.bytes.data());
     refreshStatus(state, ui);
     return added;
-}
-
-int toggleInspectorCommand(AppState& state, UserInterface& ui) {
-    state.inspectorShown = !state.inspectorShown;
-    ui.showInspector(state.inspectorShown);
-    // A state file that cannot be written costs only the memory of it at
-    // the next start; the panel shows or hides all the same.
-    if (!state.stateFilePath.empty()) {
-        static_cast<void>(
-            storeStateValue(state.stateFilePath, INSPECTOR_STATE_KEY, state.inspectorShown ? "1" : "0"));
-    }
-    return 1;
-}
-
-void restoreInspector(AppState& state, UserInterface& ui) {
-    const StateValues values = readStateFile(state.stateFilePath);
-    state.inspectorShown = values.value(INSPECTOR_STATE_KEY) == "1";
-    if (state.inspectorShown) {
-        ui.showInspector(true);
-    }
 }
 
 } // namespace tav

@@ -14,9 +14,6 @@
 
 namespace tav {
 
-// The state file's key for the panel; its value is "1" when it shows.
-inline constexpr std::string_view INSPECTOR_STATE_KEY = "Inspector";
-
 using InspectorRows = std::array<InspectedValue, INSPECT_TYPE_COUNT>;
 
 // The rows for buffer's selection start, in the order of INSPECT_TYPES.
@@ -39,11 +36,5 @@ struct InspectorTarget {
 // laid.
 bool editInspectorRow(AppState& state, UserInterface& ui, const InspectorTarget& target, std::size_t row,
                       std::string_view text);
-
-// View > Inspector: shows or hides the panel and stores that in the state file.
-int toggleInspectorCommand(AppState& state, UserInterface& ui);
-
-// At start-up: the panel shows when the state file says it did.
-void restoreInspector(AppState& state, UserInterface& ui);
 
 } // namespace tav

@@ -1,10 +1,10 @@
 #include "commands/scan_commands.h"
 
 #include "inspect/inspect_write.h"
-#include "settings/state_file.h"
 #include "pane/pane_rows.h"
 #include "commands/long_work.h"
 #include "commands/status.h"
+#include "commands/view_panels.h"
 
 namespace tav {
 
@@ -42,39 +42,17 @@ std::optional<ScanResult> runScan(AppState& state, UserInterface& ui, Size total
     return result;
 }
 
-void rememberScanPanel(const AppState& state) {
-    // A state file that cannot be written costs only the memory of it at
-    // the next start.
-    if (!state.stateFilePath.empty()) {
-        static_cast<void>(
-            storeStateValue(state.stateFilePath, SCAN_PANEL_STATE_KEY, state.scanPanelShown ? "1" : "0"));
-    }
-}
-
 } // namespace
 
-int toggleScanPanelCommand(AppState& state, UserInterface& ui) {
-    state.scanPanelShown = !state.scanPanelShown;
-    ui.showScanPanel(state.scanPanelShown, false);
-    rememberScanPanel(state);
-    return 1;
-}
-
 int openScanPanelCommand(AppState& state, UserInterface& ui) {
-    const bool wasShown = state.scanPanelShown;
-    state.scanPanelShown = true;
-    ui.showScanPanel(true, true);
-    if (!wasShown) {
-        rememberScanPanel(state);
+    if (!state.scanPanelShown) {
+        setViewShown(state, ui, View::ScanPanel, true);
+    } else {
+        // Brought forward again over the panels tabbed with it.
+        ui.showView(View::ScanPanel, true);
     }
+    ui.focusView(View::ScanPanel);
     return 1;
-}
-
-void restoreScanPanel(AppState& state, UserInterface& ui) {
-    state.scanPanelShown = readStateFile(state.stateFilePath).value(SCAN_PANEL_STATE_KEY) == "1";
-    if (state.scanPanelShown) {
-        ui.showScanPanel(true, false);
-    }
 }
 
 ScanSession& activeScan(AppState& state) {

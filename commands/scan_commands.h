@@ -15,15 +15,9 @@
 
 namespace tav {
 
-// The state file's key for whether the scan panel shows.
-inline constexpr std::string_view SCAN_PANEL_STATE_KEY = "ScanPanel";
-
-// View > Scan Values shows or hides the panel; Tools > Scan Values
-// (Ctrl+Alt+V) shows it with the keys in its value field.
-int toggleScanPanelCommand(AppState& state, UserInterface& ui);
+// Tools > Scan Values (Ctrl+Alt+V) shows the panel (View > Scan Values
+// shows or hides it, see view_panels.h) with the keys in its value field.
 int openScanPanelCommand(AppState& state, UserInterface& ui);
-// At start-up: the panel shows when it showed at the last exit.
-void restoreScanPanel(AppState& state, UserInterface& ui);
 
 // The active pane's scan (each pane has its own). One that was scanned in
 // what the pane showed before it opened something else is started over.

@@ -2,14 +2,11 @@
 
 #include "commands/color_scheme.h"
 #include "commands/command_box.h"
-#include "commands/inspector_commands.h"
-#include "commands/structure_commands.h"
-#include "commands/view_panels.h"
 #include "commands/pane_link.h"
 #include "commands/pane_operations.h"
 #include "commands/recovery.h"
 #include "commands/row_width.h"
-#include "commands/scan_commands.h"
+#include "commands/view_panels.h"
 #include "commands/status.h"
 #include "source/terminal_text.h"
 
@@ -69,12 +66,9 @@ std::vector<OpenFailure> initialiseApp(AppState& state, UserInterface& ui,
     state.activePane = &state.upperPane;
 
     showStatusLegends(ui);
-    restoreInspector(state, ui);
-    restoreStructure(state, ui);
     restoreViews(state, ui);
     restoreLinkPanes(state);
     restoreColorScheme(state, ui);
-    restoreScanPanel(state, ui);
     restoreRowWidth(state);
     ui.layoutMainWindow();
     return failures;

@@ -1,9 +1,9 @@
 #include "commands/structure_commands.h"
 
 #include "inspect/inspect_types.h"
-#include "settings/state_file.h"
 #include "commands/inspector_commands.h"
 #include "commands/status.h"
+#include "commands/view_panels.h"
 #include "structure/format_folders.h"
 #include "structure/ksy_loader.h"
 
@@ -96,29 +96,11 @@ int openFormatCommand(AppState& state, UserInterface& ui) {
     }
     state.structureFormat = path;
     if (!state.structureShown) {
-        toggleStructureCommand(state, ui);
+        setViewShown(state, ui, View::Structure, true);
     } else {
         ui.refreshStructure();
     }
     return 1;
-}
-
-int toggleStructureCommand(AppState& state, UserInterface& ui) {
-    state.structureShown = !state.structureShown;
-    ui.showStructure(state.structureShown);
-    if (!state.stateFilePath.empty()) {
-        static_cast<void>(
-            storeStateValue(state.stateFilePath, STRUCTURE_STATE_KEY, state.structureShown ? "1" : "0"));
-    }
-    return 1;
-}
-
-void restoreStructure(AppState& state, UserInterface& ui) {
-    const StateValues values = readStateFile(state.stateFilePath);
-    state.structureShown = values.value(STRUCTURE_STATE_KEY) == "1";
-    if (state.structureShown) {
-        ui.showStructure(true);
-    }
 }
 
 } // namespace tav

@@ -19,9 +19,6 @@
 
 namespace tav {
 
-// The state file's key for the panel; its value is "1" when it shows.
-inline constexpr std::string_view STRUCTURE_STATE_KEY = "Structure";
-
 // The tree of the active buffer as its definition reads it, or why there is none.
 struct StructureReading {
     std::unique_ptr<BufferBytes> bytes;
@@ -74,11 +71,5 @@ bool editStructureField(AppState& state, UserInterface& ui, const StructureEdit&
 // File > Open Format...: picks a definition for the active buffer. One that
 // does not load is refused with its file, line and column.
 int openFormatCommand(AppState& state, UserInterface& ui);
-
-// View > Structure: shows or hides the panel and stores that in the state file.
-int toggleStructureCommand(AppState& state, UserInterface& ui);
-
-// At start-up: the panel shows when the state file says it did.
-void restoreStructure(AppState& state, UserInterface& ui);
 
 } // namespace tav

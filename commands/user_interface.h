@@ -18,8 +18,18 @@ namespace tav {
 
 struct ProcessPick;
 
-// The views beside the panes that View switches (see view_panels.h).
-enum class View { Map, SelectionPanel, DisassemblyPanel, Results, DifferencesPanel };
+// The views beside the panes that View switches (see view_panels.h), in
+// the order a start shows them again.
+enum class View {
+    Inspector,
+    Structure,
+    Map,
+    SelectionPanel,
+    DisassemblyPanel,
+    Results,
+    ScanPanel,
+    DifferencesPanel
+};
 
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 // Warning: a question about a risk to the user's data, which Yes takes. The
@@ -154,23 +164,22 @@ public:
     virtual void setTypingMode(const std::string& text) { static_cast<void>(text); }
     // Asks both panes to repaint (soon, not necessarily at once).
     virtual void repaintPanes() = 0;
-    // Shows or hides the inspector panel; a shown panel reads its rows at
-    // once. A screen without the panel (the batch mode) ignores both calls.
-    virtual void showInspector(bool shown) { static_cast<void>(shown); }
     // The inspector's rows anew for the active pane's selection start.
     virtual void refreshInspector() {}
-    // Shows or hides the structure panel; a shown panel reads the active
-    // buffer's structure. The batch mode ignores both calls.
-    virtual void showStructure(bool shown) { static_cast<void>(shown); }
     // Reads the structure again when the active buffer, its patches or the
     // picked definition changed since it was last read.
     virtual void refreshStructure() {}
-    // Shows or hides a view beside the panes; a screen without them (the
-    // batch mode) ignores it.
+    // Shows or hides a view beside the panes, the panels all docked the one
+    // way; a shown one reads what it shows at once (the inspector its rows,
+    // the structure panel the active buffer's structure, the scan panel the
+    // active pane's candidates). A screen without them (the batch mode)
+    // ignores it.
     virtual void showView(View view, bool shown) {
         static_cast<void>(view);
         static_cast<void>(shown);
     }
+    // Gives the keys to a shown panel's first field (the scan panel's value).
+    virtual void focusView(View view) { static_cast<void>(view); }
     // The shown views anew, after a command: the maps follow the edits and
     // the view, the panels the selection.
     virtual void refreshViews() {}
@@ -179,13 +188,7 @@ public:
     // marked, and the panes mark them. A screen without the panel (the batch
     // mode) ignores it.
     virtual void showMatches(PaneSlot slot) { static_cast<void>(slot); }
-    // Shows or hides the scan panel (focus: with the keys in its value
-    // field), and shows the active pane's candidates anew. A screen without
-    // the panel ignores both.
-    virtual void showScanPanel(bool shown, bool focus) {
-        static_cast<void>(shown);
-        static_cast<void>(focus);
-    }
+    // The scan panel's candidates anew for the active pane.
     virtual void refreshScanPanel() {}
     // Gives the keyboard focus to a pane window; its focus handling makes its
     // buffer the active one.

@@ -13,10 +13,13 @@ struct ViewPlace {
 };
 
 constexpr ViewPlace VIEWS[] = {
+    {View::Inspector, &AppState::inspectorShown, INSPECTOR_STATE_KEY},
+    {View::Structure, &AppState::structureShown, STRUCTURE_STATE_KEY},
     {View::Map, &AppState::mapShown, MAP_STATE_KEY},
     {View::SelectionPanel, &AppState::selectionPanelShown, SELECTION_PANEL_STATE_KEY},
     {View::DisassemblyPanel, &AppState::disassemblyPanelShown, DISASSEMBLY_PANEL_STATE_KEY},
     {View::Results, &AppState::resultsShown, RESULTS_PANEL_STATE_KEY},
+    {View::ScanPanel, &AppState::scanPanelShown, SCAN_PANEL_STATE_KEY},
     {View::DifferencesPanel, &AppState::differencesPanelShown, DIFFERENCES_PANEL_STATE_KEY},
 };
 
@@ -33,11 +36,6 @@ static_assert(viewsInOrder(), "one place per view, in the order of enum class Vi
 
 const ViewPlace& placeOf(View view) {
     return VIEWS[static_cast<std::size_t>(view)];
-}
-
-int toggleView(AppState& state, UserInterface& ui, View view) {
-    setViewShown(state, ui, view, !viewShown(state, view));
-    return 1;
 }
 
 } // namespace
@@ -57,20 +55,9 @@ void setViewShown(AppState& state, UserInterface& ui, View view, bool shown) {
     }
 }
 
-int toggleMapCommand(AppState& state, UserInterface& ui) {
-    return toggleView(state, ui, View::Map);
-}
-
-int toggleSelectionPanelCommand(AppState& state, UserInterface& ui) {
-    return toggleView(state, ui, View::SelectionPanel);
-}
-
-int toggleDisassemblyPanelCommand(AppState& state, UserInterface& ui) {
-    return toggleView(state, ui, View::DisassemblyPanel);
-}
-
-int toggleResultsPanelCommand(AppState& state, UserInterface& ui) {
-    return toggleView(state, ui, View::Results);
+int toggleViewCommand(AppState& state, UserInterface& ui, View view) {
+    setViewShown(state, ui, view, !viewShown(state, view));
+    return 1;
 }
 
 std::optional<std::uint32_t> colourOfText(std::string_view text) {
@@ -92,10 +79,6 @@ std::optional<std::uint32_t> colourOfText(std::string_view text) {
         colour = colour << 4 | static_cast<std::uint32_t>(value);
     }
     return colour;
-}
-
-int toggleDifferencesPanelCommand(AppState& state, UserInterface& ui) {
-    return toggleView(state, ui, View::DifferencesPanel);
 }
 
 void restoreViews(AppState& state, UserInterface& ui) {

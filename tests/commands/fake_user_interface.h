@@ -169,8 +169,14 @@ public:
     void setMappingText(const std::string& text) override { mapping = text; }
     void setStatusNote(const std::string& text) override { statusNote = text; }
     void repaintPanes() override { ++refreshCount; }
-    void showInspector(bool shown) override { calls.push_back(shown ? "show inspector" : "hide inspector"); }
-    void showStructure(bool shown) override { calls.push_back(shown ? "show structure" : "hide structure"); }
+    // The inspector and the structure panel are recorded; the other views are not.
+    void showView(View view, bool shown) override {
+        if (view == View::Inspector) {
+            calls.push_back(shown ? "show inspector" : "hide inspector");
+        } else if (view == View::Structure) {
+            calls.push_back(shown ? "show structure" : "hide structure");
+        }
+    }
     void refreshStructure() override { calls.push_back("refresh structure"); }
     void refreshInspector() override { ++inspectorRefreshCount; }
     void focusPane(PaneSlot pane) override {

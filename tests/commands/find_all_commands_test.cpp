@@ -226,12 +226,12 @@ TEST_F(FindAllCommandsTest, TheContextShowsTheBytesAroundTheMatchAsHexAndCharact
     };
     // Counting bytes: 0x41 is 'A'.
     const std::vector<Case> cases{
-        {0x45, 2, {"41 42 43 44 ", "45 46", " 47 48 49 4A", "  ABCD", "EF", "GHIJ"}},
-        {0x01, 1, {"00 ", "01", " 02 03 04 05", "  .", ".", "...."}},
-        {0xFFE, 2, {"FA FB FC FD ", "FE FF", "", "  ....", "..", ""}},
+        {0x45, 2, {"42 43 44 ", "45 46", " 47 48 49", "  BCD", "EF", "GHI"}},
+        {0x01, 1, {"00 ", "01", " 02 03 04", "  .", ".", "..."}},
+        {0xFFE, 2, {"FB FC FD ", "FE FF", "", "  ...", "..", ""}},
         {0x30,
          20,
-         {"2C 2D 2E 2F ", "30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F \xE2\x80\xA6", "", "  ,-./",
+         {"2D 2E 2F ", "30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F \xE2\x80\xA6", "", "  -./",
           "0123456789:;<=>?\xE2\x80\xA6", ""}},
     };
     for (const Case& testCase : cases) {

@@ -71,8 +71,7 @@ TEST_F(ResultsPanelTest, TheListShowsEveryMatchAndAClickOrEnterSelectsIt) {
     EXPECT_EQ(cell(0, MatchTableModel::ADDRESS_COLUMN), QStringLiteral("0045"));
     EXPECT_EQ(cell(15, MatchTableModel::ADDRESS_COLUMN), QStringLiteral("0F45"));
     EXPECT_TRUE(table()->isColumnHidden(MatchTableModel::MAPPING_COLUMN)) << "a file has no mappings";
-    EXPECT_EQ(cell(0, MatchTableModel::CONTEXT_COLUMN),
-              QStringLiteral("41 42 43 44 45 46 47 48 49 4A  ABCDEFGHIJ"));
+    EXPECT_EQ(cell(0, MatchTableModel::CONTEXT_COLUMN), QStringLiteral("42 43 44 45 46 47 48 49  BCDEFGHI"));
 
     clickRow(3);
     EXPECT_EQ(state().upperPane.selection, Selection::of(0x345, 2));

@@ -29,6 +29,7 @@
 #include "window/qt/side_views.h"
 #include "window/qt/results_dock.h"
 #include "window/qt/scan_dock.h"
+#include "window/qt/side_panels.h"
 #include "window/qt/static_controls.h"
 #include "window/qt/work_runner.h"
 #include "commands/status.h"
@@ -167,10 +168,11 @@ MainWindow::MainWindow(const std::vector<std::string>& files, MainWindowPlaces p
     createControls();
     createMenus();
     createTrayIcon();
+    sidePanels_ = new SidePanels(*this);
     createInspector();
     createStructure();
     sideViews_ =
-        new SideViews({this, client_, inspectorDock_, [this](PaneSlot slot) { return paneWidget(slot); },
+        new SideViews({this, client_, sidePanels_, [this](PaneSlot slot) { return paneWidget(slot); },
                        [this](Command command) { return runCommand(command); }},
                       state_, *this);
     createScanPanel();
@@ -367,8 +369,7 @@ void MainWindow::createTrayIcon() {
 
 void MainWindow::createInspector() {
     inspectorDock_ = new InspectorDock(displayResources().normalFont, this);
-    addDockWidget(Qt::RightDockWidgetArea, inspectorDock_);
-    inspectorDock_->hide();
+    sidePanels_->add(inspectorDock_);
     // The value is for the place the rows were read at, taken now; it is
     // written once the editor has closed, so that a refusal's message box
     // never opens inside the table's own commit.
@@ -382,18 +383,6 @@ void MainWindow::createInspector() {
             },
             Qt::QueuedConnection);
     });
-    // A panel floated off gives the window its width back; docked again it
-    // takes it anew.
-    connect(inspectorDock_, &QDockWidget::topLevelChanged, this, [this](bool floating) {
-        if (!inspectorDock_->isVisible()) {
-            return;
-        }
-        if (floating) {
-            giveBackInspectorWidth();
-        } else {
-            widenForInspector();
-        }
-    });
     connect(inspectorDock_, &InspectorDock::closeRequested, this, [this] {
         if (state_.inspectorShown) {
             runCommand(Command::Inspector);
@@ -403,8 +392,7 @@ void MainWindow::createInspector() {
 
 void MainWindow::createStructure() {
     structureDock_ = new StructureDock(displayResources().normalFont, this);
-    addDockWidget(Qt::RightDockWidgetArea, structureDock_);
-    structureDock_->hide();
+    sidePanels_->add(structureDock_);
     connect(structureDock_, &StructureDock::fieldPicked, this, [this](const StructureNode* node) {
         if (!state_.workRunning) {
             selectStructureField(state_, *this, *node, structureDock_->reading().base);
@@ -431,28 +419,6 @@ void MainWindow::createStructure() {
     });
 }
 
-int MainWindow::inspectorWidth() const {
-    // The side panels share the place at the right (tabbed, or one above
-    // the other): the widest docked one is what they take.
-    int widest = 0;
-    for (const QDockWidget* dock :
-         {static_cast<const QDockWidget*>(inspectorDock_), static_cast<const QDockWidget*>(structureDock_),
-          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->selectionDock() : nullptr),
-          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->disassemblyDock() : nullptr),
-          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->resultsDock() : nullptr),
-          static_cast<const QDockWidget*>(sideViews_ != nullptr ? sideViews_->differencesDock() : nullptr),
-          static_cast<const QDockWidget*>(scanDock_)}) {
-        if (dock == nullptr || !dock->isVisibleTo(this) || dock->isFloating()) {
-            continue;
-        }
-        widest = std::max(widest, isVisible() ? dock->width() : dock->sizeHint().width());
-    }
-    if (widest == 0) {
-        return 0;
-    }
-    return widest + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-}
-
 void MainWindow::resizeToShowSixteenBytes() {
     const MainThicknesses thickness = thicknesses();
     const int paneWidth =
@@ -464,9 +430,9 @@ void MainWindow::resizeToShowSixteenBytes() {
     const int clientHeight = 2 * (ROWS_AT_START * rowHeight + 3 * thickness.lineHeight +
                                   thickness.titleHeight - 2 + thickness.fieldHeight / 2);
     int width = clientWidth;
-    // An inspector shown from the start widens the window by its width,
-    // which hiding it gives back.
-    int widthWithInspector = clientWidth + inspectorWidth();
+    // Panels shown from the start widen the window by their width, which
+    // hiding them gives back.
+    int widthWithInspector = clientWidth + sidePanels_->width();
     int height = clientHeight + menuBar()->sizeHint().height();
     if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
         const QRect available = screen->availableGeometry();
@@ -474,7 +440,7 @@ void MainWindow::resizeToShowSixteenBytes() {
         widthWithInspector = std::min(widthWithInspector, available.width());
         height = std::min(height, available.height());
     }
-    inspectorGrowth_ = widthWithInspector - width;
+    sidePanels_->setGrowth(widthWithInspector - width);
     resize(widthWithInspector, height);
 }
 
@@ -905,49 +871,6 @@ void MainWindow::repaintPanes() {
     lowerPaneWidget_->update();
 }
 
-void MainWindow::tabifyBesideShownPanel(QDockWidget* dock) {
-    if (dock->isFloating()) {
-        return;
-    }
-    for (QDockWidget* other :
-         {static_cast<QDockWidget*>(inspectorDock_), static_cast<QDockWidget*>(structureDock_),
-          static_cast<QDockWidget*>(scanDock_)}) {
-        if (other != dock && other->isVisible() && !other->isFloating()) {
-            tabifyDockWidget(other, dock);
-            return;
-        }
-    }
-}
-
-void MainWindow::showInspector(bool shown) {
-    if (shown) {
-        tabifyBesideShownPanel(inspectorDock_);
-    }
-    inspectorDock_->setVisible(shown);
-    if (shown) {
-        refreshInspector();
-        widenForInspector();
-    } else {
-        giveBackInspectorWidth();
-    }
-}
-
-void MainWindow::showStructure(bool shown) {
-    // Beside the inspector the panel takes a tab of the same place.
-    if (shown) {
-        tabifyBesideShownPanel(structureDock_);
-    }
-    structureDock_->setVisible(shown);
-    if (shown) {
-        structureDock_->raise();
-        structureDock_->refresh(state_, true);
-        widenForSidePanel(structureDock_);
-    } else {
-        giveBackInspectorWidth();
-        shadeStructureFields();
-    }
-}
-
 void MainWindow::shadeStructureFields() {
     // The fields are those of the active buffer; the other pane shows none.
     std::vector<FieldShade> shades;
@@ -968,36 +891,50 @@ void MainWindow::refreshStructure() {
     }
 }
 
-void MainWindow::widenForInspector() {
-    widenForSidePanel(inspectorDock_);
-}
-
-void MainWindow::widenForSidePanel(const QDockWidget* dock) {
-    if (!isVisible() || isMaximized() || isFullScreen() || dock->isFloating() || inspectorGrowth_ > 0) {
-        return;
-    }
-    int newWidth = width() + dock->sizeHint().width() +
-                   style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
-        newWidth = std::min(newWidth, screen->availableGeometry().width());
-    }
-    inspectorGrowth_ = std::max(0, newWidth - width());
-    resize(newWidth, height());
-}
-
-void MainWindow::giveBackInspectorWidth() {
-    // While another side panel shows the place stays taken.
-    if (inspectorWidth() > 0) {
-        return;
-    }
-    if (inspectorGrowth_ > 0 && !isMaximized() && !isFullScreen()) {
-        resize(std::max(minimumWidth(), width() - inspectorGrowth_), height());
-    }
-    inspectorGrowth_ = 0;
-}
-
 void MainWindow::showView(View view, bool shown) {
-    sideViews_->show(view, shown);
+    switch (view) {
+    case View::Inspector:
+        if (shown) {
+            sidePanels_->show(inspectorDock_);
+            refreshInspector();
+        } else {
+            sidePanels_->hide(inspectorDock_);
+        }
+        break;
+    case View::Structure:
+        if (shown) {
+            sidePanels_->show(structureDock_);
+            structureDock_->refresh(state_, true);
+        } else {
+            sidePanels_->hide(structureDock_);
+            shadeStructureFields();
+        }
+        break;
+    case View::ScanPanel:
+        if (shown) {
+            sidePanels_->show(scanDock_);
+            scanRefreshTimer_->start();
+            refreshScanPanel();
+        } else {
+            scanRefreshTimer_->stop();
+            sidePanels_->hide(scanDock_);
+        }
+        break;
+    case View::Map:
+    case View::SelectionPanel:
+    case View::DisassemblyPanel:
+    case View::Results:
+    case View::DifferencesPanel:
+        sideViews_->show(view, shown);
+        break;
+    }
+}
+
+void MainWindow::focusView(View view) {
+    if (view == View::ScanPanel && scanDock_->isVisible()) {
+        scanDock_->valueEdit()->setFocus();
+        scanDock_->valueEdit()->selectAll();
+    }
 }
 
 void MainWindow::refreshViews() {
@@ -1018,8 +955,7 @@ void MainWindow::refreshInspector() {
 
 void MainWindow::createScanPanel() {
     scanDock_ = new ScanDock(displayResources().normalFont, this);
-    addDockWidget(Qt::RightDockWidgetArea, scanDock_);
-    scanDock_->hide();
+    sidePanels_->add(scanDock_);
     // Each request runs once the signal's own handling is over, so that a
     // scan's long work or a message box never runs inside a table's commit.
     const auto later = [this](std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); };
@@ -1070,27 +1006,6 @@ void MainWindow::createScanPanel() {
     freezeTimer_ = new QTimer(this);
     freezeTimer_->setInterval(100);
     connect(freezeTimer_, &QTimer::timeout, this, [this] { writeFrozenValues(); });
-}
-
-void MainWindow::showScanPanel(bool shown, bool focus) {
-    // Beside the inspector or the structure the panel takes a tab of their place.
-    if (shown && !scanDock_->isVisible()) {
-        tabifyBesideShownPanel(scanDock_);
-    }
-    scanDock_->setVisible(shown);
-    if (shown) {
-        widenForSidePanel(scanDock_);
-        scanDock_->raise();
-        scanRefreshTimer_->start();
-        refreshScanPanel();
-        if (focus) {
-            scanDock_->valueEdit()->setFocus();
-            scanDock_->valueEdit()->selectAll();
-        }
-    } else {
-        scanRefreshTimer_->stop();
-        giveBackInspectorWidth();
-    }
 }
 
 void MainWindow::refreshScanPanel() {

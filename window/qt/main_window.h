@@ -37,6 +37,7 @@ namespace tav {
 class GradientLabel;
 class InspectorDock;
 class StructureDock;
+class SidePanels;
 class SideViews;
 class ScanDock;
 class ProgressRow;
@@ -148,14 +149,12 @@ public:
     void setStatusNote(const std::string& text) override;
     void setTypingMode(const std::string& text) override;
     void repaintPanes() override;
-    void showInspector(bool shown) override;
     void refreshInspector() override;
-    void showStructure(bool shown) override;
     void refreshStructure() override;
     void showView(View view, bool shown) override;
+    void focusView(View view) override;
     void refreshViews() override;
     void showMatches(PaneSlot slot) override;
-    void showScanPanel(bool shown, bool focus) override;
     void refreshScanPanel() override;
     void focusPane(PaneSlot pane) override;
     void focusNextArea(bool forward) override;
@@ -203,22 +202,10 @@ private:
     // Tints the active pane's bytes of the fields the structure panel shows.
     void shadeStructureFields();
     void createScanPanel();
-    // Tabs dock with the first side panel that shows docked, if any.
-    void tabifyBesideShownPanel(QDockWidget* dock);
     // Writes the frozen values into their process; a failed write ends the
     // freezing with a message.
     void writeFrozenValues();
     void freezeCandidate(Address address, bool frozen, const QString& value);
-    // The width the docked side panels (the inspector, the structure) take
-    // beside the panes, 0 when none shows docked.
-    [[nodiscard]] int inspectorWidth() const;
-    // The window grows by the docked panel's width and shrinks back by as
-    // much when it hides or floats, so the panes keep the bytes per row they
-    // showed (a maximised window keeps its size).
-    void widenForInspector();
-    // Widens the window by dock's width when no side panel has widened it yet.
-    void widenForSidePanel(const QDockWidget* dock);
-    void giveBackInspectorWidth();
     void resizeToShowSixteenBytes();
     void inputBoxActivated(int index);
     // The context menu's Named Bookmarks submenu.
@@ -280,9 +267,9 @@ private:
     std::optional<Command> commandAfterWork_;
     InspectorDock* inspectorDock_ = nullptr;
     StructureDock* structureDock_ = nullptr;
+    // Where the panels at the right are docked, the one way for all.
+    SidePanels* sidePanels_ = nullptr;
     SideViews* sideViews_ = nullptr;
-    // How much showing the inspector widened the window, given back when it hides.
-    int inspectorGrowth_ = 0;
     // What the edit field held before a pick from the list replaced it.
     QString typedText_;
     MessageResponder messageResponder_;

@@ -146,7 +146,8 @@ ResultsDock::ResultsDock(const QFont& font, QWidget* parent) : QDockWidget(tr("R
                 QDockWidget::DockWidgetFloatable);
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     auto* body = new QWidget(this);
-    body->setMinimumWidth(420);
+    body->setMinimumWidth(440);
+    const QFontMetrics metrics(font);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout();
@@ -166,7 +167,6 @@ ResultsDock::ResultsDock(const QFont& font, QWidget* parent) : QDockWidget(tr("R
     table_->verticalHeader()->hide();
     // Rows of one height: a million of them scroll without measuring any.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const QFontMetrics metrics(font);
     table_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -206,6 +206,13 @@ void ResultsDock::showList(const MatchList& list, const EditBuffer& buffer, cons
         shownRun_ = list.run;
         model_->showList(&list, &buffer);
         table_->setColumnHidden(MatchTableModel::MAPPING_COLUMN, buffer.memoryMap() == nullptr);
+        // The addresses as wide as the highest needs, so the context has the room.
+        if (!list.rows.empty()) {
+            const QFontMetrics metrics(table_->font());
+            const QString widest =
+                QString::fromStdU16String(positionText(list.rows.back())) + QStringLiteral("00");
+            table_->setColumnWidth(MatchTableModel::ADDRESS_COLUMN, metrics.horizontalAdvance(widest));
+        }
     } else {
         // The same rows; their bytes may have changed.
         table_->viewport()->update();

@@ -10,9 +10,9 @@
 #include "window/qt/map_strip.h"
 #include "window/qt/results_dock.h"
 #include "window/qt/selection_dock.h"
+#include "window/qt/side_panels.h"
 #include "commands/status.h"
 
-#include <QDockWidget>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -50,7 +50,7 @@ SideViews::SideViews(Window window, AppState& state, UserInterface& ui)
     connect(follow_, &QTimer::timeout, this, &SideViews::refreshMaps);
 
     selectionDock_ = new SelectionDock(window_.main);
-    selectionDock_->hide();
+    window_.panels->add(selectionDock_);
     connect(selectionDock_, &SelectionDock::computeRequested, this, &SideViews::computeSelection);
     connect(selectionDock_, &SelectionDock::closeRequested, this, [this] {
         if (state_.selectionPanelShown) {
@@ -58,14 +58,14 @@ SideViews::SideViews(Window window, AppState& state, UserInterface& ui)
         }
     });
     disassemblyDock_ = new DisassemblyDock(window_.main);
-    disassemblyDock_->hide();
+    window_.panels->add(disassemblyDock_);
     connect(disassemblyDock_, &DisassemblyDock::closeRequested, this, [this] {
         if (state_.disassemblyPanelShown) {
             window_.runCommand(Command::DisassemblyPanel);
         }
     });
     differencesDock_ = new DifferencesDock(window_.main);
-    differencesDock_->hide();
+    window_.panels->add(differencesDock_);
     connect(differencesDock_, &DifferencesDock::closeRequested, this, [this] {
         if (state_.differencesPanelShown) {
             window_.runCommand(Command::DifferencesPanel);
@@ -95,7 +95,7 @@ SideViews::SideViews(Window window, AppState& state, UserInterface& ui)
                 refreshStatus(state_, ui_);
             });
     resultsDock_ = new ResultsDock(displayResources().normalFont, window_.main);
-    resultsDock_->hide();
+    window_.panels->add(resultsDock_);
     connect(resultsDock_, &ResultsDock::closeRequested, this, [this] {
         if (state_.resultsShown) {
             window_.runCommand(Command::Results);
@@ -113,30 +113,6 @@ SideViews::~SideViews() = default;
 
 MapStrip* SideViews::map(PaneSlot slot) const {
     return slot == PaneSlot::Upper ? upperMap_ : lowerMap_;
-}
-
-void SideViews::dock(QDockWidget* panel) {
-    window_.main->addDockWidget(Qt::RightDockWidgetArea, panel);
-    // Tabbed with a panel that shows already, the inspector first; the
-    // first one at the right widens the window by its width, so the panes
-    // keep their bytes per row.
-    bool tabbed = false;
-    for (QDockWidget* other :
-         {window_.inspector, static_cast<QDockWidget*>(selectionDock_),
-          static_cast<QDockWidget*>(disassemblyDock_), static_cast<QDockWidget*>(resultsDock_),
-          static_cast<QDockWidget*>(differencesDock_)}) {
-        if (other != nullptr && other != panel && !other->isHidden() && !other->isFloating()) {
-            window_.main->tabifyDockWidget(other, panel);
-            tabbed = true;
-            break;
-        }
-    }
-    panel->show();
-    panel->raise();
-    if (!tabbed && window_.main->isVisible() && !window_.main->isMaximized() &&
-        !window_.main->isFullScreen()) {
-        window_.main->resize(window_.main->width() + panel->sizeHint().width(), window_.main->height());
-    }
 }
 
 void SideViews::show(View view, bool shown) {
@@ -160,39 +136,45 @@ void SideViews::show(View view, bool shown) {
     case View::SelectionPanel:
         if (shown) {
             selectionShown_ = {};
-            dock(selectionDock_);
+            // Filled first, so the window widens by the panel as it will be.
             refreshSelection();
+            window_.panels->show(selectionDock_);
         } else {
-            selectionDock_->hide();
+            window_.panels->hide(selectionDock_);
         }
         break;
     case View::DifferencesPanel:
         if (shown) {
-            dock(differencesDock_);
             refreshDifferences(true);
+            window_.panels->show(differencesDock_);
         } else {
-            differencesDock_->hide();
+            window_.panels->hide(differencesDock_);
         }
         break;
     case View::DisassemblyPanel:
         if (shown) {
             disassemblyShown_ = {};
-            dock(disassemblyDock_);
             refreshDisassembly(true);
+            window_.panels->show(disassemblyDock_);
         } else {
-            disassemblyDock_->hide();
+            window_.panels->hide(disassemblyDock_);
         }
         break;
     case View::Results:
         if (shown) {
             resultsSlot_ = state_.slotOf(*state_.activePane);
-            dock(resultsDock_);
             refreshResults();
+            window_.panels->show(resultsDock_);
         } else {
-            resultsDock_->hide();
+            window_.panels->hide(resultsDock_);
         }
         markMatches(true);
         refreshMaps();
+        break;
+    case View::Inspector:
+    case View::Structure:
+    case View::ScanPanel:
+        // The window's own panels.
         break;
     }
 }

@@ -18,7 +18,6 @@
 #include <functional>
 #include <optional>
 
-class QDockWidget;
 class QMainWindow;
 class QTimer;
 class QWidget;
@@ -30,6 +29,7 @@ class DisassemblyDock;
 class MapStrip;
 class PaneWidget;
 class ResultsDock;
+class SidePanels;
 class SelectionDock;
 
 class SideViews : public QObject {
@@ -39,8 +39,8 @@ public:
         QMainWindow* main = nullptr;
         // The strips' parent, the panes' own.
         QWidget* client = nullptr;
-        // Docked with it, tabbed, when it shows.
-        QDockWidget* inspector = nullptr;
+        // Where the panels dock, with the window's own.
+        SidePanels* panels = nullptr;
         std::function<PaneWidget*(PaneSlot)> paneWidget;
         std::function<int(Command)> runCommand;
     };
@@ -64,7 +64,6 @@ public:
     [[nodiscard]] DifferencesDock* differencesDock() const { return differencesDock_; }
 
 private:
-    void dock(QDockWidget* panel);
     void refreshMaps();
     void refreshSelection();
     void refreshDisassembly(bool anew);
