@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -50,6 +51,14 @@ protected:
             inserted[i] = static_cast<Byte>(0xA0 + i);
         }
         lowerBytes.insert(lowerBytes.begin() + INSERTED_AT, inserted.begin(), inserted.end());
+        openWindow();
+    }
+    // A window on upperBytes and lowerBytes, written out anew.
+    void openWindow() {
+        if (window) {
+            window->shutdown();
+            window.reset();
+        }
         window =
             std::make_unique<MainWindow>(std::vector<std::string>{folder.writeFile("old.bin", upperBytes),
                                                                   folder.writeFile("new.bin", lowerBytes)},
@@ -220,6 +229,79 @@ TEST_F(AlignedPanesTest, TakeUpperAndTakeLowerCopyAcrossAndUndoTakesItBack) {
                                           lowerBytes.begin() + INSERTED_AT + INSERTED));
     ASSERT_EQ(state().alignment->alignment.differences.size(), 1U);
     EXPECT_EQ(state().alignment->alignment.differences[0].upper, CHANGED_AT + INSERTED);
+}
+
+// A stretch between agreements whose sides differ in length by more than
+// the exact diff may insert and delete is one change, and its row says it
+// was not compared exactly; the small change after it was.
+TEST_F(AlignedPanesTest, AStretchTooLongToCompareExactlySaysSoInItsRow) {
+    constexpr Address REPLACED_AT = 0x800;
+    constexpr Size REPLACED = 0x100;
+    constexpr Size REPLACEMENT = 600;
+    lowerBytes = upperBytes;
+    for (Address at = CHANGED_AT; at < CHANGED_AT + CHANGED; ++at) {
+        lowerBytes[at] = static_cast<Byte>(~lowerBytes[at]);
+    }
+    std::mt19937 random(29);
+    std::vector<Byte> replacement(REPLACEMENT);
+    for (Byte& byte : replacement) {
+        byte = static_cast<Byte>(random());
+    }
+    // Its ends differ from the bytes they replace, so the change starts and
+    // ends where it was put.
+    replacement.front() = static_cast<Byte>(~upperBytes[REPLACED_AT]);
+    replacement.back() = static_cast<Byte>(~upperBytes[REPLACED_AT + REPLACED - 1]);
+    lowerBytes.erase(lowerBytes.begin() + REPLACED_AT, lowerBytes.begin() + REPLACED_AT + REPLACED);
+    lowerBytes.insert(lowerBytes.begin() + REPLACED_AT, replacement.begin(), replacement.end());
+    openWindow();
+
+    window->runCommand(Command::AlignPanes);
+    ASSERT_TRUE(state().alignment);
+    const std::vector<AlignedDifference> expected{
+        {DifferenceKind::Changed, REPLACED_AT, REPLACED, REPLACED_AT, REPLACEMENT},
+        {DifferenceKind::Changed, CHANGED_AT, CHANGED, CHANGED_AT + REPLACEMENT - REPLACED, CHANGED},
+    };
+    ASSERT_EQ(state().alignment->alignment.differences, expected);
+    QTableWidget* table = panel()->table();
+    ASSERT_EQ(table->rowCount(), 2);
+    ASSERT_EQ(table->columnCount(), 6);
+    EXPECT_EQ(table->item(0, 5)->text(), "not compared exactly");
+    EXPECT_EQ(table->item(1, 5)->text(), "") << "diffed byte by byte";
+    EXPECT_THAT(panel()->note()->text().toStdString(), ::testing::HasSubstr("One was not compared exactly"));
+
+    // Taken across, the rough one leaves the list and the note with it.
+    clickPanelRow(0);
+    QTest::mouseClick(panel()->takeUpperButton(), Qt::LeftButton);
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 5)->text(), "");
+    EXPECT_THAT(panel()->note()->text().toStdString(),
+                ::testing::Not(::testing::HasSubstr("not compared exactly")));
+}
+
+// Aligning brings the list to the front of the panels tabbed with it,
+// also when the window started with both and the other one in front.
+TEST_F(AlignedPanesTest, AligningBringsTheDifferencesTabToTheFront) {
+    folder.makeFolder("state/tav");
+    folder.writeFile("state/tav/state", "results panel = 1\ndifferences panel = 1\n");
+    openWindow();
+    QTabBar* tabs = nullptr;
+    int resultsTab = -1;
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        for (int index = 0; index < bar->count(); ++index) {
+            if (bar->tabText(index) == "Results") {
+                tabs = bar;
+                resultsTab = index;
+            }
+        }
+    }
+    ASSERT_NE(tabs, nullptr) << "the two panels share one place, tabbed";
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(resultsTab).center());
+    ASSERT_EQ(tabs->currentIndex(), resultsTab);
+
+    window->runCommand(Command::AlignPanes);
+    paint();
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "Differences");
+    EXPECT_FALSE(panel()->visibleRegion().isEmpty());
 }
 
 // The keys of either pane move the facing rows with them: the caret stays

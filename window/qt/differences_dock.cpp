@@ -9,9 +9,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tav {
 
 namespace {
+
+constexpr int NOTE_COLUMN = 5;
+constexpr int COLUMN_COUNT = 6;
 
 QString hexText(std::uint64_t value) {
     return QString::number(value, 16).toUpper();
@@ -28,8 +33,9 @@ DifferencesDock::DifferencesDock(QWidget* parent) : QDockWidget(tr("Differences"
     note_ = new QLabel(body);
     note_->setWordWrap(true);
     layout->addWidget(note_);
-    table_ = new QTableWidget(0, 5, body);
-    table_->setHorizontalHeaderLabels({tr("Kind"), tr("Upper"), tr("Length"), tr("Lower"), tr("Length")});
+    table_ = new QTableWidget(0, COLUMN_COUNT, body);
+    table_->setHorizontalHeaderLabels(
+        {tr("Kind"), tr("Upper"), tr("Length"), tr("Lower"), tr("Length"), tr("Note")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -86,9 +92,16 @@ void DifferencesDock::showAlignment(const Alignment* alignment, Address upperBas
     QString text = differences.empty()       ? tr("The two files hold the same bytes.")
                    : differences.size() == 1 ? tr("1 difference.")
                                              : tr("%1 differences.").arg(differences.size());
-    if (alignment->coarse != 0) {
-        text += QLatin1Char(' ') + tr("The last one is too long to pair exactly: it holds the rest of both "
-                                      "files from where they last agreed.");
+    const auto rough = static_cast<std::size_t>(
+        std::count_if(differences.begin(), differences.end(),
+                      [](const AlignedDifference& difference) { return !difference.exact; }));
+    if (rough == 1) {
+        text += QLatin1Char(' ') + tr("One was not compared exactly: it is a single change over a stretch "
+                                      "too long to compare byte by byte.");
+    } else if (rough > 1) {
+        text += QLatin1Char(' ') + tr("%1 were not compared exactly: each is a single change over a stretch "
+                                      "too long to compare byte by byte.")
+                                       .arg(rough);
     }
     if (stale) {
         text = tr("The panes have changed since they were aligned.") + QLatin1Char(' ') + text;
@@ -103,8 +116,13 @@ void DifferencesDock::showAlignment(const Alignment* alignment, Address upperBas
         table_->setItem(row, 2, new QTableWidgetItem(hexText(difference.upperLength)));
         table_->setItem(row, 3, new QTableWidgetItem(hexText(lowerBase + difference.lower)));
         table_->setItem(row, 4, new QTableWidgetItem(hexText(difference.lowerLength)));
+        auto* note = new QTableWidgetItem(difference.exact ? QString() : tr("not compared exactly"));
+        if (!difference.exact) {
+            note->setToolTip(tr("Too long to compare byte by byte: smaller differences may lie within."));
+        }
+        table_->setItem(row, NOTE_COLUMN, note);
     }
-    for (int column = 0; column < 4; ++column) {
+    for (int column = 0; column < NOTE_COLUMN; ++column) {
         table_->resizeColumnToContents(column);
     }
     if (picked >= 0 && picked < table_->rowCount()) {

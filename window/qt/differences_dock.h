@@ -1,10 +1,12 @@
 #pragma once
 // The differences panel: a dock beside the inspector listing the aligned
 // panes' differences, one row each (kind, upper offset and length, lower
-// offset and length, in hex). A click on a row shows that difference in
-// both panes; Take Upper and Take Lower copy the picked row's bytes across.
-// While the panes are not aligned it says how to align them, and while the
-// alignment is stale it offers to align them again.
+// offset and length, in hex, and "not compared exactly" for a change over a
+// stretch too long to diff byte by byte, which may hide smaller ones). A
+// click on a row shows that difference in both panes; Take Upper and Take
+// Lower copy the picked row's bytes across. While the panes are not aligned
+// it says how to align them, and while the alignment is stale it offers to
+// align them again.
 
 #include "align/alignment.h"
 #include "source/types.h"

@@ -39,8 +39,19 @@ void SidePanels::show(QDockWidget* panel) {
         }
     }
     panel->setVisible(true);
-    panel->raise();
+    bringToFront(panel);
     widenFor(panel);
+}
+
+void SidePanels::bringToFront(QDockWidget* panel) {
+    // The window makes a tabbed panel's tab the current one when the panel
+    // rises above its siblings, and raise() does nothing to a panel that is
+    // above them already: one raised before, whose tab the user has since
+    // left for another, would stay behind it. Lowered first, it rises.
+    if (!panel->isFloating()) {
+        panel->lower();
+    }
+    panel->raise();
 }
 
 void SidePanels::hide(QDockWidget* panel) {

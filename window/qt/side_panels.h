@@ -27,6 +27,8 @@ public:
     // Shows and raises panel, tabbed with the first docked panel that shows.
     void show(QDockWidget* panel);
     void hide(QDockWidget* panel);
+    // Makes a shown panel's tab the one in front of those tabbed with it.
+    void bringToFront(QDockWidget* panel);
 
     // The width the docked panels take beside the panes, 0 when none shows docked.
     [[nodiscard]] int width() const;

@@ -257,7 +257,7 @@ void SideViews::refreshDifferences(bool anew) {
     }
     // A new alignment brings its list to the front of the tabbed panels.
     if (state_.alignment && differencesShown_ != state_.alignmentChanges) {
-        differencesDock_->raise();
+        window_.panels->bringToFront(differencesDock_);
     }
     differencesShown_ = state_.alignmentChanges;
     differencesStale_ = stale;
