@@ -1,5 +1,7 @@
 #include "window/qt/differences_dock.h"
 
+#include "window/qt/row_table.h"
+
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -36,12 +38,7 @@ DifferencesDock::DifferencesDock(QWidget* parent) : QDockWidget(tr("Differences"
     table_ = new QTableWidget(0, COLUMN_COUNT, body);
     table_->setHorizontalHeaderLabels(
         {tr("Kind"), tr("Upper"), tr("Length"), tr("Lower"), tr("Length"), tr("Note")});
-    table_->verticalHeader()->hide();
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setWordWrap(false);
+    setUpRowTable(*table_);
     table_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
         if (row >= 0) {

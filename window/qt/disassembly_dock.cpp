@@ -1,5 +1,7 @@
 #include "window/qt/disassembly_dock.h"
 
+#include "window/qt/row_table.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -32,12 +34,7 @@ DisassemblyDock::DisassemblyDock(QWidget* parent) : QDockWidget(tr("Disassembly"
     layout->addWidget(architecture_);
     table_ = new QTableWidget(0, 3, body);
     table_->setHorizontalHeaderLabels({tr("Address"), tr("Bytes"), tr("Instruction")});
-    table_->verticalHeader()->hide();
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setWordWrap(false);
+    setUpRowTable(*table_);
     table_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
         if (row >= 0 && static_cast<std::size_t>(row) < instructions_.size()) {

@@ -3,6 +3,7 @@
 #include "commands/find_all_command.h"
 #include "commands/status_text.h"
 #include "source/memory_map.h"
+#include "window/qt/row_table.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -164,19 +165,14 @@ ResultsDock::ResultsDock(const QFont& font, QWidget* parent) : QDockWidget(tr("R
     table_ = new QTableView(body);
     table_->setModel(model_);
     table_->setFont(font);
-    table_->verticalHeader()->hide();
+    setUpRowTable(*table_);
     // Rows of one height: a million of them scroll without measuring any.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setWordWrap(false);
     table_->setColumnWidth(MatchTableModel::ADDRESS_COLUMN,
                            metrics.horizontalAdvance(QStringLiteral("7FFFFFFFFFFF00")));
     table_->setColumnWidth(MatchTableModel::MAPPING_COLUMN,
                            metrics.horizontalAdvance(QStringLiteral("libc.so.6 r-xp00")));
-    table_->horizontalHeader()->setStretchLastSection(true);
     table_->setItemDelegateForColumn(MatchTableModel::CONTEXT_COLUMN, new ContextDelegate(*this, table_));
     layout->addWidget(table_, 1);
     setWidget(body);

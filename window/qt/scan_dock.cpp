@@ -1,6 +1,7 @@
 #include "window/qt/scan_dock.h"
 
 #include "scan/scan_value.h"
+#include "window/qt/row_table.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,17 +102,12 @@ ScanDock::ScanDock(const QFont& font, QWidget* parent) : QDockWidget(QStringLite
     table_->setHorizontalHeaderLabels({QStringLiteral("Address"), QStringLiteral("Mapping"),
                                        QStringLiteral("Previous"), QStringLiteral("Current"),
                                        QStringLiteral("Freeze")});
-    table_->verticalHeader()->hide();
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                            QAbstractItemView::SelectedClicked);
-    table_->setWordWrap(false);
+    setUpRowTable(*table_, QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                               QAbstractItemView::SelectedClicked);
     const QFontMetrics metrics(font);
     table_->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
     table_->setColumnWidth(ADDRESS_COLUMN, metrics.horizontalAdvance(QStringLiteral("7FFFFFFFFFFF00")));
     table_->setColumnWidth(MAPPING_COLUMN, metrics.horizontalAdvance(QStringLiteral("libc.so.6 rw-p00")));
-    table_->horizontalHeader()->setStretchLastSection(true);
     grid->addWidget(table_, 4, 0, 1, 4);
     grid->setRowStretch(4, 1);
 

@@ -1,5 +1,7 @@
 #include "window/qt/selection_dock.h"
 
+#include "window/qt/row_table.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -41,12 +43,7 @@ SelectionDock::SelectionDock(QWidget* parent) : QDockWidget(tr("Selection"), par
     layout->setContentsMargins(4, 4, 4, 4);
     table_ = new QTableWidget(ROW_COUNT, 2, body);
     table_->horizontalHeader()->hide();
-    table_->verticalHeader()->hide();
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setWordWrap(false);
+    setUpRowTable(*table_);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     auto label = [&](int row, const QString& text) {
         auto* item = new QTableWidgetItem(text);
