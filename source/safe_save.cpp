@@ -213,6 +213,32 @@ std::string rangeText(Size from, Size end) {
     return text;
 }
 
+// A stretch of a file's data between two holes.
+struct DataStretch {
+    Size start = 0;
+    Size end = 0;
+};
+
+// The first stretch of input's data in [offset, end), holes before it
+// skipped where the file system tells them (SEEK_DATA, SEEK_HOLE; one that
+// cannot tells all as data). None where only a hole is left up to end.
+std::optional<DataStretch> nextData(int input, Size offset, Size end) {
+    DataStretch stretch{offset, end};
+    const off_t data = ::lseek(input, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) {
+        return std::nullopt;
+    }
+    if (data >= 0) {
+        stretch.start = static_cast<Size>(data);
+        const off_t hole = ::lseek(input, data, SEEK_HOLE);
+        stretch.end = hole < 0 ? end : std::min(end, static_cast<Size>(hole));
+    }
+    if (stretch.start >= end) {
+        return std::nullopt;
+    }
+    return stretch;
+}
+
 // Copies input into output from offset 0: its first expected bytes when
 // given (what the buffer showed of it; bytes it gained since are not
 // copied, and a file cut short since fails the copy), else all it holds.
@@ -236,20 +262,12 @@ bool copyWhole(int input, int output, bool outputIsDevice, Failure failure,
     Size offset = 0;
     Size end = 0;
     while (offset < total) {
-        Size dataStart = offset;
-        Size dataEnd = total;
-        const off_t data = ::lseek(input, static_cast<off_t>(offset), SEEK_DATA);
-        if (data < 0 && errno == ENXIO) {
+        const std::optional<DataStretch> stretch = nextData(input, offset, total);
+        if (!stretch) {
             break; // nothing but a hole up to the end
         }
-        if (data >= 0) {
-            dataStart = static_cast<Size>(data);
-            const off_t hole = ::lseek(input, data, SEEK_HOLE);
-            dataEnd = hole < 0 ? total : std::min(total, static_cast<Size>(hole));
-        }
-        if (dataStart >= total) {
-            break;
-        }
+        const Size dataStart = stretch->start;
+        const Size dataEnd = stretch->end;
         // A hole costs nothing, but counts as done.
         if (!failure.advance(dataStart - offset)) {
             return false;
@@ -302,20 +320,12 @@ bool copyMoved(int input, int output, const std::vector<MovedStretch>& stretches
         Size offset = stretch.from;
         const Size end = stretch.from + stretch.length;
         while (offset < end) {
-            Size dataStart = offset;
-            Size dataEnd = end;
-            const off_t data = ::lseek(input, static_cast<off_t>(offset), SEEK_DATA);
-            if (data < 0 && errno == ENXIO) {
-                break; // a hole to the end of the file
+            const std::optional<DataStretch> data = nextData(input, offset, end);
+            if (!data) {
+                break; // a hole to the stretch's end
             }
-            if (data >= 0) {
-                dataStart = static_cast<Size>(data);
-                const off_t hole = ::lseek(input, data, SEEK_HOLE);
-                dataEnd = hole < 0 ? end : std::min(end, static_cast<Size>(hole));
-            }
-            if (dataStart >= end) {
-                break;
-            }
+            const Size dataStart = data->start;
+            const Size dataEnd = data->end;
             if (!failure.advance(dataStart - offset)) {
                 return false;
             }
