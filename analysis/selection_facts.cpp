@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace tav {
@@ -18,8 +21,74 @@ namespace {
 // is slower).
 constexpr Size STEP = Size{1} << 17;
 // The bytes looked at in place at a time: the reader maps a step's pages in
-// while the work goes through the step before.
-constexpr Size VIEW_STEP = Size{2} << 20;
+// while the work goes through the step before, then drops them from the
+// process. 8 MiB steps hashed a page-cached gigabyte about a tenth faster
+// than 2 MiB ones on a busy machine (fewer hand-overs between the threads);
+// larger ones gained nothing more.
+constexpr Size VIEW_STEP = Size{8} << 20;
+
+// Drops the pages of the views a pass is done with (EditBuffer::doneViewing)
+// on a thread of its own, started at the first: unmapping them costs about
+// two thirds of what mapping them in did, and on the reader's thread or the
+// work's it made that thread the slower one. What is still queued at the
+// end is dropped before the dropper ends, so the mapping is left as cheap
+// to unmap as it was.
+class ViewDropper {
+public:
+    explicit ViewDropper(const EditBuffer& buffer) : buffer_(buffer) {}
+    ~ViewDropper() {
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        queued_.notify_one();
+        if (dropper_.joinable()) {
+            dropper_.join();
+        }
+    }
+    ViewDropper(const ViewDropper&) = delete;
+    ViewDropper& operator=(const ViewDropper&) = delete;
+
+    void drop(Address address, Size length) {
+        {
+            const std::lock_guard lock(mutex_);
+            views_.push_back({address, length});
+        }
+        if (!dropper_.joinable()) {
+            dropper_ = std::thread([this] { dropLoop(); });
+        } else {
+            queued_.notify_one();
+        }
+    }
+
+private:
+    struct View {
+        Address address;
+        Size length;
+    };
+
+    void dropLoop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [this] { return ended_ || !views_.empty(); });
+            if (views_.empty()) {
+                return;
+            }
+            const View view = views_.front();
+            views_.pop_front();
+            lock.unlock();
+            buffer_.doneViewing(view.address, view.length);
+            lock.lock();
+        }
+    }
+
+    const EditBuffer& buffer_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<View> views_;
+    bool ended_ = false;
+    std::thread dropper_;
+};
 
 // Reads the run step by step on a thread of its own, a few steps ahead of
 // the work on the bytes, so that copying them out of the page cache (or
@@ -31,7 +100,9 @@ constexpr Size VIEW_STEP = Size{2} << 20;
 // A step that comes up short ends the run. A file's own bytes (no patch
 // over them) are not copied at all: the reader maps their pages in and hands
 // on where they lie; a file cut short meanwhile shows zeros there, as a
-// copy past its new end reads.
+// copy past its new end reads. The pages of each such step are dropped once
+// the work is done with it: unmapping a gigabyte at the end of the pass took
+// a quarter of its time.
 class ReadAhead {
 public:
     ReadAhead(const EditBuffer& buffer, Address start, Size length)
@@ -63,8 +134,12 @@ public:
     // next call.
     std::pair<const Byte*, std::size_t> next() {
         if (taken_ > 0) {
-            // The slot handed out last goes back to the reader.
+            // The slot handed out last goes back to the reader, its view's
+            // pages to the dropper: the bytes are done with.
             Slot& handed = slots_[(taken_ - 1) % SLOTS];
+            if (handed.view != nullptr) {
+                dropper_.drop(handed.address, handed.viewed);
+            }
             handed.count.store(EMPTY, std::memory_order_release);
             handed.count.notify_one();
         }
@@ -87,6 +162,8 @@ private:
         std::vector<Byte> storage;
         Byte* bytes = nullptr;      // in storage, at a page's start
         const Byte* view = nullptr; // the step's bytes in place, else in bytes
+        Address address = 0;        // where a view starts
+        Size viewed = 0;            // and its length
         std::atomic<std::size_t> count{EMPTY};
     };
 
@@ -109,6 +186,8 @@ private:
             const Size viewed = std::min(VIEW_STEP, length_ - offset);
             if (const Byte* view = buffer_.viewInPlace(start_ + offset, viewed, true)) {
                 slot.view = view;
+                slot.address = start_ + offset;
+                slot.viewed = viewed;
                 offset += viewed;
                 slot.count.store(static_cast<std::size_t>(viewed), std::memory_order_release);
                 slot.count.notify_one();
@@ -127,6 +206,7 @@ private:
     const EditBuffer& buffer_;
     Address start_;
     Size length_;
+    ViewDropper dropper_{buffer_};
     std::array<Slot, SLOTS> slots_;
     std::size_t taken_ = 0;
     std::atomic<bool> stopped_{false};

@@ -314,6 +314,12 @@ const Byte* EditBuffer::viewInPlace(Address address, Size length, bool mapNow) c
     return patched ? nullptr : source_->view(address - placement_, length, mapNow);
 }
 
+void EditBuffer::doneViewing(Address address, Size length) const {
+    if (source_ != nullptr && !isProcess() && address >= placement_) {
+        source_->doneViewing(address - placement_, length);
+    }
+}
+
 bool EditBuffer::viewsCut() const {
     return source_ != nullptr && source_->viewsCut();
 }

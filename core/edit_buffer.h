@@ -108,6 +108,10 @@ public:
     // short while it is looked at); a cut is also the source's read failure.
     // mapNow: see DataSource::view.
     [[nodiscard]] const Byte* viewInPlace(Address address, Size length, bool mapNow = false) const;
+    // Says that the view viewInPlace gave of [address, address + length) is
+    // done with (see DataSource::doneViewing); the bytes may still be looked
+    // at, at the cost of mapping them again.
+    void doneViewing(Address address, Size length) const;
     [[nodiscard]] bool viewsCut() const;
 
     // What a search keeps between calls (search_memo.h). One search at a

@@ -45,6 +45,13 @@ public:
     // True once the source lost bytes under a view (a file cut short while
     // it was looked at); the lowest such address is its read failure.
     [[nodiscard]] virtual bool viewsCut() const { return false; }
+    // Says that a view of [address, address + length) is done with, for a
+    // pass through many bytes that looks at each once: a mapping drops
+    // their pages from this process (the page cache keeps them; a later look
+    // maps them again). Dropping them as the pass goes costs what unmapping
+    // a gigabyte at its end would, but on the pass's own thread beside the
+    // reader's, instead of after it.
+    virtual void doneViewing(Address /*address*/, Size /*length*/) const {}
 
     // Writes length bytes at address into the source. False when any byte
     // could not be written, with the system's reason in error. The default

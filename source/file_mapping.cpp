@@ -157,4 +157,14 @@ bool FileMapping::mapIn(Size offset, Size length) const {
            errno != EFAULT;
 }
 
+void FileMapping::drop(Size offset, Size length) const {
+    const Size page = pageSize();
+    const Size first = (offset + page - 1) / page * page;
+    const Size last = std::min(length_, offset + length) / page * page;
+    if (first < last) {
+        (void)::madvise(const_cast<Byte*>(bytes_) + first, static_cast<std::size_t>(last - first),
+                        MADV_DONTNEED);
+    }
+}
+
 } // namespace tav

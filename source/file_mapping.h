@@ -43,6 +43,11 @@ public:
     // (reading what the page cache lacks), so that looks at them meet no
     // page fault; false when some lie past the file's end by now.
     [[nodiscard]] bool mapIn(Size offset, Size length) const;
+    // Takes the whole pages of [offset, offset + length) out of this
+    // process's page tables, which is all that unmapping them costs; the
+    // mapping stays, and a look there later maps them in again from the
+    // page cache (or, past a cut, the zero pages).
+    void drop(Size offset, Size length) const;
 
 private:
     FileMapping(const Byte* bytes, Size length, int slot) : bytes_(bytes), length_(length), slot_(slot) {}

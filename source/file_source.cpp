@@ -125,6 +125,13 @@ const Byte* FileSource::view(Address address, Size length, bool mapNow) const {
     return seen ? mapping->bytes() + address : nullptr;
 }
 
+void FileSource::doneViewing(Address address, Size length) const {
+    const FileMapping* const mapping = mapped_.load(std::memory_order_acquire);
+    if (mapping != nullptr) {
+        mapping->drop(address, length);
+    }
+}
+
 bool FileSource::viewsCut() const {
     const FileMapping* const mapping = mapped_.load(std::memory_order_acquire);
     return mapping != nullptr && mapping->cut();

@@ -54,6 +54,7 @@ public:
     // reader maps the pages in on a thread of its own, beside the work.
     [[nodiscard]] const Byte* view(Address address, Size length, bool mapNow) const override;
     [[nodiscard]] bool viewsCut() const override;
+    void doneViewing(Address address, Size length) const override;
     // A cut under a view counts as a failure at its page: with ENODATA
     // when the file is shorter now than when it was opened, else EIO.
     [[nodiscard]] std::optional<ReadFailure> readFailure() const override;

@@ -128,8 +128,9 @@ TEST_F(DigestTest, ASelectionIsHashedAsShownWithItsPatches) {
 
 TEST_F(DigestTest, AFilesOwnBytesInPlaceAndPatchedOnesCopiedHashAsShown) {
     // Steps of the file's own bytes are hashed where they lie, those with a
-    // patch copied; a selection past the file's end reads its zeros.
-    const std::size_t size = (std::size_t{6} << 20) + 17;
+    // patch copied; a selection past the file's end reads its zeros. Over
+    // 16 MiB, so that the pass goes through several steps in place.
+    const std::size_t size = (std::size_t{17} << 20) + 17;
     const auto bytes = randomBytes(size, 41);
     const std::string path = folder.writeFile("source.bin", bytes);
     const std::uint8_t patch[] = {0x01, 0x02, 0x03};
@@ -157,7 +158,8 @@ TEST_F(DigestTest, AFilesOwnBytesInPlaceAndPatchedOnesCopiedHashAsShown) {
                       shown.begin() + static_cast<std::ptrdiff_t>(at - row.start));
         }
         const std::string expected = folder.writeFile("shown.bin", shown);
-        // Twice: the second time the pages are mapped already.
+        // Twice: the second pass looks again at the pages the first one
+        // dropped from the process when it was done with them.
         for (int pass = 0; pass < 2; ++pass) {
             WorkProgress progress;
             SelectionFacts facts;
