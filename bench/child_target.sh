@@ -1,7 +1,7 @@
-# Shared by the scripts that time tools over a live process: a work folder
-# in which the batch mode keeps its own settings and state, a target process
-# (a Python program) that goes with the script, and the sizes of its
-# mappings. Sourced after require.sh, not run.
+# Shared by the scripts that run the batch mode: a work folder in which it
+# keeps its own settings and state, and for the scripts that time tools over
+# a live process, a target process (a Python program) that goes with the
+# script and the sizes of its mappings. Sourced after require.sh, not run.
 
 # start_work: makes the folder $work, removed at the script's end together
 # with the target process, and points the XDG folders into it so that no

@@ -19,6 +19,7 @@ set -euo pipefail
 
 tav=${1:-build-release/tav}
 source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/child_target.sh"
 require_built "$tav"
 require_tool rg ripgrep
 require_tool taskset util-linux
@@ -36,29 +37,10 @@ if [[ ! -f $file ]] || (($(stat -c %s "$file") != size)) ||
     printf '%s' "$needle" | dd of="$file" bs=1 seek="$needle_offset" conv=notrunc status=none
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_work
 printf 'find "%s"\nstatus\n' "$needle" >"$work/needle.tav"
 expected_tav=$(printf '%X' "$needle_offset")
 expected_rg="$needle_offset:$needle"
-
-# Seconds one run of a command takes; its output must hold the expected text.
-seconds_of_run() {
-    local expected=$1
-    shift
-    local start end output
-    start=$(date +%s%N)
-    output=$("$@" 2>&1 || true)
-    end=$(date +%s%N)
-    if [[ -n $expected && $output != *"$expected"* ]]; then
-        echo "unexpected output from $*: $output" >&2
-        exit 1
-    fi
-    awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
 
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 

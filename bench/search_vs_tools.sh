@@ -20,6 +20,7 @@ set -euo pipefail
 bench=${1:-build-release/bench/search_bench}
 tav=${2:-build-release/tav}
 source "$(dirname "${BASH_SOURCE[0]}")/require.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/child_target.sh"
 require_built "$bench" "$tav"
 require_tool rg ripgrep
 folder=${TMPDIR:-/tmp}
@@ -34,25 +35,15 @@ needle_offset=$((size - 1048576 + 12345))
 acgt_offset=$(((size - 1048576 + 12345) / 81 * 81))
 difference_offset=$((size - 1048576 + 54321))
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-results=$work/results.csv
-if ! "$bench" --benchmark_filter=-ByteByByte --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$results" --benchmark_out_format=csv >"$work/log" 2>&1; then
-    cat "$work/log" >&2
-    exit 1
-fi
-
-# Seconds of a benchmark's median run.
-seconds_of() {
-    awk -F, -v name="\"$1/real_time_median\"" '$1 == name { print $3 / 1000 }' "$results"
-}
-
 # The batch mode runs without settings; its own folders keep it from
 # touching the user's.
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_work
+results=$work/results.csv
+run_benchmark "$bench" "$results" -ByteByByte 5
+
+# Seconds of a benchmark's median run.
+seconds_of() { benchmark_seconds "$results" "$1"; }
+
 printf 'find "%s"\nstatus\n' "$needle" >"$work/needle.tav"
 printf 'find "%s"\nstatus\n' "$acgt_needle" >"$work/acgt.tav"
 printf 'find DIFFERENCE\nstatus\n' >"$work/difference.tav"
@@ -64,17 +55,9 @@ median_time() {
     shift
     local times=()
     for _ in 1 2 3 4 5; do
-        local start output end
-        start=$(date +%s%N)
-        output=$("$@" 2>&1 || true)
-        end=$(date +%s%N)
-        if [[ $output != *"$expected"* ]]; then
-            echo "unexpected output from $*: $output" >&2
-            exit 1
-        fi
-        times+=($((end - start)))
+        times+=("$(seconds_of_run "$expected" "$@")")
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk 'NR == 3 { printf "%.4f", $1 / 1e9 }'
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
 }
 
 hex() { printf '%X' "$1"; }
