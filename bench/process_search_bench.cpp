@@ -1,9 +1,11 @@
 // A search through a whole live process next to the reads that bound it: a
-// child holds TAV_PROCESS_BENCH_MIB MiB (default 2048) of bytes in eight
-// mappings, and the pattern is never in them, so every search reads all of
-// its memory. Beside Tav's search run a loop of 1 MiB process_vm_readv reads
-// over the same mappings on one thread, and the same over four threads that
-// take 2 MiB spans in turn (the read limit).
+// child holds TAV_PROCESS_BENCH_MIB MiB (default 2048) of bytes in
+// TAV_PROCESS_BENCH_MAPPINGS mappings (default 105, as many as a large
+// program has), and the pattern is never in them, so every search reads all
+// of its memory. Beside Tav's search run a loop of 1 MiB process_vm_readv
+// reads over the same mappings on one thread, and the same over four threads
+// that take 2 MiB spans in turn (the read limit). bench/process_search_limits.sh
+// prints the ratios.
 
 #include "core/edit_buffer.h"
 #include "input/mapped_search.h"
@@ -34,16 +36,23 @@ using tav::Byte;
 using tav::Size;
 
 constexpr Size READ = Size{1} << 20;
-constexpr int MAPPINGS = 8;
 
-Size childBytes() {
-    const char* mebibytes = std::getenv("TAV_PROCESS_BENCH_MIB");
-    return std::max<Size>(mebibytes != nullptr ? std::strtoull(mebibytes, nullptr, 10) : 2048, 8) << 20;
+Size setting(const char* name, Size fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
 }
 
-// The child: eight mappings of bytes that never hold the pattern (the kernel
-// may merge neighbours into one), touched so that every page is real, then a
-// wait for the end.
+int mappingCount() {
+    return static_cast<int>(std::clamp<Size>(setting("TAV_PROCESS_BENCH_MAPPINGS", 105), 1, 10000));
+}
+
+Size childBytes() {
+    return std::max<Size>(setting("TAV_PROCESS_BENCH_MIB", 2048), static_cast<Size>(mappingCount())) << 20;
+}
+
+// The child: mappingCount() mappings of bytes that never hold the pattern
+// (an unmapped page between neighbours keeps the kernel from merging them),
+// touched so that every page is real, then a wait for the end.
 struct Child {
     pid_t pid = -1;
 
@@ -54,8 +63,9 @@ struct Child {
         }
         pid = ::fork();
         if (pid == 0) {
-            const Size each = childBytes() / MAPPINGS;
-            for (int mapping = 0; mapping < MAPPINGS; ++mapping) {
+            const int mappings = mappingCount();
+            const Size each = childBytes() / static_cast<Size>(mappings) / 4096 * 4096;
+            for (int mapping = 0; mapping < mappings; ++mapping) {
                 void* memory =
                     ::mmap(nullptr, each, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
                 if (memory == MAP_FAILED) {
