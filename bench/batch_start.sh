@@ -28,6 +28,6 @@ starts() {
 tav_seconds=$(starts "$tav" --batch "$script")
 cat_seconds=$(starts cat "$script")
 peak=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/time -f %M "$tav" --batch "$script" 2>&1 >/dev/null)
-printf 'batch start, empty script: %6.2f ms a start (cat: %5.2f ms), peak %5.1f MiB; goal 10 ms, 10 MiB\n' \
+printf 'batch start, empty script: %6.2f ms a start (cat: %5.2f ms, tav / cat %4.2fx), peak %5.1f MiB; goal 10 ms, 10 MiB (load average %s)\n' \
     "$(echo "$tav_seconds * 1000 / $runs" | bc -l)" "$(echo "$cat_seconds * 1000 / $runs" | bc -l)" \
-    "$(echo "$peak / 1024" | bc -l)"
+    "$(echo "$tav_seconds / $cat_seconds" | bc -l)" "$(echo "$peak / 1024" | bc -l)" "$(cut -d ' ' -f 1-3 /proc/loadavg)"
