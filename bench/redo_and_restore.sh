@@ -21,7 +21,7 @@ run_benchmark "$journal_bench" "$restore_results" '^journalRestore/1000000$' 3
 redo=$(benchmark_seconds "$redo_results" undoAllAndRedo/1000000)
 restore=$(benchmark_seconds "$restore_results" journalRestore/1000000)
 awk -v redo="$redo" -v restore="$restore" -v load="$(cut -d ' ' -f 1-3 /proc/loadavg)" '
-function row(name, seconds) { printf "  %-46s %12.6f s   goal / time %9.2fx\n", name, seconds, 1 / seconds }
+function row(name, seconds) { printf "  %-46s %10.3g s   goal / time %9.3gx\n", name, seconds, 1 / seconds }
 BEGIN {
     printf "A million scattered one-byte patches, medians of three (load average %s)\n", load
     row("Undo All, then Redo", redo)
