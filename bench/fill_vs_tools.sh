@@ -5,7 +5,7 @@
 # work is bound by: reading the file (cat) for a fill or an XOR, writing it
 # out and syncing it (dd from /dev/zero with fsync) for a saved fill. A fill
 # keeps only its pattern, so its memory should not grow with the selection;
-# an XOR keeps the bytes it made, one copy of the selection.
+# an XOR of a file's bytes keeps only its pattern too (a lens over them).
 #
 #   bench/fill_vs_tools.sh [path/to/tav] [SIZES IN GiB...]   (default: 1 4)
 #

@@ -269,11 +269,13 @@ const char* combineFailureText(Combination id) {
     return "Cannot fill the selection!";
 }
 
-// Fill, Write, XOR and AND: one patch at the selection start. Write copies
+// Fill, Write, XOR and AND: one edit at the selection start. Write copies
 // the pattern once; the others cover the selection, repeating the pattern.
 // A fill keeps only its pattern, and so does an AND with a pattern of zeros
-// (every byte becomes 0); XOR and AND otherwise read the selection into the
-// bytes the patch then keeps.
+// (every byte becomes 0). XOR and AND of a file's bytes lay the pattern over
+// them as a lens, which keeps only the pattern too; where the bytes cannot
+// be laid out in pieces (a process, a disk, an ELF file placed by its
+// segments) they read the selection into the bytes of a patch.
 int combine(AppState& state, UserInterface& ui, Combination id) {
     const auto pattern = typedBytesOrSay(ui);
     if (!pattern) {
@@ -305,6 +307,16 @@ int combine(AppState& state, UserInterface& ui, Combination id) {
         }
         return refreshStatus(state, ui);
     }
+    const bool fromWithin = start >= pane.baseAddress && start - pane.baseAddress <= pane.size;
+    if (fromWithin && pane.whyLayoutIsFixed().empty()) {
+        if (!pane.transformBytes(start, length,
+                                 id == Combination::Xor ? LensOperation::Xor : LensOperation::And,
+                                 pattern->bytes.data(), pattern->count)) {
+            ui.showMessage(
+                {combineFailureText(id), pane.lastError(), MessageButtons::Ok, MessageIcon::Error});
+        }
+        return refreshStatus(state, ui);
+    }
     const PatternOperation operation = id == Combination::Xor ? PatternOperation::Xor : PatternOperation::And;
     WorkBytes work;
     const LongWork making{
@@ -331,7 +343,7 @@ namespace {
 
 // "Undo All takes back 3 edits.", with the patches when an edit made several
 // (an import, a paste of a patch file): "... 2 edits (1200 patches)." The
-// edits are the undo steps, inserts and deletes among them.
+// edits are the undo steps, inserts, deletes and XORs among them.
 std::string undoAllDetail(const EditBuffer& buffer) {
     std::size_t steps = 0;
     std::size_t patches = 0;

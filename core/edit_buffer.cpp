@@ -220,6 +220,7 @@ bool EditBuffer::close() {
         pieces_.clear();
         addedTop_ = 0;
         patchesBeforeMove_ = 0;
+        shiftingEdits_ = 0;
     }
     noteWholeChange();
     redoSteps_.clear();
@@ -571,6 +572,7 @@ bool EditBuffer::undoAll() {
             pieces_.clear();
             addedTop_ = 0;
             patchesBeforeMove_ = 0;
+            shiftingEdits_ = 0;
             redoSteps_.clear();
         }
     }
@@ -818,11 +820,25 @@ void EditBuffer::layMovedSave(SaveRequest& request, std::vector<ByteRun>& runs,
                               std::deque<std::vector<Byte>>& turned) const {
     // The source's stretches are copied to where the layout puts them, and
     // every patch that shows is written at its shown offset. A fill that
-    // shows from inside its pattern is written with the pattern turned.
-    request.moved = true;
+    // shows from inside its pattern is written with the pattern turned. A
+    // piece seen through a lens is worked out as it is written, patches
+    // beneath and all.
+    request.moved = layoutMoved();
+    request.laidOut = true;
     request.length = size;
+    request.readShown = [this](Size offset, Size length, Byte* destination) {
+        static_cast<void>(readMoved(baseAddress + offset, length, destination));
+    };
     const Size sourceLength = source_ != nullptr ? source_->length() : 0;
-    pieces_.forEach(0, size, [&](Size position, Address start, Size count) {
+    pieces_.forEachSeen(0, size, [&](Size position, Address start, Size count, const PieceLens* lens, Size) {
+        if (lens != nullptr) {
+            if (!request.shown.empty() && request.shown.back().to + request.shown.back().length == position) {
+                request.shown.back().length += count;
+            } else {
+                request.shown.push_back({position, count});
+            }
+            return true;
+        }
         const Address offset = start - placement_;
         if (start >= placement_ && offset < sourceLength) {
             request.stretches.push_back({offset, position, std::min(count, sourceLength - offset)});
@@ -1121,10 +1137,12 @@ RegionClass EditBuffer::classify(Address address, Size& run) const {
     if (moved_) {
         if (address >= baseAddress && address - baseAddress < size) {
             Size left = 0;
-            const Address layer = pieces_.pieceAt(address - baseAddress, left);
+            const PieceLens* lens = nullptr;
+            const Address layer = pieces_.pieceAt(address - baseAddress, left, &lens);
             run = std::min(run, left);
-            if (layer - addedBase() < (Address{1} << 63U) || patches_.classify(layer, run)) {
-                return RegionClass::Patched; // inserted, or patched beneath
+            if (lens != nullptr || layer - addedBase() < (Address{1} << 63U) ||
+                patches_.classify(layer, run)) {
+                return RegionClass::Patched; // combined, inserted, or patched beneath
             }
         }
     } else if (patches_.classify(address, run)) {

@@ -168,12 +168,28 @@ public:
     // False, with the reason in lastError(), as for insertBytes and for a
     // range that passes the end of the data.
     bool deleteBytes(Address address, Size length, bool joinsPrevious = false);
+    // Combines the length bytes at address with pattern (patternLength
+    // bytes, repeated from address on) by XOR or AND, as a lens over the
+    // pieces beneath (piece_lens.h): it keeps only the pattern however long
+    // the range, reads the bytes beneath (their patches included) through
+    // it, and Undo takes it back at once. Past the end of the data the range
+    // reads as zeros: the data grows there by the pattern (XOR) or zeros
+    // (AND), in the same undo step. Only a buffer that can grow or shrink
+    // is laid out in pieces: elsewhere, and for a range that starts outside
+    // the data, false with the reason in lastError() (combine a copy of the
+    // bytes then). joinsPrevious as for addPatch.
+    bool transformBytes(Address address, Size length, LensOperation operation, const Byte* pattern,
+                        Size patternLength, bool joinsPrevious = false);
     // Why this buffer cannot insert or delete bytes; empty when it can.
     [[nodiscard]] std::string whyLayoutIsFixed() const;
     // True once bytes were inserted or deleted (and not all taken back):
-    // addresses no longer match the source's offsets, and the patches lie
-    // in the layers beneath the layout (see forEachEdit).
-    [[nodiscard]] bool layoutMoved() const { return moved_; }
+    // addresses no longer match the source's offsets.
+    [[nodiscard]] bool layoutMoved() const { return shiftingEdits_ > 0; }
+    // True once the buffer is laid out in pieces: bytes moved, or were
+    // combined with a pattern. The patches then lie in the layers beneath
+    // the layout, and the edits are told and recorded in shown addresses
+    // (see forEachEdit).
+    [[nodiscard]] bool hasLayout() const { return moved_; }
     // Calls visit(edit) for the edits that make the buffer's bytes from its
     // source, oldest first, in shown addresses as they were when each was
     // made (see BufferEdit): a record of them replays to the same bytes.
@@ -181,17 +197,25 @@ public:
     // Calls visit(position, sourceOffset, count, fromSource) for the stretches
     // of the shown data in order: count bytes at position (from baseAddress)
     // that are the source's bytes from sourceOffset on, as the patches
-    // beneath leave them (fromSource), or bytes inserted or grown
-    // past the source's end (not fromSource; sourceOffset is then
-    // meaningless). One stretch for a buffer whose layout never moved.
+    // beneath leave them (fromSource), or bytes inserted, grown past the
+    // source's end or seen through a lens (not fromSource; sourceOffset is
+    // then meaningless). One stretch for a buffer without a layout.
     template <typename Visit> void forEachStretch(Visit visit) const;
     // Calls visit(position, patch, skip, count) where a patch shows in the
     // length bytes at address, in rising order, as PatchList::forEachVisible
     // does, in shown addresses whether the layout moved or not: count bytes
-    // of patch from its byte skip on show at address + position.
+    // of patch from its byte skip on show at address + position. A patch
+    // beneath a lens does not show as itself and is passed over.
     template <typename Visit> void forEachShownPatch(Address address, Size length, Visit visit) const;
-    // The newest edit as the user made it: a write (a patch), an insert or a
-    // delete of length bytes at address; nothing when there is none.
+    // Calls visit(address, length) for the shown ranges of a buffer laid out
+    // in pieces whose bytes may differ from the source's at the same offset,
+    // in rising order: where a patch shows, where a lens combines, and where
+    // the data grew. Meaningful as offsets only while the layout has not
+    // moved; a buffer without a layout has its patches() for that.
+    template <typename Visit> void forEachChangedRange(Visit visit) const;
+    // The newest edit as the user made it: a write (a patch), an insert, a
+    // delete, an XOR or an AND of length bytes at address; nothing when
+    // there is none.
     struct NewestEdit {
         EditKind kind = EditKind::Write;
         Address address = 0;
@@ -359,6 +383,13 @@ protected:
     // What one Undo or Undo All took: an undo's patches, oldest first, or the
     // whole list an Undo All set aside (with its maps, so that its redo
     // costs nothing) and the size the buffer had then.
+    // What an XOR or AND laid: its pattern and the lenses of its pieces (one
+    // for every piece it laid over plain bytes, and one for each piece it
+    // stacked on an earlier lens). A deque: the pieces point into it.
+    struct LaidLenses {
+        std::shared_ptr<const std::vector<Byte>> pattern;
+        std::deque<PieceLens> lenses;
+    };
     // One edit made while the layout is moved, oldest first: it appended
     // patchCount patches to the list (in shown order, from address on) and,
     // when it changes the layout, laid laidLength bytes at position in place
@@ -374,9 +405,14 @@ protected:
         Size position = 0;
         Size laidLength = 0;
         Size removedLength = 0;
+        // The bytes the edit took of the inserted bytes' layer.
+        Size addedLength = 0;
         PieceTree::Run other = PieceTree::NO_RUN;
         Size sizeBefore = 0;
         Address addedTopBefore = 0;
+        // An XOR or AND: the pattern as met from address on and the lenses
+        // its pieces look through, kept while any copy of the edit stands.
+        std::shared_ptr<const LaidLenses> lenses;
     };
     // The layout and what made it; swapped whole by Undo All and its redo.
     struct MovedState {
@@ -388,6 +424,7 @@ protected:
         Address addedTop = 0;
         // The patches made before the first move, which stay as they were.
         std::size_t patchesBefore = 0;
+        std::size_t shifting = 0;
     };
     struct RedoStep {
         std::vector<Patch> patches;
@@ -429,6 +466,8 @@ private:
     std::vector<MovedEdit> edits_;
     Address addedTop_ = 0;
     std::size_t patchesBeforeMove_ = 0;
+    // The standing edits that moved bytes (inserts and deletes).
+    std::size_t shiftingEdits_ = 0;
 
     // Where the inserted bytes' layer starts: half the address circle away
     // from the source's, so that no shown address of the source meets it.
@@ -452,10 +491,17 @@ private:
     // Records edit (in place) and notes the change.
     void recordMovedEdit(const MovedEdit& edit);
     // Records edit, tells the observer and the follower; the edit is in place.
-    void finishMovedEdit(MovedEdit edit, const LayoutMove& move);
+    void finishMovedEdit(const MovedEdit& edit, const LayoutMove& move);
     // Tells the observer and the follower of the edits from firstEdit on,
     // whose patches start at firstPatch, as one step.
     void announceMovedEdits(std::size_t firstEdit, std::size_t firstPatch);
+    // Lays a lens over the length bytes at address, all within the data.
+    bool layLens(Address address, Size length, LensOperation operation,
+                 const std::shared_ptr<const std::vector<Byte>>& pattern, bool joinsPrevious);
+    // Counts edit in or out of the standing edits.
+    void standing(const MovedEdit& edit, bool added);
+    // Room for one more edit, so that recording it cannot fail.
+    void reserveEdit();
     // Takes the newest moved edit back; it goes to step (null: it is dropped).
     void undoMovedEdit(RedoStep* step);
     // Puts edit (and its patches, from patches[next] on) back; false without memory.
@@ -531,6 +577,10 @@ template <typename Visit> void EditBuffer::forEachEdit(Visit visit) const {
         if (edit.kind == EditKind::Delete) {
             visit(BufferEdit{EditKind::Delete, edit.address, edit.length, edit.joinsPrevious, nullptr});
         }
+        if (edit.lenses != nullptr) {
+            visit(BufferEdit{edit.kind, edit.address, edit.length, edit.joinsPrevious, nullptr, 0,
+                             edit.lenses->pattern.get()});
+        }
         Address address = edit.address;
         for (std::size_t part = 0; part < edit.patchCount; ++part, ++index) {
             const Patch& patch = patches_[index];
@@ -552,13 +602,18 @@ void EditBuffer::forEachShownPatch(Address address, Size length, Visit visit) co
     }
     const Size from = address - baseAddress;
     bool going = true;
-    pieces_.forEach(from, std::min(length, size - from), [&](Size position, Address start, Size count) {
-        patches_.forEachVisible(start, count, [&](Size at, const Patch& patch, Size skip, Size shown) {
-            going = visit(position - from + at, patch, skip, shown);
-            return going;
-        });
-        return going;
-    });
+    pieces_.forEachSeen(from, std::min(length, size - from),
+                        [&](Size position, Address start, Size count, const PieceLens* lens, Size) {
+                            if (lens != nullptr) {
+                                return true;
+                            }
+                            patches_.forEachVisible(
+                                start, count, [&](Size at, const Patch& patch, Size skip, Size shown) {
+                                    going = visit(position - from + at, patch, skip, shown);
+                                    return going;
+                                });
+                            return going;
+                        });
 }
 
 template <typename Visit> void EditBuffer::forEachStretch(Visit visit) const {
@@ -582,7 +637,37 @@ template <typename Visit> void EditBuffer::forEachStretch(Visit visit) const {
         }
         return;
     }
-    pieces_.forEach(0, size, visitLayer);
+    pieces_.forEachSeen(0, size, [&](Size position, Address start, Size count, const PieceLens* lens, Size) {
+        if (lens != nullptr) {
+            visit(position, Address{0}, count, false);
+            return true;
+        }
+        return visitLayer(position, start, count);
+    });
+}
+
+template <typename Visit> void EditBuffer::forEachChangedRange(Visit visit) const {
+    if (!moved_) {
+        return;
+    }
+    const Size sourceLength = source_ != nullptr ? source_->length() : 0;
+    pieces_.forEachSeen(0, size, [&](Size position, Address start, Size count, const PieceLens* lens, Size) {
+        // Of the source's bytes only the patched ones changed; combined,
+        // inserted and grown bytes did as a whole.
+        const Address offset = start - placement_;
+        Size inSource = 0;
+        if (lens == nullptr && start >= placement_ && offset < sourceLength) {
+            inSource = std::min(count, sourceLength - offset);
+            patches_.forEachVisible(start, inSource, [&](Size at, const Patch&, Size, Size shown) {
+                visit(baseAddress + position + at, shown);
+                return true;
+            });
+        }
+        if (inSource < count) {
+            visit(baseAddress + position + inSource, count - inSource);
+        }
+        return true;
+    });
 }
 
 } // namespace tav

@@ -11,6 +11,13 @@
 // patch of each layer stretch it covers, so an overwrite still costs what it
 // always did, and the patch list keeps the order that undo and a process's
 // commit rely on.
+//
+// An XOR or AND lays the pieces of its range anew, each looking at the same
+// layer bytes through a lens, so that the patches beneath are combined too.
+// A later write over such a piece cuts the written bytes out of it (a
+// layout edit laying the same layer bytes without the lens) and patches the
+// layer there: the write shows above the lens, and undoing the write lays
+// the lensed piece back before the XOR can be undone.
 
 #include "core/edit_buffer.h"
 #include "source/descriptor_io.h"
@@ -89,6 +96,17 @@ void EditBuffer::endMove() {
     pieces_.free(pieces_.exchange(0, pieces_.length(), PieceTree::NO_RUN));
     moved_ = false;
     patchesBeforeMove_ = 0;
+    shiftingEdits_ = 0;
+}
+
+void EditBuffer::reserveEdit() {
+    reserveOneMore(edits_);
+}
+
+void EditBuffer::standing(const MovedEdit& edit, bool added) {
+    if (edit.kind == EditKind::Insert || edit.kind == EditKind::Delete) {
+        shiftingEdits_ = added ? shiftingEdits_ + 1 : shiftingEdits_ - 1;
+    }
 }
 
 void EditBuffer::swapMovedState(MovedState& other) noexcept {
@@ -99,6 +117,7 @@ void EditBuffer::swapMovedState(MovedState& other) noexcept {
     edits_.swap(other.edits);
     std::swap(addedTop_, other.addedTop);
     std::swap(patchesBeforeMove_, other.patchesBefore);
+    std::swap(shiftingEdits_, other.shifting);
 }
 
 void EditBuffer::freeRedoRuns(RedoStep& step) {
@@ -140,10 +159,15 @@ EditBuffer::SpanRead EditBuffer::readMoved(Address address, Size length, Byte* d
     }
     const Size from = address - baseAddress;
     const Size count = std::min(length, size - from);
-    pieces_.forEach(from, count, [&](Size position, Address start, Size stretch) {
-        readLayer(start, stretch, destination + (position - from));
-        return true;
-    });
+    pieces_.forEachSeen(from, count,
+                        [&](Size position, Address start, Size stretch, const PieceLens* lens, Size shift) {
+                            Byte* const target = destination + (position - from);
+                            readLayer(start, stretch, target);
+                            if (lens != nullptr) {
+                                lens->apply(shift, target, stretch);
+                            }
+                            return true;
+                        });
     return {count, count};
 }
 
@@ -168,6 +192,11 @@ void EditBuffer::tellEdit(const MovedEdit& edit, std::size_t firstPatch, std::si
     if (edit.kind == EditKind::Delete) {
         observer_->editAdded(*this, BufferEdit{EditKind::Delete, edit.address, edit.length,
                                                edit.joinsPrevious, nullptr, later});
+        return;
+    }
+    if (edit.lenses != nullptr) {
+        observer_->editAdded(*this, BufferEdit{edit.kind, edit.address, edit.length, edit.joinsPrevious,
+                                               nullptr, later, edit.lenses->pattern.get()});
         return;
     }
     Address address = edit.address;
@@ -217,14 +246,15 @@ LayoutMove moveOf(EditKind kind, Address address, Size length) {
 void EditBuffer::recordMovedEdit(const MovedEdit& edit) {
     // Room was reserved before the edit changed anything.
     edits_.push_back(edit);
-    if (edit.changesLayout) {
+    standing(edits_.back(), true);
+    if (edit.changesLayout && edit.laidLength != edit.removedLength) {
         noteWholeChange();
     } else {
         noteChange(edit.address, edit.length);
     }
 }
 
-void EditBuffer::finishMovedEdit(MovedEdit edit, const LayoutMove& move) {
+void EditBuffer::finishMovedEdit(const MovedEdit& edit, const LayoutMove& move) {
     recordMovedEdit(edit);
     clearRedoSteps();
     tellEdit(edit, patches_.count() - edit.patchCount, 0);
@@ -283,6 +313,7 @@ bool EditBuffer::insertBytes(Address address, std::vector<Byte>&& bytes, bool jo
     edit.changesLayout = true;
     edit.position = address - baseAddress;
     edit.laidLength = length;
+    edit.addedLength = length;
     edit.sizeBefore = size;
     edit.addedTopBefore = addedTop_;
     Patch patch;
@@ -390,6 +421,14 @@ bool EditBuffer::writeMoved(Patch patch, bool announce) {
     std::vector<Patch> parts;
     PieceTree::Run run = PieceTree::NO_RUN;
     std::size_t appended = 0;
+    // The stretches the write covers and whether any looks through a lens:
+    // then the write cuts them out of their lensed pieces.
+    struct Covered {
+        Address start;
+        Size count;
+    };
+    std::vector<Covered> covered;
+    bool lensed = false;
     try {
         const auto addPart = [&](Address start, Size from, Size count) {
             Patch part;
@@ -403,12 +442,25 @@ bool EditBuffer::writeMoved(Patch patch, bool announce) {
             }
             parts.push_back(std::move(part));
         };
+        Size inside = 0;
         if (first < dataEnd) {
-            const Size inside = std::min(length, dataEnd - first);
-            pieces_.forEach(first - baseAddress, inside, [&](Size position, Address start, Size count) {
-                addPart(start, skipped + (position - (first - baseAddress)), count);
-                return true;
-            });
+            inside = std::min(length, dataEnd - first);
+            pieces_.forEachSeen(first - baseAddress, inside,
+                                [&](Size position, Address start, Size count, const PieceLens* lens, Size) {
+                                    addPart(start, skipped + (position - (first - baseAddress)), count);
+                                    covered.push_back({start, count});
+                                    lensed = lensed || lens != nullptr;
+                                    return true;
+                                });
+        }
+        if (lensed) {
+            for (const Covered& stretch : covered) {
+                run = pieces_.join(run, pieces_.makePiece(stretch.start, stretch.count));
+            }
+            edit.changesLayout = true;
+            edit.position = first - baseAddress;
+            edit.removedLength = inside;
+            edit.laidLength = inside;
         }
         if (length > dataEnd - std::min(first, dataEnd)) {
             // Past the end the data grows by inserted bytes: zeros up to
@@ -417,6 +469,7 @@ bool EditBuffer::writeMoved(Patch patch, bool announce) {
             const Size gap = beyond - dataEnd;
             const Size grown = first + length - beyond;
             if (gap > LARGEST_OFFSET || grown > LARGEST_OFFSET - gap || size > LARGEST_OFFSET - gap - grown) {
+                pieces_.free(run);
                 return false;
             }
             if (gap > 0) {
@@ -429,8 +482,9 @@ bool EditBuffer::writeMoved(Patch patch, bool announce) {
             }
             addPart(addedBase() + addedTop_ + gap, skipped + (beyond - first), grown);
             edit.changesLayout = true;
-            edit.laidLength = gap + grown;
-            run = pieces_.makePiece(addedBase() + addedTop_, gap + grown);
+            edit.laidLength += gap + grown;
+            edit.addedLength = gap + grown;
+            run = pieces_.join(run, pieces_.makePiece(addedBase() + addedTop_, gap + grown));
         }
         for (const Patch& part : parts) {
             edit.length += part.length;
@@ -443,9 +497,9 @@ bool EditBuffer::writeMoved(Patch patch, bool announce) {
             ++appended;
         }
         if (edit.changesLayout) {
-            edit.other = pieces_.replace(edit.position, 0, run);
-            size += edit.laidLength;
-            addedTop_ += edit.laidLength;
+            edit.other = pieces_.replace(edit.position, edit.removedLength, run);
+            size += edit.laidLength - edit.removedLength;
+            addedTop_ += edit.addedLength;
         }
     } catch (const std::bad_alloc&) {
         const std::unique_lock lock(changeLock_);
@@ -500,6 +554,7 @@ bool EditBuffer::addMovedPatches(std::vector<Patch>&& patches) {
 void EditBuffer::undoMovedEdit(RedoStep* step) {
     MovedEdit edit = edits_.back();
     edits_.pop_back();
+    standing(edit, false);
     for (std::size_t part = 0; part < edit.patchCount; ++part) {
         // Room for them was reserved by the caller.
         if (step != nullptr) {
@@ -550,8 +605,9 @@ bool EditBuffer::redoMovedEdit(MovedEdit& edit, std::vector<Patch>& patches, std
     }
     next += edit.patchCount;
     size = edit.sizeBefore - edit.removedLength + edit.laidLength;
-    addedTop_ = edit.addedTopBefore + edit.laidLength;
+    addedTop_ = edit.addedTopBefore + edit.addedLength;
     edits_.push_back(edit);
+    standing(edit, true);
     return true;
 }
 

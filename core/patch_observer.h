@@ -6,17 +6,20 @@
 #include "core/patch_list.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace tav {
 
 class EditBuffer;
 
-// One edit of a buffer whose layout moved (bytes were inserted or deleted
-// since its source was opened), in the buffer's shown addresses: length
-// bytes written or inserted at address (patch holds them, or a pattern that
-// repeats over them), or deleted there (no patch). Replayed in order through
-// addPatch, insertBytes and deleteBytes, the edits make the same bytes.
-enum class EditKind { Write, Insert, Delete };
+// One edit of a buffer laid out in pieces (bytes were inserted, deleted or
+// combined with a pattern since its source was opened), in the buffer's
+// shown addresses: length bytes written or inserted at address (patch holds
+// them, or a pattern that repeats over them), deleted there (no patch), or
+// combined by XOR or AND with pattern, repeated from address on (no patch).
+// Replayed in order through addPatch, insertBytes, deleteBytes and
+// transformBytes, the edits make the same bytes.
+enum class EditKind { Write, Insert, Delete, Xor, And };
 struct BufferEdit {
     EditKind kind = EditKind::Write;
     Address address = 0;
@@ -27,6 +30,7 @@ struct BufferEdit {
     // the same step (a redo of several): a record that starts afresh with
     // every edit the buffer has may pass over them.
     std::size_t laterInStep = 0;
+    const std::vector<Byte>* pattern = nullptr;
 };
 
 class PatchObserver {

@@ -33,7 +33,7 @@ void PieceTree::reserveNodes(std::size_t count) {
     }
 }
 
-PieceTree::Run PieceTree::allocate(Address start, Size length) {
+PieceTree::Run PieceTree::allocate(Address start, Size length, const PieceLens* lens, Size shift) {
     reserveNodes(1);
     Run run = 0;
     if (!free_.empty()) {
@@ -44,12 +44,12 @@ PieceTree::Run PieceTree::allocate(Address start, Size length) {
         nodes_.emplace_back();
     }
     Node& node = nodes_[run];
-    node = Node{start, length, length, NO_RUN, NO_RUN, nextPriority()};
+    node = Node{start, length, length, lens, shift, NO_RUN, NO_RUN, nextPriority()};
     return run;
 }
 
-PieceTree::Run PieceTree::makePiece(Address start, Size length) {
-    return allocate(start, length);
+PieceTree::Run PieceTree::makePiece(Address start, Size length, const PieceLens* lens, Size shift) {
+    return allocate(start, length, lens, shift);
 }
 
 void PieceTree::update(Run run) {
@@ -82,7 +82,8 @@ void PieceTree::split(Run run, Size position, Run& left, Run& right) {
     // The cut falls inside this piece: its tail becomes a node of its own,
     // the first of the right side.
     const Size keep = position - leftTotal;
-    const Run tail = allocate(nodes_[run].start + keep, nodes_[run].length - keep);
+    const Run tail = allocate(nodes_[run].start + keep, nodes_[run].length - keep, nodes_[run].lens,
+                              nodes_[run].shift + keep);
     Node& node = nodes_[run];
     nodes_[tail].right = node.right;
     update(tail);
@@ -131,7 +132,7 @@ PieceTree::Run PieceTree::exchange(Size position, Size length, Run run) noexcept
     return taken;
 }
 
-Address PieceTree::pieceAt(Size position, Size& left) const {
+Address PieceTree::pieceAt(Size position, Size& left, const PieceLens** lens) const {
     Run run = root_;
     while (run != NO_RUN) {
         const Node& node = nodes_[run];
@@ -141,6 +142,9 @@ Address PieceTree::pieceAt(Size position, Size& left) const {
         } else if (position - leftTotal < node.length) {
             const Size skip = position - leftTotal;
             left = node.length - skip;
+            if (lens != nullptr) {
+                *lens = node.lens;
+            }
             return node.start + skip;
         } else {
             position -= leftTotal + node.length;

@@ -11,7 +11,13 @@
 // run it took out; laying that run back in undoes the edit, so Undo and Redo
 // cost a cut and a join each. A run taken out stays in the tree's pool
 // until freed, so the handles stay valid across any number of other edits.
+//
+// A piece may look at its bytes through a lens (piece_lens.h: an XOR or AND
+// with a pattern); the tree only carries it along, the reader applies it.
+// The lens belongs to the edit that laid the piece, which outlives every
+// piece that carries it (edits are taken back newest first).
 
+#include "core/piece_lens.h"
 #include "source/types.h"
 
 #include <cstddef>
@@ -34,11 +40,14 @@ public:
     [[nodiscard]] std::size_t pieceCount() const { return nodes_.size() - 1 - free_.size(); }
     [[nodiscard]] bool empty() const { return root_ == NO_RUN; }
 
-    // A run of one piece: length bytes of the layer from start on (length > 0).
+    // A run of one piece: length bytes of the layer from start on (length > 0),
+    // seen through lens (null: as they are) from shift bytes into it.
     // May throw std::bad_alloc; the tree is unchanged then.
-    [[nodiscard]] Run makePiece(Address start, Size length);
+    [[nodiscard]] Run makePiece(Address start, Size length, const PieceLens* lens = nullptr, Size shift = 0);
     // Appends run at the end of the layout.
     void append(Run run);
+    // One run of left's pieces followed by right's (either may be NO_RUN).
+    [[nodiscard]] Run join(Run left, Run right) { return merge(left, right); }
     // Takes the length bytes at position out and lays run in their place;
     // returns what was taken out (NO_RUN for nothing). position and length
     // must lie within the layout. May throw std::bad_alloc when a piece must
@@ -49,8 +58,9 @@ public:
     // it cuts no piece and so never allocates.
     [[nodiscard]] Run exchange(Size position, Size length, Run run) noexcept;
     // The layer address of the byte at position and how many bytes of its
-    // piece follow from there (itself included); position < length().
-    [[nodiscard]] Address pieceAt(Size position, Size& left) const;
+    // piece follow from there (itself included); position < length(). lens,
+    // when given, receives the piece's lens.
+    [[nodiscard]] Address pieceAt(Size position, Size& left, const PieceLens** lens = nullptr) const;
     // Gives the nodes of run back to the pool.
     void free(Run run);
     // Drops every piece and every run taken out.
@@ -68,13 +78,23 @@ public:
     // bytes at position: count bytes of the layer from start land at
     // position. In rising order; visit returns false to stop.
     template <typename Visit> void forEach(Size position, Size length, Visit visit) const {
+        forEachSeen(position, length, [&](Size at, Address start, Size count, const PieceLens*, Size) {
+            return visit(at, start, count);
+        });
+    }
+    // The same with each stretch's lens (null for none) and the shift at
+    // which the stretch meets it: visit(position, start, count, lens, shift).
+    template <typename Visit> void forEachSeen(Size position, Size length, Visit visit) const {
         if (length > 0) {
             static_cast<void>(walk(root_, 0, position, position + length, visit));
         }
     }
     // The same for every piece of run, from position 0 of the run.
     template <typename Visit> void forEachOf(Run run, Visit visit) const {
-        static_cast<void>(walk(run, 0, 0, lengthOf(run), visit));
+        const auto seen = [&](Size at, Address start, Size count, const PieceLens*, Size) {
+            return visit(at, start, count);
+        };
+        static_cast<void>(walk(run, 0, 0, lengthOf(run), seen));
     }
 
 private:
@@ -82,6 +102,8 @@ private:
         Address start = 0;
         Size length = 0;
         Size total = 0; // of the subtree
+        const PieceLens* lens = nullptr;
+        Size shift = 0;
         Run left = NO_RUN;
         Run right = NO_RUN;
         std::uint32_t priority = 0;
@@ -89,7 +111,7 @@ private:
 
     // Makes sure count nodes can be made without allocating.
     void reserveNodes(std::size_t count);
-    Run allocate(Address start, Size length);
+    Run allocate(Address start, Size length, const PieceLens* lens, Size shift);
     void update(Run node);
     // Splits run into the first position bytes and the rest.
     void split(Run run, Size position, Run& left, Run& right);
@@ -113,7 +135,8 @@ private:
             if (first < to && last > from) {
                 const Size begin = first > from ? first : from;
                 const Size end = last < to ? last : to;
-                if (!visit(begin, node.start + (begin - first), end - begin)) {
+                if (!visit(begin, node.start + (begin - first), end - begin, node.lens,
+                           node.shift + (begin - first))) {
                     return false;
                 }
             }

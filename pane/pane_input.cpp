@@ -50,7 +50,8 @@ namespace {
         return false;
     }
     const auto newest = pane.newestEdit();
-    return newest && newest->kind != EditKind::Delete && newest->address == address && newest->length == 1;
+    return newest && (newest->kind == EditKind::Write || newest->kind == EditKind::Insert) &&
+           newest->address == address && newest->length == 1;
 }
 
 // Typing in insert mode (see typeCharacter): byte inserted at address, or

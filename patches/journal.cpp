@@ -209,7 +209,7 @@ void Journal::editAdded(const EditBuffer& buffer, const BufferEdit& edit) {
         laterPatchesWritten_ = file_.valid() ? edit.laterInStep : 0;
         return;
     }
-    post(editRecordHead(edit), edit.kind != EditKind::Delete);
+    post(editRecordHead(edit), edit.kind == EditKind::Write || edit.kind == EditKind::Insert);
 }
 
 void Journal::newestEditRewritten(const EditBuffer& buffer, const BufferEdit& edit) {
@@ -321,9 +321,10 @@ void Journal::start(const EditBuffer& buffer) {
         return;
     }
     goodLength_ = start.size();
-    // In shown addresses once bytes moved; before that each patch as it is.
-    buffer.forEachEdit(
-        [this](const BufferEdit& edit) { post(editRecordHead(edit), edit.kind != EditKind::Delete); });
+    // In shown addresses once laid out in pieces; before that each patch as it is.
+    buffer.forEachEdit([this](const BufferEdit& edit) {
+        post(editRecordHead(edit), edit.kind == EditKind::Write || edit.kind == EditKind::Insert);
+    });
 }
 
 void Journal::post(EncodedRecord record, bool isPatch) {

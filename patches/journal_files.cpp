@@ -237,10 +237,18 @@ bool replayJournal(const JournalFile& journal, EditBuffer& buffer, std::string& 
                 if (!layPending()) {
                     return false;
                 }
-                const bool done =
-                    edit.kind == EditKind::Insert
-                        ? buffer.insertBytes(edit.address + shift, std::move(edit.bytes), edit.joinsPrevious)
-                        : buffer.deleteBytes(edit.address + shift, edit.length, edit.joinsPrevious);
+                const Address address = edit.address + shift;
+                bool done = false;
+                if (edit.kind == EditKind::Insert) {
+                    done = buffer.insertBytes(address, std::move(edit.bytes), edit.joinsPrevious);
+                } else if (edit.kind == EditKind::Delete) {
+                    done = buffer.deleteBytes(address, edit.length, edit.joinsPrevious);
+                } else {
+                    done = buffer.transformBytes(address, edit.length,
+                                                 edit.kind == EditKind::Xor ? LensOperation::Xor
+                                                                            : LensOperation::And,
+                                                 edit.bytes.data(), edit.bytes.size(), edit.joinsPrevious);
+                }
                 if (!done) {
                     error = buffer.lastError();
                     return false;

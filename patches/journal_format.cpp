@@ -11,9 +11,46 @@ namespace {
 
 constexpr std::string_view MARK = "TAVJRNL1";
 
-// Insert and Delete came later: a journal without them reads as before,
-// and an older program stops at the first of them as at a damaged record.
-enum class RecordKind : Byte { Source = 1, Patch = 2, Undo = 3, Insert = 4, Delete = 5 };
+// Insert and Delete came later, and Xor and And (a pattern combined over
+// a range) after them: a journal without them reads as before, and an older
+// program stops at the first of them as at a damaged record.
+enum class RecordKind : Byte { Source = 1, Patch = 2, Undo = 3, Insert = 4, Delete = 5, Xor = 6, And = 7 };
+
+RecordKind recordKindOf(EditKind kind) {
+    switch (kind) {
+    case EditKind::Insert:
+        return RecordKind::Insert;
+    case EditKind::Delete:
+        return RecordKind::Delete;
+    case EditKind::Xor:
+        return RecordKind::Xor;
+    case EditKind::And:
+        return RecordKind::And;
+    case EditKind::Write:
+        break;
+    }
+    return RecordKind::Patch;
+}
+
+// The edit a record of one of the edit kinds holds; nothing for another record.
+std::optional<EditKind> editKindOf(RecordKind kind) {
+    switch (kind) {
+    case RecordKind::Patch:
+        return EditKind::Write;
+    case RecordKind::Insert:
+        return EditKind::Insert;
+    case RecordKind::Delete:
+        return EditKind::Delete;
+    case RecordKind::Xor:
+        return EditKind::Xor;
+    case RecordKind::And:
+        return EditKind::And;
+    case RecordKind::Source:
+    case RecordKind::Undo:
+        break;
+    }
+    return std::nullopt;
+}
 
 constexpr Size HEAD_SIZE = 9; // kind and payload length
 constexpr Size CHECKSUM_SIZE = 4;
@@ -144,19 +181,23 @@ EncodedRecord patchRecordHead(const Patch& patch) {
 }
 
 EncodedRecord editRecordHead(const BufferEdit& edit) {
-    const RecordKind kind = edit.kind == EditKind::Insert   ? RecordKind::Insert
-                            : edit.kind == EditKind::Delete ? RecordKind::Delete
-                                                            : RecordKind::Patch;
+    // A write's or an insert's bytes, or the pattern of an XOR or AND.
+    const Byte* body = nullptr;
+    Size bodyLength = 0;
+    if (edit.patch != nullptr) {
+        body = edit.patch->bytes.data();
+        bodyLength = edit.patch->bytes.size();
+    } else if (edit.pattern != nullptr) {
+        body = edit.pattern->data();
+        bodyLength = edit.pattern->size();
+    }
     EncodedRecord record;
-    const Size bodyLength = edit.patch != nullptr ? edit.patch->bytes.size() : 0;
-    record.head = headOf(kind, PATCH_FIELDS + bodyLength);
+    record.head = headOf(recordKindOf(edit.kind), PATCH_FIELDS + bodyLength);
     putNumber(record.head, edit.address);
     putNumber(record.head, edit.length);
     record.head.push_back(edit.joinsPrevious ? JOINS_PREVIOUS : 0);
-    if (edit.patch != nullptr) {
-        record.body = edit.patch->bytes.data();
-        record.bodyLength = bodyLength;
-    }
+    record.body = body;
+    record.bodyLength = bodyLength;
     return record;
 }
 
@@ -237,13 +278,11 @@ bool JournalReader::next(JournalEdit& edit, bool keepBytes) {
     }
     edit = JournalEdit{};
     Size fieldLength = HEAD_SIZE;
+    const std::optional<EditKind> editKind = editKindOf(kind);
     if (kind == RecordKind::Undo && payloadLength == 0) {
         edit.undo = true;
-    } else if ((kind == RecordKind::Patch || kind == RecordKind::Insert || kind == RecordKind::Delete) &&
-               payloadLength >= PATCH_FIELDS) {
-        edit.kind = kind == RecordKind::Insert   ? EditKind::Insert
-                    : kind == RecordKind::Delete ? EditKind::Delete
-                                                 : EditKind::Write;
+    } else if (editKind && payloadLength >= PATCH_FIELDS) {
+        edit.kind = *editKind;
         fieldLength += PATCH_FIELDS;
         if (!read(at_ + HEAD_SIZE, PATCH_FIELDS, fields.data() + HEAD_SIZE)) {
             return false;
@@ -258,9 +297,11 @@ bool JournalReader::next(JournalEdit& edit, bool keepBytes) {
         if (byteCount > edit.length || (byteCount == 0 && edit.length > 0 && edit.kind != EditKind::Delete)) {
             return false;
         }
-        // An insert holds all its bytes, a delete none.
+        // An insert holds all its bytes, a delete none, an XOR or AND a
+        // pattern for bytes that are there.
+        const bool combines = edit.kind == EditKind::Xor || edit.kind == EditKind::And;
         if ((edit.kind == EditKind::Insert && byteCount != edit.length) ||
-            (edit.kind == EditKind::Delete && byteCount != 0)) {
+            (edit.kind == EditKind::Delete && byteCount != 0) || (combines && byteCount == 0)) {
             return false;
         }
     } else {

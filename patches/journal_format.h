@@ -39,11 +39,11 @@ struct JournalSource {
     bool operator==(const JournalSource&) const = default;
 };
 
-// One edit: a patch, an insert, a delete, or one undo step. A patch holds
-// all its length bytes, or fewer: a pattern that repeats over them (a fill,
-// kept compact); an insert holds all its bytes, a delete none. Inserts and
-// deletes are recorded in the buffer's shown addresses, as are the patches
-// after them (see EditBuffer::forEachEdit).
+// One edit: a patch, an insert, a delete, an XOR or AND, or one undo step.
+// A patch holds all its length bytes, or fewer: a pattern that repeats over
+// them (a fill, kept compact); an insert holds all its bytes, a delete none,
+// an XOR or AND its pattern. Those four are recorded in the buffer's shown
+// addresses, as are the patches after them (see EditBuffer::forEachEdit).
 struct JournalEdit {
     bool undo = false;
     EditKind kind = EditKind::Write;

@@ -152,7 +152,7 @@ bool applyEdits(EditBuffer& buffer, const std::vector<Edit>& edits, std::string&
 // addresses are its own), each with the address it is shown at. False,
 // with the reason in error, where a patch lies on no byte of the file.
 bool fileOffsetRanges(const EditBuffer& buffer, std::vector<OffsetRange>& ranges, std::string& error) {
-    for (const AddressRange& range : patchedRanges(buffer.patches())) {
+    for (const AddressRange& range : changedRanges(buffer)) {
         if (!buffer.isFile()) {
             ranges.push_back({range.address, range.length, range.address});
             continue;

@@ -1,5 +1,6 @@
 #include "patches/patched_ranges.h"
 
+#include "core/edit_buffer.h"
 #include "core/patch_list.h"
 
 #include <algorithm>
@@ -38,6 +39,21 @@ std::vector<AddressRange> patchedRanges(const PatchList& patches) {
         }
         merged.push_back(piece);
     }
+    return merged;
+}
+
+std::vector<AddressRange> changedRanges(const EditBuffer& buffer) {
+    if (!buffer.hasLayout()) {
+        return patchedRanges(buffer.patches());
+    }
+    std::vector<AddressRange> merged;
+    buffer.forEachChangedRange([&merged](Address address, Size length) {
+        if (!merged.empty() && merged.back().address + merged.back().length == address) {
+            merged.back().length += length;
+        } else {
+            merged.push_back({address, length});
+        }
+    });
     return merged;
 }
 

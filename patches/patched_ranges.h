@@ -9,6 +9,7 @@
 
 namespace tav {
 
+class EditBuffer;
 class PatchList;
 
 // A range of a file's offsets and the address its first byte is shown at:
@@ -23,5 +24,10 @@ struct OffsetRange {
 // or touch become one range. A patch that runs past the top address goes on
 // at 0, as the buffer reads it.
 [[nodiscard]] std::vector<AddressRange> patchedRanges(const PatchList& patches);
+// Every byte of buffer that may differ from its source at the same offset,
+// in address order, touching ranges merged: its patches' bytes or, laid out
+// in pieces (bytes combined with a pattern, or grown), the bytes the layout
+// changed. Meaningless for a buffer whose bytes moved.
+[[nodiscard]] std::vector<AddressRange> changedRanges(const EditBuffer& buffer);
 
 } // namespace tav

@@ -462,6 +462,39 @@ Gathered writeGathered(int output, const std::vector<ByteRun>& runs, std::size_t
                : Gathered::Failed;
 }
 
+// The piece of a shown stretch worked out and written at a time: small
+// enough to stay in the processor's cache between the read, the combining
+// and the write (8 MiB pieces made the save half as fast), large enough
+// that the system calls cost little beside the bytes.
+constexpr Size SHOWN_PIECE = Size{256} << 10;
+
+// Each shown stretch, as the request's reader works its bytes out.
+bool writeShown(int output, const SaveRequest& request, Failure failure) {
+    if (request.shown.empty()) {
+        return true;
+    }
+    std::vector<Byte> buffer;
+    try {
+        buffer.resize(static_cast<std::size_t>(SHOWN_PIECE));
+    } catch (const std::bad_alloc&) {
+        return failure.fail(ENOMEM);
+    }
+    WriteBackPacer pacer(output);
+    for (const ShownStretch& stretch : request.shown) {
+        for (Size offset = 0; offset < stretch.length;) {
+            const Size count = std::min(SHOWN_PIECE, stretch.length - offset);
+            request.readShown(stretch.to + offset, count, buffer.data());
+            if (!writeAllAt(output, buffer.data(), count, stretch.to + offset, failure) ||
+                !failure.advance(count)) {
+                return false;
+            }
+            pacer.wrote(stretch.to + offset, count);
+            offset += count;
+        }
+    }
+    return true;
+}
+
 bool writeRuns(int output, const std::vector<ByteRun>& runs, Failure failure) {
     int errorNumber = 0;
     failure.number = &errorNumber;
@@ -507,7 +540,7 @@ bool sync(int output, Failure failure) {
 
 std::unique_ptr<FileSource> saveOntoDevice(const std::string& target, const struct stat& targetStatus,
                                            const FileSource* original, const std::vector<ByteRun>& runs,
-                                           Failure failure) {
+                                           const SaveRequest& request, Failure failure) {
     Descriptor output(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (!output.valid()) {
         failure.fail(errno);
@@ -522,6 +555,7 @@ std::unique_ptr<FileSource> saveOntoDevice(const std::string& target, const stru
     }
     const bool written = (original == nullptr || sameDevice ||
                           copyWhole(original->descriptor(), output.get(), true, failure)) &&
+                         writeShown(output.get(), request, failure) &&
                          writeRuns(output.get(), runs, failure) && sync(output.get(), failure);
     if (!written) {
         return nullptr;
@@ -563,7 +597,7 @@ bool copyBase(int output, const std::string& target, const ExistingTarget& exist
               const FileSource* original, const SaveRequest& request, Failure failure) {
     const std::string& originalName = request.originalName;
     const SaveBase base = request.base;
-    if (request.moved) {
+    if (request.moved || request.laidOut) {
         if (original == nullptr) {
             return ::ftruncate(output, static_cast<off_t>(request.length)) == 0 || failure.fail(errno);
         }
@@ -773,12 +807,15 @@ std::unique_ptr<FileSource> saveInPlace(const std::string& target, const FileSou
     for (const ByteRun& run : runs) {
         length = std::max(length, run.address + run.length);
     }
+    if (request.laidOut) {
+        length = request.length;
+    }
     Failure writing = failure;
     writing.progress = nullptr;
     const bool written =
         (original == nullptr || sameFile ||
          copyWhole(original->descriptor(), file.get(), false, writing, original->length())) &&
-        writeRuns(file.get(), runs, writing) &&
+        writeShown(file.get(), request, writing) && writeRuns(file.get(), runs, writing) &&
         (::ftruncate(file.get(), static_cast<off_t>(length)) == 0 || writing.fail(errno)) &&
         sync(file.get(), writing);
     if (!written) {
@@ -819,7 +856,7 @@ SaveResult saveFile(const std::string& requestedTarget, const FileSource* origin
         if (S_ISBLK(existing.status.st_mode) && request.base == SaveBase::Underlay) {
             // Written in place: stopping halfway would leave the disk half
             // saved, so this save takes no cancel.
-            result.saved = saveOntoDevice(target, existing.status, original, runs,
+            result.saved = saveOntoDevice(target, existing.status, original, runs, request,
                                           Failure{result.error, nullptr, target, nullptr});
             return result;
         }
@@ -866,7 +903,8 @@ SaveResult saveFile(const std::string& requestedTarget, const FileSource* origin
     // A cancel after the sync still stops the save: the target changes only
     // with the rename.
     if (!copyBase(output, target, existing, original, request, failure) ||
-        !writeRuns(output, runs, failure) || !takeOverOwnerAndMode(output, existing, failure) ||
+        !writeShown(output, request, failure) || !writeRuns(output, runs, failure) ||
+        !takeOverOwnerAndMode(output, existing, failure) ||
         !copyAttributes(target, existing, output, failure) || !sync(output, failure) || !failure.advance(0)) {
         return result;
     }

@@ -59,6 +59,14 @@ struct MovedStretch {
     Size length = 0;
 };
 
+// length bytes at offset to of the saved file that the buffer works out as
+// they are written (bytes combined with a pattern): SaveRequest::readShown
+// gives them, a piece at a time.
+struct ShownStretch {
+    Size to = 0;
+    Size length = 0;
+};
+
 struct SaveRequest {
     SaveBase base = SaveBase::Underlay;
     // Bytes were inserted or deleted: the saved file is length bytes long
@@ -68,6 +76,16 @@ struct SaveRequest {
     bool moved = false;
     std::vector<MovedStretch> stretches;
     Size length = 0;
+    // Laid out in pieces without moving (bytes combined with a pattern):
+    // the saved file is made as a moved one is, from the stretches, the
+    // shown stretches and the runs, and a disk or a target written in place
+    // take it as an ordinary save.
+    bool laidOut = false;
+    // Written after the stretches and before the runs, which never overlap
+    // them; readShown(offset, length, destination) fills length bytes of
+    // the saved file from offset on.
+    std::vector<ShownStretch> shown;
+    std::function<void(Size, Size, Byte*)> readShown;
     WorkProgress* progress = nullptr;
     // The original's path, which messages name, and its identity when the
     // save began: just before the saved file is put in place the file there

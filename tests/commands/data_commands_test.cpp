@@ -322,12 +322,14 @@ TEST_F(DataCommandsTest, FillAndAndWithZerosKeepOnlyTheirPattern) {
         EXPECT_EQ(state.upperPane.patches().newest().bytes.size(), c.bytesKept);
         EXPECT_EQ(shown(state.upperPane, gibibyte - 3, 8), c.lastBytes) << "nothing lies past the fill";
     }
-    // XOR needs the bytes it changed: as many as it covers.
+    // XOR of a file's bytes keeps its pattern as a lens over them: no patch
+    // holds the bytes it changed.
     openBytes(state.upperPane, std::vector<std::uint8_t>(12, 0xEE));
     state.upperPane.setSelection(2, 8);
     ui.editText = u"0xFF";
     run(Command::Xor);
-    EXPECT_EQ(state.upperPane.patches().newest().bytes.size(), 8u);
+    EXPECT_EQ(state.upperPane.patches().count(), 0u);
+    EXPECT_TRUE(state.upperPane.hasPatches());
     EXPECT_EQ(shown(state.upperPane, 0, 12), (std::vector<std::uint8_t>{0xEE, 0xEE, 0x11, 0x11, 0x11, 0x11,
                                                                         0x11, 0x11, 0x11, 0x11, 0xEE, 0xEE}));
 }

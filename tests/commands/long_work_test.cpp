@@ -5,7 +5,9 @@
 #include "commands/commands.h"
 #include "commands/long_work.h"
 #include "commands/menu_state.h"
+#include "source/process_source.h"
 #include "tests/commands/shell_fixture.h"
+#include "tests/support/child_process.h"
 
 #include <gmock/gmock.h>
 
@@ -45,18 +47,35 @@ TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
     EXPECT_EQ(state.upperPane.selection.start(), 2 * PATTERN_FILE_SPAN);
 }
 
+// XOR and AND run as long work where they combine a copy of the bytes: in
+// a process, whose memory cannot be laid out anew (a file's XOR keeps only
+// its pattern and needs no work).
 TEST_F(LongWorkTest, CancelledCommandsOverASelectionChangeNothing) {
-    openBytes(state.upperPane, {1, 2, 3, 4, 5, 6, 7, 8});
-    state.upperPane.setSelection(2, 4);
+    static std::vector<Byte> memory(64, 0x11);
+    ChildProcess child(
+        [] { return std::vector<std::uint64_t>{reinterpret_cast<std::uintptr_t>(memory.data())}; });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(state.upperPane.open(openProcessSource(child.pid()), "child")) << state.upperPane.lastError();
+    openBytes(state.lowerPane, {1, 2, 3, 4, 5, 6, 7, 8}, "lower.bin");
     state.clipboardBytes = std::vector<Byte>{0xAB};
     ui.cancelWork = true;
     ui.editText = u"0x55";
-    for (const Command id : {Command::Xor, Command::And, Command::Copy, Command::Paste}) {
-        SCOPED_TRACE(id);
-        run(id);
-        EXPECT_FALSE(state.upperPane.hasPatches());
-        EXPECT_EQ(state.upperPane.selection.start(), 2u);
-        EXPECT_EQ(state.upperPane.selection.length(), 4u);
+    struct Case {
+        Command command;
+        BufferPane* pane;
+        Address start;
+    };
+    for (const Case& c :
+         {Case{Command::Xor, &state.upperPane, child.report(0)},
+          Case{Command::And, &state.upperPane, child.report(0)}, Case{Command::Copy, &state.lowerPane, 2},
+          Case{Command::Paste, &state.lowerPane, 2}}) {
+        SCOPED_TRACE(c.command);
+        state.activePane = c.pane;
+        c.pane->setSelection(c.start, 4);
+        run(c.command);
+        EXPECT_FALSE(c.pane->hasPatches());
+        EXPECT_EQ(c.pane->selection.start(), c.start);
+        EXPECT_EQ(c.pane->selection.length(), 4u);
         EXPECT_EQ(state.clipboardBytes, std::vector<Byte>{0xAB});
     }
     EXPECT_THAT(ui.workLabels, ElementsAre("Applying XOR", "Applying AND", "Copying", "Pasting"));

@@ -1,7 +1,8 @@
-// Random scripts of inserts, deletes, writes, fills, undos and redos over
-// real files, checked against the plainest model of the same edits: a
-// vector of bytes and a stack of the vectors before each edit. Whatever the
-// buffer does inside, it must read and save exactly what the model holds.
+// Random scripts of inserts, deletes, writes, fills, XORs, ANDs, undos and
+// redos over real files, checked against the plainest model of the same
+// edits: a vector of bytes and a stack of the vectors before each edit.
+// Whatever the buffer does inside, it must read and save exactly what the
+// model holds.
 
 #include "core/edit_buffer.h"
 
@@ -44,10 +45,15 @@ std::vector<Byte> allOf(const EditBuffer& buffer) {
 
 class Script {
 public:
-    Script(unsigned seed, EditBuffer& buffer, Model& model) : random_(seed), buffer_(buffer), model_(model) {}
+    // With combines, a step may also XOR or AND a range with a pattern.
+    Script(unsigned seed, EditBuffer& buffer, Model& model, bool combines = false)
+        : random_(seed), buffer_(buffer), model_(model), combines_(combines) {}
 
     // One random step; returns what it did, for the failure message.
     std::string step() {
+        if (combines_ && below(5) == 0) {
+            return combine(below(3) == 0 ? LensOperation::And : LensOperation::Xor);
+        }
         const int pick = below(100);
         if (pick < 25) {
             return insert();
@@ -150,6 +156,28 @@ private:
         EXPECT_TRUE(buffer_.addFill(at, length, pattern.data(), pattern.size())) << what;
         return what;
     }
+    // A range from within the data on, passing its end now and then (the
+    // bytes there count as zeros), combined with a short pattern.
+    std::string combine(LensOperation operation) {
+        const Size at = place(0);
+        const Size length = lengthUpTo(5000);
+        const std::vector<Byte> pattern = someBytes(1 + static_cast<Size>(below(5)));
+        std::string what = std::string(operation == LensOperation::Xor ? "xor " : "and ") +
+                           std::to_string(length) + " at " + std::to_string(at);
+        std::vector<Byte> before = model_.bytes;
+        if (model_.bytes.size() < at + length) {
+            model_.bytes.resize(at + length, 0);
+        }
+        for (Size index = 0; index < length; ++index) {
+            Byte& byte = model_.bytes[at + index];
+            const Byte with = pattern[index % pattern.size()];
+            byte = static_cast<Byte>(operation == LensOperation::Xor ? byte ^ with : byte & with);
+        }
+        model_.edited(std::move(before));
+        EXPECT_TRUE(buffer_.transformBytes(at, length, operation, pattern.data(), pattern.size()))
+            << what << ": " << buffer_.lastError();
+        return what;
+    }
     std::string undo() {
         const bool undone = buffer_.undo();
         EXPECT_EQ(undone, !model_.undos.empty()) << "undo";
@@ -191,17 +219,18 @@ private:
     std::mt19937 random_;
     EditBuffer& buffer_;
     Model& model_;
+    bool combines_;
 };
 
-TEST(EditModel, RandomScriptsSaveWhatTheModelHolds) {
+struct Case {
+    Size length;
+    unsigned seed;
+    int steps;
+};
+
+void runScripts(const std::vector<Case>& cases, bool combines) {
     TemporaryFolder folder;
-    struct Case {
-        Size length;
-        unsigned seed;
-        int steps;
-    };
-    for (const Case& c : {Case{0, 1, 1500}, Case{1, 2, 1000}, Case{100, 3, 1500}, Case{4096, 4, 1500},
-                          Case{70000, 5, 1000}, Case{70000, 6, 600}}) {
+    for (const Case& c : cases) {
         std::vector<Byte> original(c.length);
         std::mt19937 bytes(c.seed * 7919U);
         for (Byte& byte : original) {
@@ -211,7 +240,7 @@ TEST(EditModel, RandomScriptsSaveWhatTheModelHolds) {
         EditBuffer buffer;
         ASSERT_TRUE(buffer.open(openFileSource(path), path)) << buffer.lastError();
         Model model{original, {}, {}};
-        Script script(c.seed, buffer, model);
+        Script script(c.seed, buffer, model, combines);
         std::vector<std::string> done;
         for (int step = 0; step < c.steps; ++step) {
             done.push_back(script.step());
@@ -234,6 +263,21 @@ TEST(EditModel, RandomScriptsSaveWhatTheModelHolds) {
             }
         }
     }
+}
+
+TEST(EditModel, RandomScriptsSaveWhatTheModelHolds) {
+    runScripts({Case{0, 1, 1500}, Case{1, 2, 1000}, Case{100, 3, 1500}, Case{4096, 4, 1500},
+                Case{70000, 5, 1000}, Case{70000, 6, 600}},
+               false);
+}
+
+// XOR and AND lay lenses over the pieces: later writes must show above
+// them, inserts and deletes cut them, undo and redo lay them back, stacked
+// lenses combine in order, and a save works their bytes out.
+TEST(EditModel, RandomScriptsWithXorAndAndSaveWhatTheModelHolds) {
+    runScripts({Case{0, 11, 1500}, Case{1, 12, 1000}, Case{100, 13, 1500}, Case{4096, 14, 1500},
+                Case{70000, 15, 1000}, Case{70000, 16, 600}},
+               true);
 }
 
 } // namespace

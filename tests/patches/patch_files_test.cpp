@@ -263,6 +263,39 @@ TEST_F(PatchFiles, AMalformedFileIsRefusedWithItsReasonAndChangesNothing) {
     }
 }
 
+// An XOR or AND moves no byte: such a buffer exports in every format, as
+// the bytes it shows (a fill beneath an XOR goes out as the XORed bytes, not
+// as the fill's pattern), and the rest of its patches as before.
+TEST_F(PatchFiles, ABufferWhoseBytesWereCombinedExportsWhatItShows) {
+    const std::vector<Byte> pattern = bytesOf({0x0F, 0xF0});
+    std::vector<Byte> wanted = source;
+    for (std::size_t index = 20; index < 120; ++index) {
+        wanted[index] = 0x11;
+    }
+    for (std::size_t index = 50; index < 90; ++index) {
+        wanted[index] = static_cast<Byte>(wanted[index] ^ (index % 2 == 0 ? 0x0F : 0xF0));
+    }
+    wanted[200] = 0x7E;
+    for (const char* name : {"combined.tav", "combined.ips", "combined.ips32"}) {
+        SCOPED_TRACE(name);
+        EditBuffer patched;
+        openAndWrite(patched, {});
+        const Byte fill = 0x11;
+        ASSERT_TRUE(patched.addFill(20, 100, &fill, 1));
+        ASSERT_TRUE(patched.transformBytes(50, 40, LensOperation::Xor, pattern.data(), pattern.size()));
+        ASSERT_TRUE(patched.addPatch(200, 1, bytesOf({0x7E}).data()));
+        ASSERT_EQ(readAll(patched), wanted);
+        std::string error;
+        const std::string path = folder.pathOf(name);
+        ASSERT_TRUE(exportPatches(patched, path, patchFileFormatOf(path), error)) << error;
+
+        EditBuffer fresh;
+        ASSERT_TRUE(fresh.open(openFileSource(sourcePath), sourcePath));
+        ASSERT_TRUE(importPatches(fresh, path, error)) << error;
+        EXPECT_EQ(readAll(fresh), wanted);
+    }
+}
+
 // A fill keeps only its pattern, however long its range; the script keeps
 // it as a fill too, and where a later patch cuts it, each piece that shows
 // is a fill of the pattern turned to the phase it starts at.

@@ -147,9 +147,21 @@ TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeSt
 
 // A fill keeps its pattern only and takes no time; XOR reads and combines
 // every selected byte.
+// A process's XOR combines a copy of the selected bytes (its memory cannot
+// be laid out anew), as long work.
 TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeavesNoPatch) {
-    openLargeSparseFile();
-    state().upperPane.setSelection(3, Size{256} << 20);
+    constexpr Size MAPPED = Size{256} << 20;
+    // Zeros that take no memory until written.
+    ChildProcess child([] {
+        void* mapped = ::mmap(nullptr, MAPPED, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return std::vector<std::uint64_t>{mapped == MAP_FAILED ? 0 : reinterpret_cast<std::uint64_t>(mapped)};
+    });
+    ASSERT_TRUE(child.started());
+    const Address mapped = child.report(0);
+    ASSERT_NE(mapped, 0u);
+    state().activePane = &state().upperPane;
+    ASSERT_TRUE(openProcessInActivePane(state(), *window, "child", child.pid(), 0, mapped));
+    state().upperPane.setSelection(mapped + 3, MAPPED - 3);
     window->workRunner().setProgressDelay(0);
     window->setInputEditText(u"0x90 0x91");
     bool progressShown = false;
@@ -162,8 +174,26 @@ TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeav
     EXPECT_TRUE(alive);
     const BufferPane& pane = state().upperPane;
     EXPECT_FALSE(pane.hasPatches());
-    EXPECT_EQ(pane.selection.start(), 3u);
-    EXPECT_EQ(pane.selection.length(), Size{256} << 20);
+    EXPECT_EQ(pane.selection.start(), mapped + 3);
+    EXPECT_EQ(pane.selection.length(), MAPPED - 3);
+    EXPECT_EQ(byteAt(pane, mapped + 3), 0);
+}
+
+// A file's XOR keeps only its pattern: however large the selection, it is
+// made at once, with no work to wait for, and one Undo takes it back.
+TEST_F(LongWorkWindowTest, AnXorOverALargeFileSelectionIsMadeAtOnce) {
+    openLargeSparseFile();
+    state().upperPane.setSelection(3, Size{256} << 30);
+    window->setInputEditText(u"0x90 0x91");
+    window->runCommand(Command::Xor);
+    EXPECT_FALSE(state().workRunning);
+    const BufferPane& pane = state().upperPane;
+    EXPECT_EQ(byteAt(pane, 3), 0x90);
+    EXPECT_EQ(byteAt(pane, 4), 0x91);
+    EXPECT_EQ(byteAt(pane, 3 + (Size{256} << 30) - 1), 0x91);
+    EXPECT_EQ(byteAt(pane, 3 + (Size{256} << 30)), 0) << "past the selection";
+    window->runCommand(Command::Undo);
+    EXPECT_FALSE(pane.hasPatches());
     EXPECT_EQ(byteAt(pane, 3), 0);
 }
 
