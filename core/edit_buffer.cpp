@@ -827,7 +827,7 @@ void EditBuffer::layMovedSave(SaveRequest& request, std::vector<ByteRun>& runs,
     request.laidOut = true;
     request.length = size;
     request.readShown = [this](Size offset, Size length, Byte* destination) {
-        static_cast<void>(readMoved(baseAddress + offset, length, destination));
+        return readLensed(offset, length, destination);
     };
     const Size sourceLength = source_ != nullptr ? source_->length() : 0;
     pieces_.forEachSeen(0, size, [&](Size position, Address start, Size count, const PieceLens* lens, Size) {

@@ -480,8 +480,12 @@ private:
     // Frees the runs of edits that are not in the layout.
     void freeRedoRuns(RedoStep& step);
     void clearRedoSteps();
-    // The bytes of a layer (source with patches, or inserted) at address.
-    void readLayer(Address address, Size length, Byte* destination) const;
+    // The bytes of a layer (source with patches, or inserted) at address;
+    // returns how many the source gave.
+    Size readLayer(Address address, Size length, Byte* destination) const;
+    // The shown bytes from position offset on, as a save writes them; false
+    // when the source gave fewer than it held when opened.
+    [[nodiscard]] bool readLensed(Size offset, Size length, Byte* destination) const;
     [[nodiscard]] SpanRead readMoved(Address address, Size length, Byte* destination) const;
     // Lays patch (in shown addresses) over a moved layout, as addPatch does;
     // without announce nobody hears of it yet (see announceMovedEdits).

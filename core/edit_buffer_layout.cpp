@@ -141,7 +141,7 @@ void EditBuffer::clearRedoSteps() {
     redoSteps_.clear();
 }
 
-void EditBuffer::readLayer(Address address, Size length, Byte* destination) const {
+Size EditBuffer::readLayer(Address address, Size length, Byte* destination) const {
     // Past the source's end (and in the inserted bytes' layer, which the
     // source never reaches) the patches supply the bytes; where none does
     // the data reads as 0, as a save writes it.
@@ -151,6 +151,31 @@ void EditBuffer::readLayer(Address address, Size length, Byte* destination) cons
         patch.copyBytes(skip, count, destination + position);
         return true;
     });
+    return fromSource;
+}
+
+bool EditBuffer::readLensed(Size offset, Size length, Byte* destination) const {
+    // As readMoved, except that a source that gives fewer bytes than it had
+    // when opened (cut short, a failing disk) fails the read: a save must
+    // not write zeros for bytes it could not read.
+    const Size sourceLength = source_ != nullptr ? source_->length() : 0;
+    bool whole = true;
+    pieces_.forEachSeen(offset, length,
+                        [&](Size position, Address start, Size count, const PieceLens* lens, Size shift) {
+                            Byte* const target = destination + (position - offset);
+                            const Size got = readLayer(start, count, target);
+                            const Address inSource = start - placement_;
+                            if (start >= placement_ && inSource < sourceLength &&
+                                got < std::min(count, sourceLength - inSource)) {
+                                whole = false;
+                                return false;
+                            }
+                            if (lens != nullptr) {
+                                lens->apply(shift, target, count);
+                            }
+                            return true;
+                        });
+    return whole;
 }
 
 EditBuffer::SpanRead EditBuffer::readMoved(Address address, Size length, Byte* destination) const {
@@ -162,7 +187,7 @@ EditBuffer::SpanRead EditBuffer::readMoved(Address address, Size length, Byte* d
     pieces_.forEachSeen(from, count,
                         [&](Size position, Address start, Size stretch, const PieceLens* lens, Size shift) {
                             Byte* const target = destination + (position - from);
-                            readLayer(start, stretch, target);
+                            static_cast<void>(readLayer(start, stretch, target));
                             if (lens != nullptr) {
                                 lens->apply(shift, target, stretch);
                             }

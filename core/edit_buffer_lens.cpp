@@ -92,7 +92,8 @@ bool EditBuffer::layLens(Address address, Size length, LensOperation operation,
     edit.kind = operation == LensOperation::Xor ? EditKind::Xor : EditKind::And;
     edit.address = address;
     edit.length = length;
-    edit.joinsPrevious = joinsPrevious && !edits_.empty();
+    // As the first move may, the first lens may join the patches' step before it.
+    edit.joinsPrevious = joinsPrevious && (!edits_.empty() || !patches_.empty());
     edit.changesLayout = true;
     edit.position = address - baseAddress;
     edit.laidLength = length;

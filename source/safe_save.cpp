@@ -16,12 +16,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace tav {
 namespace {
@@ -467,32 +472,119 @@ Gathered writeGathered(int output, const std::vector<ByteRun>& runs, std::size_t
 // and the write (8 MiB pieces made the save half as fast), large enough
 // that the system calls cost little beside the bytes.
 constexpr Size SHOWN_PIECE = Size{256} << 10;
+// How many pieces the reading thread may work out ahead of the writes.
+constexpr std::size_t SHOWN_AHEAD = 4;
 
-// Each shown stretch, as the request's reader works its bytes out.
+// Walks the request's shown stretches a piece at a time, in order.
+class ShownPieces {
+public:
+    explicit ShownPieces(const std::vector<ShownStretch>& stretches) : stretches_(stretches) {}
+
+    // The next piece into piece; false after the last.
+    bool next(ShownStretch& piece) {
+        while (stretch_ < stretches_.size() && offset_ >= stretches_[stretch_].length) {
+            ++stretch_;
+            offset_ = 0;
+        }
+        if (stretch_ == stretches_.size()) {
+            return false;
+        }
+        const ShownStretch& stretch = stretches_[stretch_];
+        piece = {stretch.to + offset_, std::min(SHOWN_PIECE, stretch.length - offset_)};
+        offset_ += piece.length;
+        return true;
+    }
+
+private:
+    const std::vector<ShownStretch>& stretches_;
+    std::size_t stretch_ = 0;
+    Size offset_ = 0;
+};
+
+// Each shown stretch, as the request's reader works its bytes out. The
+// reader runs on a thread of its own a few pieces ahead of the writes, so
+// that reading and combining the bytes takes no time beside writing them,
+// the one step a copy has; without the thread it runs between the writes.
 bool writeShown(int output, const SaveRequest& request, Failure failure) {
     if (request.shown.empty()) {
         return true;
     }
-    std::vector<Byte> buffer;
+    std::array<std::vector<Byte>, SHOWN_AHEAD> buffers;
     try {
-        buffer.resize(static_cast<std::size_t>(SHOWN_PIECE));
+        for (std::vector<Byte>& buffer : buffers) {
+            buffer.resize(static_cast<std::size_t>(SHOWN_PIECE));
+        }
     } catch (const std::bad_alloc&) {
         return failure.fail(ENOMEM);
     }
-    WriteBackPacer pacer(output);
-    for (const ShownStretch& stretch : request.shown) {
-        for (Size offset = 0; offset < stretch.length;) {
-            const Size count = std::min(SHOWN_PIECE, stretch.length - offset);
-            request.readShown(stretch.to + offset, count, buffer.data());
-            if (!writeAllAt(output, buffer.data(), count, stretch.to + offset, failure) ||
-                !failure.advance(count)) {
-                return false;
+    // made and written count pieces; a piece's buffer is its count modulo
+    // SHOWN_AHEAD, free again once the piece SHOWN_AHEAD before it was written.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t made = 0;
+    std::size_t written = 0;
+    bool unreadable = false;
+    bool stopped = false;
+    const auto makeAll = [&] {
+        ShownPieces pieces(request.shown);
+        ShownStretch piece;
+        for (std::size_t index = 0; pieces.next(piece); ++index) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopped || index - written < SHOWN_AHEAD; });
+                if (stopped) {
+                    return;
+                }
             }
-            pacer.wrote(stretch.to + offset, count);
-            offset += count;
+            const bool read = request.readShown(piece.to, piece.length, buffers[index % SHOWN_AHEAD].data());
+            const std::lock_guard lock(mutex);
+            unreadable = !read;
+            made += read ? 1 : 0;
+            changed.notify_all();
+            if (!read) {
+                return;
+            }
         }
+    };
+    std::thread reader;
+    try {
+        reader = std::thread(makeAll);
+    } catch (const std::system_error&) {
+        // No thread: each piece is made right before it is written.
     }
-    return true;
+    WriteBackPacer pacer(output);
+    ShownPieces pieces(request.shown);
+    ShownStretch piece;
+    bool good = true;
+    for (std::size_t index = 0; good && pieces.next(piece); ++index) {
+        Byte* const bytes = buffers[index % SHOWN_AHEAD].data();
+        bool read = true;
+        if (reader.joinable()) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return made > index || unreadable; });
+            read = made > index;
+        } else {
+            read = request.readShown(piece.to, piece.length, bytes);
+        }
+        if (!read) {
+            failure.text =
+                (request.originalName.empty() ? std::string("The original file") : request.originalName) +
+                " could not be read while it was saved (cut short, or a read failed)";
+            good = false;
+        } else {
+            good =
+                writeAllAt(output, bytes, piece.length, piece.to, failure) && failure.advance(piece.length);
+            pacer.wrote(piece.to, piece.length);
+        }
+        const std::lock_guard lock(mutex);
+        ++written;
+        stopped = !good;
+        changed.notify_all();
+    }
+    if (reader.joinable()) {
+        reader.join();
+    }
+    return good;
 }
 
 bool writeRuns(int output, const std::vector<ByteRun>& runs, Failure failure) {

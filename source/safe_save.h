@@ -83,9 +83,10 @@ struct SaveRequest {
     bool laidOut = false;
     // Written after the stretches and before the runs, which never overlap
     // them; readShown(offset, length, destination) fills length bytes of
-    // the saved file from offset on.
+    // the saved file from offset on, on a thread of the save's own, and
+    // false (the save fails) when they could not all be read.
     std::vector<ShownStretch> shown;
-    std::function<void(Size, Size, Byte*)> readShown;
+    std::function<bool(Size, Size, Byte*)> readShown;
     WorkProgress* progress = nullptr;
     // The original's path, which messages name, and its identity when the
     // save began: just before the saved file is put in place the file there
