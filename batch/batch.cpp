@@ -330,7 +330,7 @@ private:
             return malformed("select: " + std::to_string(*length) + " bytes from " +
                              std::string(addressText) + " pass the end of the 64-bit address space");
         }
-        state_.activePane->setSelection(*address, *length);
+        state_.activePane->view().setSelection(*address, *length);
         refreshStatus(state_, ui_);
         return LineResult::Done;
     }
@@ -455,7 +455,7 @@ private:
     // the output ends where the data does.
     LineResult print(std::string_view rest) {
         const BufferPane& pane = *state_.activePane;
-        Size length = pane.selection.length();
+        Size length = pane.view().selection.length();
         if (!rest.empty()) {
             const auto given = wholeNumber(rest);
             if (!given) {
@@ -464,7 +464,7 @@ private:
             length = *given;
         }
         refreshStatus(state_, ui_);
-        Address address = pane.selection.start();
+        Address address = pane.view().selection.start();
         std::array<Byte, PRINT_BYTES_PER_ROW> bytes{};
         while (length > 0) {
             const Size wanted = std::min(length, PRINT_BYTES_PER_ROW);
@@ -603,7 +603,7 @@ private:
             return malformed("disassemble takes N (1 to 1048576) and an optional ARCH:" + words);
         }
         const BufferPane& pane = *state_.activePane;
-        const Address start = pane.selection.start();
+        const Address start = pane.view().selection.start();
         std::string error;
         const auto instructions = disassembleAt(pane, start, static_cast<std::size_t>(*count),
                                                 architecture.value_or(architectureAt(pane, start)), error);

@@ -7,6 +7,7 @@
 // file or all stacked on one byte. The time per patch should stay flat as N
 // grows, and stacking should cost about what spreading does.
 
+#include "core/buffer_view.h"
 #include "core/edit_buffer.h"
 
 #include <benchmark/benchmark.h>
@@ -86,11 +87,12 @@ BENCHMARK(addPatchAndUndo)->Arg(0)->Arg(100000);
 // patches elsewhere in the file.
 void classify(benchmark::State& state) {
     tav::EditBuffer buffer;
+    const tav::BufferView view{buffer};
     layPatches(buffer, static_cast<Size>(state.range(0)));
     std::mt19937_64 random(3);
     for (auto _ : state) {
         Size run = 0;
-        benchmark::DoNotOptimize(buffer.classify(1 + random() % (FILE_LENGTH - 1), run));
+        benchmark::DoNotOptimize(view.classify(1 + random() % (FILE_LENGTH - 1), run));
         benchmark::DoNotOptimize(run);
     }
 }

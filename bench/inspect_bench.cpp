@@ -35,11 +35,11 @@ void layPatches(tav::EditBuffer& buffer, Size count) {
 }
 
 void rowsAtMovingSelection(benchmark::State& state) {
-    tav::EditBuffer buffer;
+    tav::BufferPane buffer;
     layPatches(buffer, static_cast<Size>(state.range(0)));
     std::mt19937_64 random(1);
     for (auto _ : state) {
-        buffer.setSelection(random() % (SPAN - tav::INSPECT_MAX_WIDTH), 1);
+        buffer.view().setSelection(random() % (SPAN - tav::INSPECT_MAX_WIDTH), 1);
         benchmark::DoNotOptimize(tav::inspectorRows(buffer));
     }
 }

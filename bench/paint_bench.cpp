@@ -1,7 +1,7 @@
 // Painting one full-screen pane: 1920 x 1080 pixels of rows with a
 // selection, patches and a bookmark in view, into an image as the widget's
 // backing store would receive it.
-#include "core/edit_buffer.h"
+#include "core/buffer_pane.h"
 #include "pane/qt/pane_painter.h"
 #include "settings/settings.h"
 #include "window/qt/display_resources.h"
@@ -37,7 +37,7 @@ std::string writeSample() {
 
 void paintFullScreenPane(benchmark::State& run, int wordSize, bool differences) {
     const std::string path = writeSample();
-    tav::EditBuffer buffer;
+    tav::BufferPane buffer;
     tav::EditBuffer other;
     if (!buffer.open(tav::openFileSource(path), path) || !other.open(tav::openFileSource(path), path)) {
         run.SkipWithError("cannot open the sample file");
@@ -48,8 +48,8 @@ void paintFullScreenPane(benchmark::State& run, int wordSize, bool differences) 
         other.addPatch(address, 3, patch);
         buffer.addPatch(address + 0x400, 3, patch);
     }
-    buffer.setSelection(0x200, 0x300);
-    buffer.insertBookmark(0x900, 0x80);
+    buffer.view().setSelection(0x200, 0x300);
+    buffer.view().insertBookmark(0x900, 0x80);
     tav::Settings settings;
     tav::applySettingsDefaults(settings, 6);
     settings.wordSize = wordSize;

@@ -64,15 +64,15 @@ void prepare(BufferPane& pane, bool manyPatches) {
         std::fprintf(stderr, "cannot open %s: %s\n", benchFile().path().c_str(), pane.lastError().c_str());
         std::exit(1);
     }
-    pane.topAddress = 0x1000;
-    pane.setSelection(0x1100, 300);
+    pane.view().topAddress = 0x1000;
+    pane.view().setSelection(0x1100, 300);
     const int patchCount = manyPatches ? 64 : 8;
     for (int i = 0; i < patchCount; ++i) {
         const Byte bytes[] = {0x90, 0x90, 0x90, 0x90};
         pane.addPatch(0x1000 + static_cast<Address>(i) * 61, 4, bytes);
     }
     for (int i = 0; i < BOOKMARK_COUNT; ++i) {
-        pane.insertBookmark(0x1400 + static_cast<Address>(i) * 300, 16);
+        pane.view().insertBookmark(0x1400 + static_cast<Address>(i) * 300, 16);
     }
 }
 
@@ -97,9 +97,9 @@ void composeView(benchmark::State& state, int wordSize, bool withOther, bool man
     std::size_t runs = 0;
     for (auto _ : state) {
         const PaneGeometry geometry = computeMetrics(CELL, WIDTH, layout);
-        window.fill(pane, withOther ? &other : nullptr, pane.topAddress,
+        window.fill(pane, withOther ? &other : nullptr, pane.view().topAddress,
                     paintWindowCells(rows, geometry.bytesPerRow));
-        RowCursor cursor{pane.topAddress, 0, {}};
+        RowCursor cursor{pane.view().topAddress, 0, {}};
         runs = 0;
         for (int r = 0; r < rows; ++r) {
             composeRow(pane, window, geometry, cursor, row);

@@ -24,7 +24,7 @@ namespace {
 void showBothSides(AppState& state, const AlignedDifference& difference) {
     const auto show = [&state](BufferPane& pane, Size offset, Size length) {
         const Address place = pane.baseAddress + offset;
-        pane.setSelection(place, std::max<Size>(length, 1));
+        pane.view().setSelection(place, std::max<Size>(length, 1));
         pane.setTop(rowStartOf(pane, place, static_cast<Size>(state.panes.bytesPerRow)));
     };
     show(state.upperPane, difference.upper, difference.upperLength);
@@ -83,7 +83,7 @@ void showAlignmentInPanes(AppState& state) {
     state.panes.facingBytesPerRow = std::max<Size>(state.panes.bytesPerRow, 1);
     state.panes.facingTop = state.panes.facing->rowOf(
         &active == &state.upperPane ? FacingSide::Upper : FacingSide::Lower,
-        active.topAddress - active.baseAddress, static_cast<Size>(state.panes.bytesPerRow));
+        active.view().topAddress - active.baseAddress, static_cast<Size>(state.panes.bytesPerRow));
 }
 
 bool alignPanes(AppState& state, UserInterface& ui) {
@@ -150,7 +150,7 @@ int stepAlignedDifference(AppState& state, UserInterface& ui, bool next) {
     }
     const bool upperActive = state.activePane == &state.upperPane;
     const Address base = upperActive ? state.upperPane.baseAddress : state.lowerPane.baseAddress;
-    const Address selected = state.activePane->selection.start();
+    const Address selected = state.activePane->view().selection.start();
     const std::vector<AlignedDifference>& differences = state.alignment->alignment.differences;
     // The active pane's own side of a difference.
     const auto placeOf = [&](const AlignedDifference& difference) {
@@ -268,7 +268,7 @@ int takeAlignedDifference(AppState& state, UserInterface& ui, std::size_t index,
     aligned.lowerChanges = state.lowerPane.changeCount();
     ++state.alignmentChanges;
     showAlignmentInPanes(state);
-    target.setSelection(target.baseAddress + targetOffset, std::max<Size>(sourceLength, 1));
+    target.view().setSelection(target.baseAddress + targetOffset, std::max<Size>(sourceLength, 1));
     // The pane that took the bytes becomes the active one, so Undo (and
     // the status row) is about what changed.
     state.activePane = &target;

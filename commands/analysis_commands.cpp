@@ -14,8 +14,8 @@ namespace tav {
 std::optional<SelectionFacts> selectionFacts(AppState& state, UserInterface& ui,
                                              const std::vector<DigestAlgorithm>& algorithms, bool histogram) {
     const BufferPane& pane = *state.activePane;
-    const Address start = pane.selection.start();
-    const Size length = pane.selection.length();
+    const Address start = pane.view().selection.start();
+    const Size length = pane.view().selection.length();
     SelectionFacts facts;
     const LongWork work{"Hashing", length, [&](WorkProgress& progress) {
                             return measureSelection(pane, start, length, algorithms, histogram, progress,
@@ -30,8 +30,8 @@ std::optional<SelectionFacts> selectionFacts(AppState& state, UserInterface& ui,
 std::optional<std::vector<BlockEntropy>> selectionBlockEntropy(AppState& state, UserInterface& ui,
                                                                Size blockSize) {
     const BufferPane& pane = *state.activePane;
-    const Address start = pane.selection.start();
-    const Size length = pane.selection.length();
+    const Address start = pane.view().selection.start();
+    const Size length = pane.view().selection.length();
     std::vector<BlockEntropy> blocks;
     const LongWork work{"Measuring", length, [&](WorkProgress& progress) {
                             return measureBlockEntropy(pane, start, length, blockSize, progress, blocks);
@@ -44,8 +44,8 @@ std::optional<std::vector<BlockEntropy>> selectionBlockEntropy(AppState& state, 
 
 std::optional<std::string> selectionTextAs(AppState& state, UserInterface& ui, CopyFormat format) {
     const BufferPane& pane = *state.activePane;
-    const Address start = pane.selection.start();
-    const Size length = pane.selection.length();
+    const Address start = pane.view().selection.start();
+    const Size length = pane.view().selection.length();
     WorkBytes bytes;
     const LongWork reading{"Copying", length, [&](WorkProgress& progress) {
                                return readShownBytes(pane, start, length, progress, bytes);

@@ -31,8 +31,8 @@ enum class ColorScheme { Desktop, Light, Dark };
 
 struct AppState {
     AppState() {
-        upperPane.setLayoutFollower(&layoutFollower);
-        lowerPane.setLayoutFollower(&layoutFollower);
+        upperPane.addFollower(layoutFollower);
+        lowerPane.addFollower(layoutFollower);
     }
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;

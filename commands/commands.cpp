@@ -33,7 +33,7 @@ bool canRedo(const AppState& state, const UserInterface&) {
 
 // A selection length of 0 is one that wrapped round (end just before start).
 bool hasSelection(const AppState& state, const UserInterface&) {
-    return state.activePane->selection.length() != 0;
+    return state.activePane->view().selection.length() != 0;
 }
 
 // A process's memory or a disk cannot grow or shrink.

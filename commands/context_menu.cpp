@@ -16,7 +16,7 @@ std::vector<MenuEntry> contextMenuEntries(const AppState& state) {
     std::vector<MenuEntry> bookmarks{{Command::InsertBookmark, "&Insert"}, {}};
     for (int n = BOOKMARK_COUNT - 1; n >= 0; --n) {
         Size length = 0;
-        const Address address = active.bookmarkAt(n, &length);
+        const Address address = active.view().bookmarkAt(n, &length);
         bookmarks.emplace_back(bookmarkJump(n), bookmarkMenuText(address, length));
     }
     bookmarks.push_back({});

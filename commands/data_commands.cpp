@@ -153,7 +153,8 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
     // one); Previous finds a match that begins before the selection start.
     // The difference search stops once per run of differing bytes: Next
     // starts past the run the selection starts in (see searchFrom).
-    const Address start = next && !difference ? pane.selection.start() + 1 : pane.selection.start();
+    const Address start =
+        next && !difference ? pane.view().selection.start() + 1 : pane.view().selection.start();
     const Size matchLength = difference ? 1 : pattern->count;
     Address result = NOT_FOUND;
     // The search thread reads these, not the panes' own ranges and mappings,
@@ -247,7 +248,7 @@ int findNearest(AppState& state, UserInterface& ui, Direction direction, Sought 
             BufferPane& other = state.otherPane(pane);
             other.setTop(rowStartOf(other, result, static_cast<Size>(state.panes.bytesPerRow)));
         }
-        pane.setSelection(result, matchLength);
+        pane.view().setSelection(result, matchLength);
         pane.setTop(rowStartOf(pane, result, static_cast<Size>(state.panes.bytesPerRow)));
     }
     return refreshStatus(state, ui);
@@ -282,9 +283,9 @@ int combine(AppState& state, UserInterface& ui, Combination id) {
         return refreshStatus(state, ui);
     }
     BufferPane& pane = *state.activePane;
-    const Address start = pane.selection.start();
+    const Address start = pane.view().selection.start();
     if (!fitsOrSays(ui, combineFailureText(id), start,
-                    id == Combination::Write ? pattern->count : pane.selection.length())) {
+                    id == Combination::Write ? pattern->count : pane.view().selection.length())) {
         return refreshStatus(state, ui);
     }
     if (id == Combination::Write) {
@@ -293,7 +294,7 @@ int combine(AppState& state, UserInterface& ui, Combination id) {
         }
         return refreshStatus(state, ui);
     }
-    const Size length = pane.selection.length();
+    const Size length = pane.view().selection.length();
     // An empty selection gets no patch: there is nothing to cover.
     if (length == 0) {
         return refreshStatus(state, ui);
@@ -389,8 +390,8 @@ int copyCommand(AppState& state, UserInterface& ui) {
     const BufferPane& pane = *state.activePane;
     // An empty selection (its end below its start, halfway through a drag)
     // has nothing to copy.
-    const Address start = pane.selection.start();
-    const Size length = pane.selection.length();
+    const Address start = pane.view().selection.start();
+    const Size length = pane.view().selection.length();
     WorkBytes bytes;
     const LongWork reading{"Copying", length, [&](WorkProgress& progress) {
                                return length == 0 || readShownBytes(pane, start, length, progress, bytes);
@@ -423,7 +424,7 @@ int pasteCommand(AppState& state, UserInterface& ui) {
     if (!state.clipboardBytes || state.clipboardBytes->empty()) {
         return refreshStatus(state, ui);
     }
-    if (!fitsOrSays(ui, "Cannot paste the data!", state.activePane->selection.start(),
+    if (!fitsOrSays(ui, "Cannot paste the data!", state.activePane->view().selection.start(),
                     state.clipboardBytes->size())) {
         return refreshStatus(state, ui);
     }
@@ -437,7 +438,7 @@ int pasteCommand(AppState& state, UserInterface& ui) {
     if (bytes && state.activePane->inserts()) {
         insertBeforeSelection(state, ui, std::move(*bytes), "Cannot paste the data!");
     } else if (!bytes ||
-               !state.activePane->addPatch(state.activePane->selection.start(), std::move(*bytes))) {
+               !state.activePane->addPatch(state.activePane->view().selection.start(), std::move(*bytes))) {
         showEditFailure(ui, "Cannot paste the data!");
     }
     return refreshStatus(state, ui);
@@ -461,10 +462,10 @@ int pasteSpecialCommand(AppState& state, UserInterface& ui) {
     } else if (!bytes) {
         ui.showMessage(
             {"The clipboard holds no bytes to paste.", "", MessageButtons::Ok, MessageIcon::Information});
-    } else if (!fitsOrSays(ui, "Cannot paste the data!", pane.selection.start(), bytes->size())) {
+    } else if (!fitsOrSays(ui, "Cannot paste the data!", pane.view().selection.start(), bytes->size())) {
     } else if (pane.inserts()) {
         insertBeforeSelection(state, ui, std::move(*bytes), "Cannot paste the data!");
-    } else if (!pane.addPatch(pane.selection.start(), bytes->size(), bytes->data())) {
+    } else if (!pane.addPatch(pane.view().selection.start(), bytes->size(), bytes->data())) {
         ui.showMessage({"Cannot paste the data!", "", MessageButtons::Ok, MessageIcon::Error});
     }
     return refreshStatus(state, ui);
@@ -472,7 +473,7 @@ int pasteSpecialCommand(AppState& state, UserInterface& ui) {
 
 int selectAllCommand(AppState& state, UserInterface& ui) {
     BufferPane& pane = *state.activePane;
-    pane.setSelection(pane.baseAddress, pane.size);
+    pane.view().setSelection(pane.baseAddress, pane.size);
     return refreshStatus(state, ui);
 }
 
@@ -498,10 +499,10 @@ namespace {
 // The selection goes along (one byte), so typing after a Go to edits there.
 void goToAddress(AppState& state, UserInterface& ui, Address address) {
     state.activePane->setTop(address);
-    state.activePane->setSelection(address, 1);
+    state.activePane->view().setSelection(address, 1);
     // A byte half typed elsewhere is given up: the next digit starts a new one.
-    if (state.activePane->editState == EditState::LowNibble) {
-        state.activePane->editState = EditState::HighNibble;
+    if (state.activePane->view().editState == EditState::LowNibble) {
+        state.activePane->view().editState = EditState::HighNibble;
     }
     // Picked in the input box or asked for in a dialog, Go to would leave the keys there.
     ui.focusPane(state.activePane == &state.lowerPane ? PaneSlot::Lower : PaneSlot::Upper);
@@ -534,7 +535,8 @@ int goToAddressCommand(AppState& state, UserInterface& ui) {
         if (!state.workRunning) {
             refreshMappings(pane);
         }
-        if (const auto address = goToTarget(typed, pane.selection.start(), pane.baseAddress, pane.size)) {
+        if (const auto address =
+                goToTarget(typed, pane.view().selection.start(), pane.baseAddress, pane.size)) {
             state.lastGoTo = typed;
             goToAddress(state, ui, *address);
             return refreshStatus(state, ui);
@@ -546,12 +548,12 @@ int goToAddressCommand(AppState& state, UserInterface& ui) {
 
 int insertBookmarkCommand(AppState& state, UserInterface& ui) {
     BufferPane& pane = *state.activePane;
-    pane.insertBookmark(pane.selection.start(), pane.selection.length());
+    pane.view().insertBookmark(pane.view().selection.start(), pane.view().selection.length());
     return refreshStatus(state, ui);
 }
 
 int resetBookmarksCommand(AppState& state, UserInterface& ui) {
-    state.activePane->resetBookmarks();
+    state.activePane->view().resetBookmarks();
     return refreshStatus(state, ui);
 }
 
@@ -631,7 +633,7 @@ int andCommand(AppState& state, UserInterface& ui) {
 
 int jumpToBookmarkCommand(AppState& state, UserInterface& ui, int n) {
     BufferPane& pane = *state.activePane;
-    pane.setTop(pane.bookmarkAt(n));
+    pane.setTop(pane.view().bookmarkAt(n));
     return refreshStatus(state, ui);
 }
 

@@ -193,7 +193,7 @@ int selectMatchRow(AppState& state, UserInterface& ui, PaneSlot slot, std::size_
     list.current = static_cast<std::int64_t>(row);
     const Address match = list.rows[row];
     state.activePane = &pane;
-    pane.setSelection(match, list.length);
+    pane.view().setSelection(match, list.length);
     pane.setTop(rowStartOf(pane, match, static_cast<Size>(state.panes.bytesPerRow)));
     ui.showMatches(slot);
     return refreshStatus(state, ui);
@@ -208,7 +208,7 @@ bool stepMatches(AppState& state, UserInterface& ui, bool forward) {
     // The nearest listed match after (before) the selection start; past the
     // last one (before the first) the window offers to go on from the other
     // end, as Find next does.
-    const Address from = pane.selection.start();
+    const Address from = pane.view().selection.start();
     const auto next = forward ? std::upper_bound(list.rows.begin(), list.rows.end(), from)
                               : std::lower_bound(list.rows.begin(), list.rows.end(), from);
     std::size_t row = 0;

@@ -8,10 +8,10 @@
 
 namespace tav {
 
-InspectorRows inspectorRows(const EditBuffer& buffer) {
+InspectorRows inspectorRows(const BufferPane& buffer) {
     InspectBytes bytes;
     bytes.count = static_cast<std::size_t>(
-        buffer.read(buffer.selection.start(), INSPECT_MAX_WIDTH, bytes.bytes.data()));
+        buffer.read(buffer.view().selection.start(), INSPECT_MAX_WIDTH, bytes.bytes.data()));
     InspectorRows rows;
     for (std::size_t row = 0; row < INSPECT_TYPES.size(); ++row) {
         rows[row] = inspectValue(INSPECT_TYPES[row], bytes);
@@ -20,7 +20,7 @@ InspectorRows inspectorRows(const EditBuffer& buffer) {
 }
 
 InspectorTarget inspectorTarget(AppState& state) {
-    return {state.activePane, state.activePane->selection.start()};
+    return {state.activePane, state.activePane->view().selection.start()};
 }
 
 bool editInspectorRow(AppState& state, UserInterface& ui, const InspectorTarget& target, std::size_t row,

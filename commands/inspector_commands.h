@@ -18,7 +18,7 @@ using InspectorRows = std::array<InspectedValue, INSPECT_TYPE_COUNT>;
 
 // The rows for buffer's selection start, in the order of INSPECT_TYPES.
 // Past the end of the data every row is empty.
-[[nodiscard]] InspectorRows inspectorRows(const EditBuffer& buffer);
+[[nodiscard]] InspectorRows inspectorRows(const BufferPane& buffer);
 
 // Where an edited row writes: the pane and the selection start its rows
 // were read for. The window takes it when the value is committed, so that a

@@ -23,14 +23,15 @@ void sayRefusal(UserInterface& ui, const char* text, const std::string& why) {
 bool insertBeforeSelection(AppState& state, UserInterface& ui, std::vector<Byte>&& bytes,
                            const char* failureText) {
     BufferPane& pane = *state.activePane;
-    const Address start = pane.selection.start();
+    const Address start = pane.view().selection.start();
     const Size length = bytes.size();
     if (!pane.insertBytes(start, std::move(bytes))) {
         sayRefusal(ui, failureText, pane.lastError());
         return false;
     }
-    pane.setSelection(start, length);
-    pane.editState = pane.editState == EditState::Character ? EditState::Character : EditState::HighNibble;
+    pane.view().setSelection(start, length);
+    pane.view().editState =
+        pane.view().editState == EditState::Character ? EditState::Character : EditState::HighNibble;
     return true;
 }
 
@@ -78,13 +79,13 @@ bool setInsertMode(AppState& state, UserInterface& ui, bool insert) {
             return false;
         }
     }
-    pane.insertMode = insert;
+    pane.view().insertMode = insert;
     refreshStatus(state, ui);
     return true;
 }
 
 int switchInsertModeCommand(AppState& state, UserInterface& ui) {
-    setInsertMode(state, ui, !state.activePane->insertMode);
+    setInsertMode(state, ui, !state.activePane->view().insertMode);
     return 1;
 }
 

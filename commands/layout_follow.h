@@ -1,10 +1,10 @@
 #pragma once
 // The one place where what the shell keeps of a buffer's addresses follows
 // the buffer's moves (an insert, a delete, or an undo or redo of one): the
-// named bookmarks and the Find All list. The buffer moves its own selection
-// and numbered bookmarks; an alignment of the panes goes stale by the
-// buffer's change count. Anything new that keeps addresses of a buffer
-// moves here too.
+// named bookmarks and the Find All list. The pane's view (its selection and
+// numbered bookmarks) follows the buffer on its own, told first; an
+// alignment of the panes goes stale by the buffer's change count. Anything
+// new that the shell keeps of a buffer's addresses moves here too.
 
 #include "core/layout_move.h"
 

@@ -53,8 +53,8 @@ bool addNamedBookmark(AppState& state, UserInterface& ui, const std::string& nam
     const BufferPane& pane = *state.activePane;
     auto& bookmarks = state.namedBookmarks(pane);
     NamedBookmark bookmark;
-    bookmark.address = pane.selection.start();
-    bookmark.length = pane.selection.length();
+    bookmark.address = pane.view().selection.start();
+    bookmark.length = pane.view().selection.length();
     bookmark.name = name;
     bookmark.colour = BOOKMARK_COLOURS[bookmarks.size() % std::size(BOOKMARK_COLOURS)];
     bookmarks.push_back(std::move(bookmark));

@@ -44,13 +44,13 @@ bool placeTopsOnFacingRow(AppState& state) {
     for (BufferPane* pane : {&state.upperPane, &state.lowerPane}) {
         const Address top =
             pane->baseAddress + rows.row(sideOf(state, *pane), state.panes.facingTop, perRow).offset;
-        if (pane->topAddress != top) {
+        if (pane->view().topAddress != top) {
             pane->setTop(top);
             moved = true;
         }
     }
-    state.facingFollow.upperTop = state.upperPane.topAddress;
-    state.facingFollow.lowerTop = state.lowerPane.topAddress;
+    state.facingFollow.upperTop = state.upperPane.view().topAddress;
+    state.facingFollow.lowerTop = state.lowerPane.view().topAddress;
     return moved;
 }
 
@@ -60,11 +60,12 @@ bool followFacingRows(AppState& state, const BufferPane& leader) {
     const Size perRow = std::max<Size>(panes.bytesPerRow, 1);
     AppState::FacingFollow& follow = state.facingFollow;
     const Address leaderTop = &leader == &state.upperPane ? follow.upperTop : follow.lowerTop;
-    if (leader.topAddress != leaderTop) {
-        panes.facingTop = rows.rowOf(sideOf(state, leader), leader.topAddress - leader.baseAddress, perRow);
+    if (leader.view().topAddress != leaderTop) {
+        panes.facingTop =
+            rows.rowOf(sideOf(state, leader), leader.view().topAddress - leader.baseAddress, perRow);
     }
     const BufferPane& active = *state.activePane;
-    const Address caret = active.selection.start();
+    const Address caret = active.view().selection.start();
     if (caret != follow.caret || &active != follow.caretPane) {
         const Size row = rows.rowOf(sideOf(state, active), caret - active.baseAddress, perRow);
         const Size inView = std::max<Size>(panes.facingRowsInView, 1);
@@ -88,7 +89,7 @@ void placeFacingTop(AppState& state, Size row) {
     state.panes.facingTop = row;
     placeTopsOnFacingRow(state);
     state.facingFollow.caretPane = state.activePane;
-    state.facingFollow.caret = state.activePane->selection.start();
+    state.facingFollow.caret = state.activePane->view().selection.start();
 }
 
 bool followLinkedPane(AppState& state, const BufferPane& leader) {
@@ -99,10 +100,10 @@ bool followLinkedPane(AppState& state, const BufferPane& leader) {
         return false;
     }
     BufferPane& follower = state.otherPane(leader);
-    if (follower.topAddress == leader.topAddress) {
+    if (follower.view().topAddress == leader.view().topAddress) {
         return false;
     }
-    follower.setTop(leader.topAddress);
+    follower.setTop(leader.view().topAddress);
     return true;
 }
 

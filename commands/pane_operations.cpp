@@ -96,7 +96,7 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
     // A picked module, heap or block is where the user means to look and
     // type, so the selection goes there with the top row.
     const Address place = goToAddress != 0 ? goToAddress : start;
-    pane.setSelection(place, 1);
+    pane.view().setSelection(place, 1);
     pane.setTop(place);
     forgetAlignment(state);
     loadNamedBookmarks(state, pane);
@@ -110,7 +110,7 @@ bool openProcessInActivePane(AppState& state, UserInterface& ui, const std::stri
 void refreshMappings(BufferPane& pane) {
     if (pane.refreshMemoryMap()) {
         pane.setRange(false, 0, 0);
-        pane.setTop(pane.topAddress);
+        pane.setTop(pane.view().topAddress);
     }
 }
 

@@ -82,7 +82,7 @@ bool runFirstScan(AppState& state, UserInterface& ui, const InspectType& type, s
     }
     if (pane.isProcess() && pane.refreshMemoryMap()) {
         pane.setRange(false, 0, 0);
-        pane.setTop(pane.topAddress);
+        pane.setTop(pane.view().topAddress);
     }
     std::vector<ScanRegion> regions = scanRegions(pane, state.scanOptions.everyReadable);
     const ScanLayout layout{type, state.scanOptions.unaligned ? Size{1} : type.width};
@@ -137,7 +137,7 @@ bool runNextScan(AppState& state, UserInterface& ui, std::string_view words) {
             return true;
         }
         pane.setRange(false, 0, 0);
-        pane.setTop(pane.topAddress);
+        pane.setTop(pane.view().topAddress);
         readable = scanRegions(pane, true);
         readableNow = &readable;
     }
@@ -180,7 +180,7 @@ void resetScan(AppState& state, UserInterface& ui) {
 void selectCandidate(AppState& state, UserInterface& ui, Address address) {
     ScanSession& session = activeScan(state);
     BufferPane& pane = *state.activePane;
-    pane.setSelection(address, session.started() ? session.layout().width() : 1);
+    pane.view().setSelection(address, session.started() ? session.layout().width() : 1);
     pane.setTop(rowStartOf(pane, address, static_cast<Size>(state.panes.bytesPerRow)));
     refreshStatus(state, ui);
 }

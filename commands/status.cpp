@@ -15,10 +15,10 @@ namespace {
 // executable). A process buffer starts at its load address, far above 4 GiB,
 // so the offset column is sized by addresses, not by sizes alone, or it
 // would show the low bytes of every address only.
-Address highestShownAddress(const EditBuffer& buffer) {
+Address highestShownAddress(const BufferPane& buffer) {
     const Address end = buffer.baseAddress + buffer.size;
     const Address rangeEnd = end < buffer.baseAddress ? ~Address{0} : end;
-    return std::max(rangeEnd, buffer.topAddress);
+    return std::max(rangeEnd, buffer.view().topAddress);
 }
 
 // Edits that no journal keeps safe are said once, as soon as it is known:
@@ -60,23 +60,24 @@ bool refreshStatus(AppState& state, UserInterface& ui) {
 
 void writeStatusTexts(const AppState& state, UserInterface& ui) {
     const BufferPane& active = *state.activePane;
-    const Size selectionLength = active.selection.length();
+    const Size selectionLength = active.view().selection.length();
     std::array<Byte, 4> valueBytes{};
     const Size valueCount =
-        active.read(active.selection.start(), valueByteCount(selectionLength), valueBytes.data());
+        active.read(active.view().selection.start(), valueByteCount(selectionLength), valueBytes.data());
     const MemoryMap* map = active.memoryMap();
     // A process's range runs from its lowest mapping to its highest, most
     // of it gaps: its size is the bytes it has mapped. A file placed by its
     // segments keeps its own size.
     const Size shownSize = map != nullptr && active.isProcess() ? map->mappedBytes() : active.size;
-    const StatusTexts texts = composeStatus(active.selection.start(), selectionLength, shownSize,
+    const StatusTexts texts = composeStatus(active.view().selection.start(), selectionLength, shownSize,
                                             valueBytes.data(), valueCount, state.settings.baseNumber);
     ui.setStatusTexts(utf16ToUtf8(texts.position), utf16ToUtf8(texts.size), utf16ToUtf8(texts.value));
     ui.setTypingMode(active.inserts() ? "INS" : "OVR");
     // A process names its mapping, an ELF file the section at the selection;
     // a file placed by its segments names both, the segment as a mapping.
-    std::string where = map != nullptr ? mappingText(map->spanAt(active.selection.start())) : std::string();
-    if (const std::string section = active.sectionAt(active.selection.start()); !section.empty()) {
+    std::string where =
+        map != nullptr ? mappingText(map->spanAt(active.view().selection.start())) : std::string();
+    if (const std::string section = active.sectionAt(active.view().selection.start()); !section.empty()) {
         where += where.empty() ? section : " " + section;
     }
     ui.setMappingText(where);

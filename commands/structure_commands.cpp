@@ -50,7 +50,7 @@ void selectStructureField(AppState& state, UserInterface& ui, const StructureNod
     BufferPane& pane = *state.activePane;
     const Address address = base + node.address();
     // A field of no bytes (a value instance) selects the byte it stands at.
-    pane.setSelection(address, std::max<Size>(node.size(), 1));
+    pane.view().setSelection(address, std::max<Size>(node.size(), 1));
     const Size row = static_cast<Size>(state.panes.bytesPerRow);
     pane.setTop(address - address % (row == 0 ? 16 : row));
     refreshStatus(state, ui);

@@ -2,6 +2,10 @@
 
 namespace tav {
 
+BufferPane::BufferPane(PaneView* scrollView) : paneView(scrollView) {}
+
+BufferPane::~BufferPane() = default;
+
 Size BufferPane::scrollPositionOf(Address address) const {
     if (const MemoryMap* map = memoryMap()) {
         return map->linePosition(address) / SCROLL_UNIT;
@@ -17,11 +21,11 @@ Size BufferPane::scrollMaximum() const {
 }
 
 Address BufferPane::setTop(Address address) {
-    topAddress = address;
+    view_.topAddress = address;
     if (paneView != nullptr) {
         paneView->setScrollPosition(scrollPositionOf(address));
     }
-    return topAddress;
+    return view_.topAddress;
 }
 
 bool BufferPane::setRange(bool moveToBase, Address base, Size newSize) {
@@ -35,7 +39,7 @@ bool BufferPane::setRange(bool moveToBase, Address base, Size newSize) {
         paneView->setScrollRange(scrollMaximum());
     }
     if (moveToBase) {
-        selection = Selection::of(baseAddress, 1);
+        view_.selection = Selection::of(baseAddress, 1);
         setTop(baseAddress);
     }
     return true;

@@ -1,7 +1,9 @@
 #pragma once
-// An EditBuffer bound to the pane that shows it: its typing state and the
-// scroll bar kept in step by setTop and setRange.
+// An EditBuffer bound to the pane that shows it: the pane's view of it (top
+// row, selection, bookmarks, typing state), which follows the buffer's
+// layout moves, and the scroll bar kept in step by setTop and setRange.
 
+#include "core/buffer_view.h"
 #include "core/edit_buffer.h"
 #include "core/pane_view.h"
 
@@ -12,13 +14,12 @@ namespace tav {
 // targets and its widget all step by it.
 inline constexpr Size SCROLL_UNIT = 16;
 
-// What the next typed key fills in.
-enum class EditState : int { HighNibble = 0, LowNibble = 1, Character = 2 };
-
 class BufferPane : public EditBuffer {
 public:
-    explicit BufferPane(PaneView* view = nullptr) : paneView(view) {}
-    ~BufferPane() override = default;
+    explicit BufferPane(PaneView* scrollView = nullptr);
+    ~BufferPane() override;
+    BufferPane(const BufferPane&) = delete;
+    BufferPane& operator=(const BufferPane&) = delete;
 
     // topAddress = address; the scroll position becomes 0 below baseAddress,
     // else (address - baseAddress) / 16. With mappings the position counts
@@ -35,25 +36,17 @@ public:
     [[nodiscard]] Size scrollPositionOf(Address address) const;
     [[nodiscard]] Size scrollMaximum() const;
 
+    // The view of this pane: its top row, selection, bookmarks and typing.
+    [[nodiscard]] BufferView& view() { return view_; }
+    [[nodiscard]] const BufferView& view() const { return view_; }
+    // True when typed bytes go in before the caret: the view is in insert
+    // mode and the buffer can grow and shrink.
+    [[nodiscard]] bool inserts() const { return view_.insertMode && whyLayoutIsFixed().empty(); }
+
     PaneView* paneView = nullptr;
-    EditState editState = EditState::HighNibble;
-    // The buffer's change count right after a high digit's patch: while it
-    // holds, that patch is the one the low digit completes.
-    std::uint64_t highDigitChange = 0;
-    // The ends of a selection made from the keyboard or by Shift+click: the
-    // anchor stays where the selection began, the moving end follows the
-    // keys. They describe the selection only while it still runs between
-    // them; any other change of the selection (a click, a search) makes its
-    // start the anchor and its end the moving end again.
-    Address selectionAnchor = 0;
-    Address selectionMovingEnd = 0;
-    // A Shift+press is extending the selection from the anchor until the release.
-    bool pointerExtends = false;
-    // Typed bytes are inserted before the caret instead of written over the
-    // byte there (the Insert key). Only a buffer that can grow and shrink
-    // inserts: elsewhere typing overwrites whatever this says.
-    bool insertMode = false;
-    [[nodiscard]] bool inserts() const { return insertMode && whyLayoutIsFixed().empty(); }
+
+private:
+    BufferView view_{*this};
 };
 
 } // namespace tav

@@ -19,10 +19,6 @@
 namespace tav {
 namespace {
 
-// The 4096 cap keeps one answer past the selection from spanning more than
-// a screenful.
-constexpr Size LONGEST_RUN_PAST_SELECTION = 4096;
-
 // How much of a fill is laid out at a time when it is written out.
 constexpr Size WRITE_PIECE = Size{1} << 20;
 
@@ -1093,72 +1089,28 @@ std::int64_t EditBuffer::processId() const {
     return process != nullptr ? process->processId() : -1;
 }
 
-Address EditBuffer::setSelection(Address address, Size length) {
-    selection = Selection::of(address, length);
-    return selection.start();
+bool EditBuffer::changedAt(Address address, Size& run) const {
+    if (!moved_) {
+        return patches_.classify(address, run);
+    }
+    if (address < baseAddress || address - baseAddress >= size) {
+        return false;
+    }
+    Size left = 0;
+    const PieceLens* lens = nullptr;
+    const Address layer = pieces_.pieceAt(address - baseAddress, left, &lens);
+    run = std::min(run, left);
+    // Bytes combined with a pattern and inserted bytes (their own layer)
+    // changed; the others may be patched beneath.
+    return lens != nullptr || layer - addedBase() < (Address{1} << 63U) || patches_.classify(layer, run);
 }
 
-int EditBuffer::insertBookmark(Address address, Size length) {
-    // The counter wraps freely; only its low three bits pick the slot.
-    const auto counter = static_cast<std::uint32_t>(bookmarkCounter);
-    const int slot = static_cast<int>(counter & 7U);
-    bookmarkCounter = static_cast<std::int32_t>(counter + 1U);
-    bookmarks[static_cast<std::size_t>(slot)] = {address, length};
-    return slot;
+void EditBuffer::addFollower(LayoutFollower& follower) {
+    followers_.push_back(&follower);
 }
 
-void EditBuffer::resetBookmarks() {
-    bookmarkCounter = 0;
-    bookmarks.fill(Bookmark{});
-}
-
-Address EditBuffer::bookmarkAt(int n, Size* length) const {
-    const auto slot = (static_cast<std::uint32_t>(bookmarkCounter) + static_cast<std::uint32_t>(n)) & 7U;
-    const Bookmark& bookmark = bookmarks[slot];
-    if (length != nullptr) {
-        *length = bookmark.length;
-    }
-    return bookmark.address;
-}
-
-RegionClass EditBuffer::classify(Address address, Size& run) const {
-    const Address start = selection.start();
-    const Address end = selection.end();
-    if (address < start) {
-        run = start - address;
-    } else if (address <= end) {
-        run = end - address + 1;
-        return RegionClass::Selected;
-    } else {
-        // An address equal to the start lands here only when the selection
-        // runs backwards (end below start): no answer for that byte.
-        run = start < address ? LONGEST_RUN_PAST_SELECTION : 0;
-    }
-    if (moved_) {
-        if (address >= baseAddress && address - baseAddress < size) {
-            Size left = 0;
-            const PieceLens* lens = nullptr;
-            const Address layer = pieces_.pieceAt(address - baseAddress, left, &lens);
-            run = std::min(run, left);
-            if (lens != nullptr || layer - addedBase() < (Address{1} << 63U) ||
-                patches_.classify(layer, run)) {
-                return RegionClass::Patched; // combined, inserted, or patched beneath
-            }
-        }
-    } else if (patches_.classify(address, run)) {
-        return RegionClass::Patched;
-    }
-    for (const Bookmark& bookmark : bookmarks) {
-        if (address >= bookmark.address + bookmark.length) {
-            continue;
-        }
-        if (address >= bookmark.address) {
-            run = std::min(run, bookmark.address + bookmark.length - address);
-            return RegionClass::Bookmarked;
-        }
-        run = std::min(run, bookmark.address - address);
-    }
-    return RegionClass::Plain;
+void EditBuffer::removeFollower(const LayoutFollower& follower) {
+    followers_.erase(std::remove(followers_.begin(), followers_.end(), &follower), followers_.end());
 }
 
 } // namespace tav

@@ -9,7 +9,6 @@
 #include "core/patch_observer.h"
 #include "core/piece_tree.h"
 #include "core/search_memo.h"
-#include "core/selection.h"
 #include "source/address_range.h"
 #include "source/elf_sections.h"
 #include "source/elf_segments.h"
@@ -32,17 +31,6 @@
 #include <vector>
 
 namespace tav {
-
-// The colour class of a byte, as classify reports it (Differs comes from the
-// painter, which compares with the other buffer).
-enum class RegionClass : std::uint32_t { Plain = 0, Selected = 1, Patched = 2, Differs = 3, Bookmarked = 4 };
-
-struct Bookmark {
-    Address address = 0;
-    Size length = 0;
-};
-
-inline constexpr int BOOKMARK_COUNT = 8;
 
 // Bytes whose shown value may have changed.
 using ChangedRange = AddressRange;
@@ -70,7 +58,7 @@ public:
     // at placement + its address, and the addresses between them hold no
     // data, as a process's gaps hold none; its segments are its mappings.
     bool open(OpenedSource opened, std::string sourceName, Address placement = 0);
-    // Drops the source and every patch; top, selection and bookmarks stay.
+    // Drops the source and every patch; the views keep their places.
     bool close();
 
     // Reads length bytes at address through the patch overlay into
@@ -222,8 +210,12 @@ public:
         Size length = 0;
     };
     [[nodiscard]] std::optional<NewestEdit> newestEdit() const;
-    // Tells follower (null: nobody) of every move of the addresses from now on.
-    void setLayoutFollower(LayoutFollower* follower) { follower_ = follower; }
+    // Tells follower of every move of the addresses from now on, after the
+    // followers added before it (a pane's view, then what the shell keeps),
+    // until removeFollower. This is the one place that moves what others
+    // hold of the buffer's addresses: each follower applies the move.
+    void addFollower(LayoutFollower& follower);
+    void removeFollower(const LayoutFollower& follower);
 
     // Commit of a file buffer: writes source + patches to path through a
     // temporary file and a rename; the saved file becomes the source. On
@@ -360,23 +352,15 @@ public:
     // Why the last failed open, save or commit failed (the system's words).
     [[nodiscard]] const std::string& lastError() const { return lastError_; }
 
-    // Selection and bookmarks. Addresses are never compared with the buffer's range.
-    Address setSelection(Address address, Size length);
-    int insertBookmark(Address address, Size length);
-    void resetBookmarks();
-    // The n-th bookmark, 0 the oldest of the last eight insertions, 7 the newest.
-    [[nodiscard]] Address bookmarkAt(int n, Size* length = nullptr) const;
-    // The class of the byte at address and, in run, how many bytes from there
-    // on share that answer (0: no answer for this byte; show it Plain).
-    [[nodiscard]] RegionClass classify(Address address, Size& run) const;
+    // True when the byte at address differs from the source's (a patch
+    // shows there, or it was inserted). run comes in as the most bytes the
+    // caller's answer spans and is cut to those from address on that share
+    // this one.
+    [[nodiscard]] bool changedAt(Address address, Size& run) const;
 
     std::string name;
     Size size = 0;
     Address baseAddress = 0;
-    Address topAddress = 0;
-    Selection selection;
-    std::int32_t bookmarkCounter = 0;
-    std::array<Bookmark, BOOKMARK_COUNT> bookmarks{};
 
 protected:
     PatchList patches_;
@@ -458,7 +442,7 @@ private:
     void aboutToDropPatches() const;
 
     PatchObserver* observer_ = nullptr;
-    LayoutFollower* follower_ = nullptr;
+    std::vector<LayoutFollower*> followers_;
 
     // The moved layout: moved_ and the rest of MovedState, kept as members.
     bool moved_ = false;
@@ -521,6 +505,7 @@ private:
     bool redoMoved();
     // Moves the marks as edits did (oldest first), or back (newest first).
     void replayMoves(const std::vector<MovedEdit>& edits, bool undoing);
+    // Tells each follower of move.
     void moveMarks(const LayoutMove& move);
     // The runs of a save of a file laid flat: what shows of the patches.
     void layFlatSave(std::vector<ByteRun>& runs, std::deque<std::vector<Byte>>& turned,

@@ -197,16 +197,8 @@ EditBuffer::SpanRead EditBuffer::readMoved(Address address, Size length, Byte* d
 }
 
 void EditBuffer::moveMarks(const LayoutMove& move) {
-    selection = move.movedSelection(selection);
-    for (Bookmark& bookmark : bookmarks) {
-        if (bookmark.address == 0 && bookmark.length == 0) {
-            continue; // an empty slot
-        }
-        const AddressRange range = move.movedRange(bookmark.address, bookmark.length);
-        bookmark = {range.address, range.length};
-    }
-    if (follower_ != nullptr) {
-        follower_->bytesMoved(*this, move);
+    for (LayoutFollower* follower : followers_) {
+        follower->bytesMoved(*this, move);
     }
 }
 

@@ -65,7 +65,8 @@ struct LayoutMove {
 
 // Told of every move of a buffer's addresses after it happened (an insert,
 // a delete, or an undo or redo of one), so that the addresses kept outside
-// the buffer follow it.
+// the buffer follow it: each view of the buffer, and what the shell keeps
+// (see EditBuffer::addFollower).
 class LayoutFollower {
 public:
     virtual ~LayoutFollower() = default;

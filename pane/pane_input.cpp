@@ -46,7 +46,7 @@ namespace {
 // a one-byte patch there, made while the pane waits for the low digit, and
 // nothing has changed the buffer since (an undo, a paste by the menu).
 [[nodiscard]] bool highDigitIsNewest(const BufferPane& pane, Address address) {
-    if (pane.editState != EditState::LowNibble || pane.changeCount() != pane.highDigitChange) {
+    if (pane.view().editState != EditState::LowNibble || pane.changeCount() != pane.view().highDigitChange) {
         return false;
     }
     const auto newest = pane.newestEdit();
@@ -73,19 +73,19 @@ void insertTyped(BufferPane& pane, Address address, Byte byte, bool completesHig
 // The anchor and the moving end of the selection as it is now: the stored
 // ones while the selection still runs between them, else its start and end.
 void settleSelectionEnds(BufferPane& pane) {
-    const Address low = std::min(pane.selectionAnchor, pane.selectionMovingEnd);
-    const Address high = std::max(pane.selectionAnchor, pane.selectionMovingEnd);
-    if (low != pane.selection.start() || high != pane.selection.end()) {
-        pane.selectionAnchor = pane.selection.start();
-        pane.selectionMovingEnd = pane.selection.end();
+    const Address low = std::min(pane.view().selectionAnchor, pane.view().selectionMovingEnd);
+    const Address high = std::max(pane.view().selectionAnchor, pane.view().selectionMovingEnd);
+    if (low != pane.view().selection.start() || high != pane.view().selection.end()) {
+        pane.view().selectionAnchor = pane.view().selection.start();
+        pane.view().selectionMovingEnd = pane.view().selection.end();
     }
 }
 
 // The selection from the anchor to end, whichever way round.
 void selectFromAnchor(BufferPane& pane, Address end) {
-    pane.selectionMovingEnd = end;
-    pane.selection =
-        Selection::between(std::min(pane.selectionAnchor, end), std::max(pane.selectionAnchor, end));
+    pane.view().selectionMovingEnd = end;
+    pane.view().selection = Selection::between(std::min(pane.view().selectionAnchor, end),
+                                               std::max(pane.view().selectionAnchor, end));
 }
 
 } // namespace
@@ -95,25 +95,25 @@ void focusPane(BufferPane& pane, PaneInputHost& host) {
 }
 
 TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& host) {
-    const Address address = pane.selection.start();
+    const Address address = pane.view().selection.start();
     if (isControlCharacter(character)) {
         return TypeOutcome::PassedOn;
     }
-    if (!isHexEntry(pane.editState)) {
+    if (!isHexEntry(pane.view().editState)) {
         const std::optional<Byte> byte = enteredByte(character);
         if (!byte) {
             return TypeOutcome::Refused;
         }
         if (pane.inserts()) {
             insertTyped(pane, address, *byte, false);
-            pane.setSelection(address + 1, 1);
+            pane.view().setSelection(address + 1, 1);
             host.refreshStatus();
             return TypeOutcome::Written;
         }
         // A patch that cannot be stored (out of memory) is not reported; the
         // selection moves on all the same, as it does after a stored one.
         pane.addPatch(address, 1, &*byte);
-        pane.setSelection(address + 1, 1);
+        pane.view().setSelection(address + 1, 1);
         host.refreshStatus();
         return TypeOutcome::Written;
     }
@@ -125,17 +125,17 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
     if (pane.inserts()) {
         // The high digit inserts its byte and the caret stays on it for the
         // low digit, which completes it.
-        if (pane.editState == EditState::LowNibble && highDigitIsNewest(pane, address)) {
+        if (pane.view().editState == EditState::LowNibble && highDigitIsNewest(pane, address)) {
             Byte high = 0;
             static_cast<void>(pane.read(address, 1, &high));
-            pane.editState = EditState::HighNibble;
+            pane.view().editState = EditState::HighNibble;
             insertTyped(pane, address, static_cast<Byte>((high & 0xF0) | digit), true);
-            pane.setSelection(address + 1, 1);
+            pane.view().setSelection(address + 1, 1);
         } else {
-            pane.editState = EditState::LowNibble;
+            pane.view().editState = EditState::LowNibble;
             insertTyped(pane, address, static_cast<Byte>(digit << 4), false);
-            pane.highDigitChange = pane.changeCount();
-            pane.setSelection(address, 1);
+            pane.view().highDigitChange = pane.changeCount();
+            pane.view().setSelection(address, 1);
         }
         host.refreshStatus();
         return TypeOutcome::Written;
@@ -143,52 +143,52 @@ TypeOutcome typeCharacter(BufferPane& pane, char32_t character, PaneInputHost& h
     // The byte as shown now, patches included; 0 where there is no data.
     Byte byte = 0;
     static_cast<void>(pane.read(address, 1, &byte));
-    if (pane.editState == EditState::HighNibble) {
+    if (pane.view().editState == EditState::HighNibble) {
         byte = static_cast<Byte>((digit << 4) | (byte & 0x0F));
-        pane.editState = EditState::LowNibble;
+        pane.view().editState = EditState::LowNibble;
         pane.addPatch(address, 1, &byte);
-        pane.highDigitChange = pane.changeCount();
+        pane.view().highDigitChange = pane.changeCount();
     } else {
         // The low digit completes the high one's patch: the byte is one
         // patch, one undo step and one journal record.
         const bool completesHighDigit = highDigitIsNewest(pane, address);
         byte = static_cast<Byte>((byte & 0xF0) | digit);
-        pane.editState = EditState::HighNibble;
+        pane.view().editState = EditState::HighNibble;
         // Should the buffer not rewrite it in place, the low digit's patch
         // joins the high one's: still one undo step.
         if (!completesHighDigit || !pane.rewriteNewestByte(address, byte)) {
             pane.addPatch(address, 1, &byte, completesHighDigit);
         }
-        pane.setSelection(address + 1, 1);
+        pane.view().setSelection(address + 1, 1);
     }
     host.refreshStatus();
     return TypeOutcome::Written;
 }
 
 bool cancelHalfTypedByte(BufferPane& pane, PaneInputHost& host) {
-    if (pane.editState != EditState::LowNibble) {
+    if (pane.view().editState != EditState::LowNibble) {
         return false;
     }
-    if (highDigitIsNewest(pane, pane.selection.start())) {
+    if (highDigitIsNewest(pane, pane.view().selection.start())) {
         pane.undo();
     }
-    pane.editState = EditState::HighNibble;
+    pane.view().editState = EditState::HighNibble;
     host.refreshStatus();
     return true;
 }
 
 DeleteOutcome deleteSelectedBytes(BufferPane& pane) {
     const Address dataEnd = pane.baseAddress + pane.size;
-    const Address start = std::max(pane.selection.start(), pane.baseAddress);
-    if (pane.selection.length() == 0 || start >= dataEnd || pane.selection.end() < start) {
+    const Address start = std::max(pane.view().selection.start(), pane.baseAddress);
+    if (pane.view().selection.length() == 0 || start >= dataEnd || pane.view().selection.end() < start) {
         return pane.whyLayoutIsFixed().empty() ? DeleteOutcome::Nothing : DeleteOutcome::Refused;
     }
-    const Address last = std::min(pane.selection.end(), dataEnd - 1);
+    const Address last = std::min(pane.view().selection.end(), dataEnd - 1);
     if (!pane.deleteBytes(start, last - start + 1)) {
         return DeleteOutcome::Refused;
     }
-    if (pane.editState == EditState::LowNibble) {
-        pane.editState = EditState::HighNibble;
+    if (pane.view().editState == EditState::LowNibble) {
+        pane.view().editState = EditState::HighNibble;
     }
     return DeleteOutcome::Deleted;
 }
@@ -205,8 +205,8 @@ bool deleteAtCaret(BufferPane& pane, PaneInputHost& host) {
 }
 
 bool deleteBeforeCaret(BufferPane& pane, PaneInputHost& host) {
-    const Address caret = pane.selection.start();
-    if (!pane.inserts() || pane.editState == EditState::LowNibble || caret <= pane.baseAddress ||
+    const Address caret = pane.view().selection.start();
+    if (!pane.inserts() || pane.view().editState == EditState::LowNibble || caret <= pane.baseAddress ||
         caret - pane.baseAddress > pane.size) {
         return false;
     }
@@ -214,7 +214,7 @@ bool deleteBeforeCaret(BufferPane& pane, PaneInputHost& host) {
         host.refuse("Cannot delete the bytes!", pane.lastError());
         return false;
     }
-    pane.setSelection(caret - 1, 1);
+    pane.view().setSelection(caret - 1, 1);
     host.refreshStatus();
     return true;
 }
@@ -224,7 +224,7 @@ bool pressPointer(BufferPane& pane, const PaneGeometry& geometry, PointerButton 
     if (button != PointerButton::Left || dragging) {
         return false;
     }
-    return pressPointerOn(pane, hitTestRows(geometry, pane, pane.topAddress, x, y),
+    return pressPointerOn(pane, hitTestRows(geometry, pane, pane.view().topAddress, x, y),
                           columnAt(geometry, x) == ByteColumn::Hex, button, dragging, host, extend);
 }
 
@@ -238,10 +238,10 @@ bool pressPointerOn(BufferPane& pane, Address hit, bool inHex, PointerButton but
         settleSelectionEnds(pane);
         selectFromAnchor(pane, hit);
     } else {
-        pane.selection = Selection::between(hit, pane.selection.end());
+        pane.view().selection = Selection::between(hit, pane.view().selection.end());
     }
-    pane.pointerExtends = extend;
-    pane.editState = inHex ? EditState::HighNibble : EditState::Character;
+    pane.view().pointerExtends = extend;
+    pane.view().editState = inHex ? EditState::HighNibble : EditState::Character;
     dragging = true;
     host.refreshStatus();
     return true;
@@ -252,17 +252,17 @@ bool movePointer(BufferPane& pane, const PaneGeometry& geometry, int x, int y, b
     if (!dragging) {
         return false;
     }
-    return movePointerOn(pane, hitTestRows(geometry, pane, pane.topAddress, x, y), dragging, host);
+    return movePointerOn(pane, hitTestRows(geometry, pane, pane.view().topAddress, x, y), dragging, host);
 }
 
 bool movePointerOn(BufferPane& pane, Address hit, bool dragging, PaneInputHost& host) {
     if (!dragging) {
         return false;
     }
-    if (pane.pointerExtends) {
+    if (pane.view().pointerExtends) {
         selectFromAnchor(pane, hit);
     } else {
-        pane.selection = Selection::between(std::min(pane.selection.start(), hit), hit);
+        pane.view().selection = Selection::between(std::min(pane.view().selection.start(), hit), hit);
     }
     host.refreshStatus();
     return true;
@@ -273,7 +273,8 @@ bool releasePointer(BufferPane& pane, const PaneGeometry& geometry, PointerButto
     if (button != PointerButton::Left) {
         return false;
     }
-    return releasePointerOn(pane, hitTestRows(geometry, pane, pane.topAddress, x, y), button, dragging, host);
+    return releasePointerOn(pane, hitTestRows(geometry, pane, pane.view().topAddress, x, y), button, dragging,
+                            host);
 }
 
 bool releasePointerOn(BufferPane& pane, Address hit, PointerButton button, bool& dragging,
@@ -281,12 +282,12 @@ bool releasePointerOn(BufferPane& pane, Address hit, PointerButton button, bool&
     if (button != PointerButton::Left) {
         return false;
     }
-    if (pane.pointerExtends) {
+    if (pane.view().pointerExtends) {
         selectFromAnchor(pane, hit);
     } else {
-        pane.selection = Selection::between(pane.selection.start(), hit);
+        pane.view().selection = Selection::between(pane.view().selection.start(), hit);
     }
-    pane.pointerExtends = false;
+    pane.view().pointerExtends = false;
     dragging = false;
     host.refreshStatus();
     return true;
@@ -295,15 +296,16 @@ bool releasePointerOn(BufferPane& pane, Address hit, PointerButton button, bool&
 void moveCaret(BufferPane& pane, CaretMove move, bool extend, Size bytesPerRow, Size rowsInView,
                PaneInputHost& host) {
     settleSelectionEnds(pane);
-    const CaretView view{pane.topAddress, std::max<Size>(bytesPerRow, 1), std::max<Size>(rowsInView, 1)};
-    const Address from = pane.selectionMovingEnd;
+    const CaretView view{pane.view().topAddress, std::max<Size>(bytesPerRow, 1),
+                         std::max<Size>(rowsInView, 1)};
+    const Address from = pane.view().selectionMovingEnd;
     const Address to = caretTargetInRows(pane, move, from, view);
     if (!extend) {
-        pane.selectionAnchor = to;
+        pane.view().selectionAnchor = to;
     }
     selectFromAnchor(pane, to);
-    if (pane.editState == EditState::LowNibble) {
-        pane.editState = EditState::HighNibble;
+    if (pane.view().editState == EditState::LowNibble) {
+        pane.view().editState = EditState::HighNibble;
     }
     pane.setTop(topFollowingInRows(pane, move, from, to, view));
     host.refreshStatus();
@@ -313,7 +315,7 @@ bool switchTypingColumn(BufferPane& pane, const PaneLayout& layout, PaneInputHos
     if (!layout.showBytes || !layout.showChars) {
         return false;
     }
-    pane.editState = isHexEntry(pane.editState) ? EditState::Character : EditState::HighNibble;
+    pane.view().editState = isHexEntry(pane.view().editState) ? EditState::Character : EditState::HighNibble;
     host.refreshStatus();
     return true;
 }
@@ -324,7 +326,7 @@ Address scrollPane(BufferPane& pane, ScrollCode code, std::uint64_t trackPositio
 }
 
 Address scrollPaneByLines(BufferPane& pane, std::int64_t lines, Size bytesPerRow) {
-    return pane.setTop(rowsAway(pane, pane.topAddress, lines, bytesPerRow));
+    return pane.setTop(rowsAway(pane, pane.view().topAddress, lines, bytesPerRow));
 }
 
 } // namespace tav

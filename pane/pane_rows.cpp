@@ -113,11 +113,11 @@ Address rowsAway(const EditBuffer& buffer, Address address, std::int64_t rows, S
     return address;
 }
 
-Address rowAtScrollPosition(const EditBuffer& buffer, std::uint64_t position, Size bytesPerRow) {
+Address rowAtScrollPosition(const BufferPane& buffer, std::uint64_t position, Size bytesPerRow) {
     const MemoryMap* map = buffer.memoryMap();
     const Size distance = position * SCROLL_UNIT;
     if (map == nullptr) {
-        const ScrollExtent extent{buffer.topAddress, buffer.baseAddress, buffer.size};
+        const ScrollExtent extent{buffer.view().topAddress, buffer.baseAddress, buffer.size};
         return scrollTarget(ScrollCode::ThumbPosition, position, extent, bytesPerRow);
     }
     const Address address = map->addressAtLine(distance);
@@ -208,13 +208,13 @@ Address topFollowingInRows(const EditBuffer& buffer, CaretMove move, Address fro
     return top;
 }
 
-Address scrollRowsTarget(const EditBuffer& buffer, ScrollCode code, std::uint64_t trackPosition,
+Address scrollRowsTarget(const BufferPane& buffer, ScrollCode code, std::uint64_t trackPosition,
                          Size bytesPerRow, Size pageRows) {
     if (buffer.memoryMap() == nullptr) {
-        const ScrollExtent extent{buffer.topAddress, buffer.baseAddress, buffer.size, pageRows};
+        const ScrollExtent extent{buffer.view().topAddress, buffer.baseAddress, buffer.size, pageRows};
         return scrollTarget(code, trackPosition, extent, bytesPerRow);
     }
-    const Address top = buffer.topAddress;
+    const Address top = buffer.view().topAddress;
     const auto page = static_cast<std::int64_t>(std::max<Size>(pageRows, 1));
     switch (code) {
     case ScrollCode::LineUp:

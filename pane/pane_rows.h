@@ -7,7 +7,7 @@
 //
 // A top address inside a gap stands for that gap's row.
 
-#include "core/edit_buffer.h"
+#include "core/buffer_pane.h"
 #include "pane/caret_move.h"
 #include "pane/pane_metrics.h"
 #include "pane/scroll_target.h"
@@ -42,7 +42,7 @@ struct PaneRow {
 // The row a scroll position (in units of 16 bytes, as BufferPane counts them)
 // falls in: rounded down to a whole row counted from its mapping's start (for
 // a file, from the base).
-[[nodiscard]] Address rowAtScrollPosition(const EditBuffer& buffer, std::uint64_t position, Size bytesPerRow);
+[[nodiscard]] Address rowAtScrollPosition(const BufferPane& buffer, std::uint64_t position, Size bytesPerRow);
 
 // hitTest over these rows: the byte under (x, y) for a view whose top row
 // starts at topAddress; a point on a gap row gives the gap's start.
@@ -52,7 +52,7 @@ struct PaneRow {
 // scrollTarget over these rows: lines and pages step row by row (a gap is one
 // row), the thumb lands by rowAtScrollPosition, Top and Bottom at the ends of
 // the range. A buffer without mappings gets scrollTarget's answer.
-[[nodiscard]] Address scrollRowsTarget(const EditBuffer& buffer, ScrollCode code, std::uint64_t trackPosition,
+[[nodiscard]] Address scrollRowsTarget(const BufferPane& buffer, ScrollCode code, std::uint64_t trackPosition,
                                        Size bytesPerRow, Size pageRows);
 
 // caretTarget over these rows: the caret never rests in a gap. Left and Right

@@ -60,13 +60,13 @@ void addFiller(RowWriter& writer, std::int64_t x, std::int64_t end, std::int64_t
 // The class of the byte at address, following the run carried in classRun:
 // classify is asked only when the carried run is used up. A run of 0 is no
 // answer: the byte is Plain and the next byte asks again.
-[[nodiscard]] RegionClass nextClass(const EditBuffer& buffer, Address address, ClassRun& classRun) {
+[[nodiscard]] RegionClass nextClass(const BufferPane& buffer, Address address, ClassRun& classRun) {
     if (classRun.remaining != 0) {
         --classRun.remaining;
         return classRun.regionClass;
     }
     Size run = 0;
-    RegionClass regionClass = buffer.classify(address, run);
+    RegionClass regionClass = buffer.view().classify(address, run);
     if (run == 0) {
         regionClass = RegionClass::Plain;
     } else {
@@ -150,7 +150,7 @@ void composeBandRow(const PaneGeometry& geometry, std::u16string_view text, Comp
     writer.end();
 }
 
-void composeRow(const EditBuffer& buffer, const PaintWindow& window, const PaneGeometry& geometry,
+void composeRow(const BufferPane& buffer, const PaintWindow& window, const PaneGeometry& geometry,
                 RowCursor& cursor, ComposedRow& row, Size shownCells) {
     row.clear();
     RowWriter writer(row);

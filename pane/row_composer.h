@@ -8,7 +8,7 @@
 // with one RowCursor, which carries the class run from row to row, and one
 // ComposedRow, whose storage is reused from row to row.
 
-#include "core/edit_buffer.h"
+#include "core/buffer_pane.h"
 #include "pane/paint_window.h"
 #include "pane/pane_metrics.h"
 #include "source/types.h"
@@ -84,7 +84,7 @@ struct RowCursor {
 // byte with data that the other buffer lacks or holds differently shows as
 // Differs; the carried run keeps its own class.
 // Cells from shownCells on are blank and plain (a short row of aligned panes).
-void composeRow(const EditBuffer& buffer, const PaintWindow& window, const PaneGeometry& geometry,
+void composeRow(const BufferPane& buffer, const PaintWindow& window, const PaneGeometry& geometry,
                 RowCursor& cursor, ComposedRow& row, Size shownCells = ~Size{0});
 
 // A row of aligned panes where this pane has no bytes: no offset, then from

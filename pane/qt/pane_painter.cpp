@@ -166,7 +166,7 @@ void PanePainter::addRun(Segment& segment, const RowRun& run, std::u16string_vie
 
 void PanePainter::paintFacing(QPainter& painter, const PanePaintRequest& request,
                               const PaneGeometry& geometry) {
-    const EditBuffer& buffer = *request.buffer;
+    const BufferPane& buffer = *request.buffer;
     const EditBuffer& other = *request.facingOther;
     const Size perRow = std::max<Size>(geometry.bytesPerRow, 1);
     Size index = request.facingTop;
@@ -204,14 +204,15 @@ PaneGeometry PanePainter::paint(QPainter& painter, const PanePaintRequest& reque
     const int height = request.clientSize.height();
     const PaneGeometry geometry = computeMetrics(cell_, width, request.layout);
     const int rows = rowsInView(height, cell_.height);
-    const EditBuffer& buffer = *request.buffer;
+    const BufferPane& buffer = *request.buffer;
     if (request.facing != nullptr && request.facingOther != nullptr) {
         paintFacing(painter, request, geometry);
         return geometry;
     }
-    window_.fill(buffer, request.other, buffer.topAddress, paintWindowCells(rows, geometry.bytesPerRow));
+    window_.fill(buffer, request.other, buffer.view().topAddress,
+                 paintWindowCells(rows, geometry.bytesPerRow));
 
-    RowCursor cursor{buffer.topAddress, 0, {}};
+    RowCursor cursor{buffer.view().topAddress, 0, {}};
     bool pastHighestGap = false;
     int rowIndex = 0;
     for (int y = 0; y < height; y += cell_.height, ++rowIndex) {

@@ -4,7 +4,7 @@
 // as one glyph run, every glyph on its own cell, so the picture lines up
 // with the hit test whatever the font's fractional advances are.
 
-#include "core/edit_buffer.h"
+#include "core/buffer_pane.h"
 #include "pane/facing_rows.h"
 #include "pane/paint_window.h"
 #include "pane/pane_metrics.h"
@@ -41,7 +41,7 @@ struct PaneMarks {
 };
 
 struct PanePaintRequest {
-    const EditBuffer* buffer = nullptr;
+    const BufferPane* buffer = nullptr;
     // The buffer compared with, or null when the difference view is off.
     const EditBuffer* other = nullptr;
     const ColorTable* colors = nullptr;

@@ -144,7 +144,7 @@ bool PaneWidget::isActive() const {
 std::optional<Address> PaneWidget::rowTopFor(Address address) const {
     const FacingRows* rows = facing();
     if (rows == nullptr) {
-        return pane_.topAddress;
+        return pane_.view().topAddress;
     }
     const Size perRow = std::max<Size>(geometry_.bytesPerRow, 1);
     const Size offset = address - pane_.baseAddress;
@@ -251,11 +251,12 @@ void PaneWidget::paintEvent(QPaintEvent*) {
         // The rows have another width now: the row that holds both tops
         // (the lower of the two, so a band at the top stays there) is the top.
         const Size perRow = std::max<Size>(geometry_.bytesPerRow, 1);
-        const Size own = request.facing->rowOf(context_.side, pane_.topAddress - pane_.baseAddress, perRow);
+        const Size own =
+            request.facing->rowOf(context_.side, pane_.view().topAddress - pane_.baseAddress, perRow);
         const FacingSide otherSide =
             context_.side == FacingSide::Upper ? FacingSide::Lower : FacingSide::Upper;
         const Size other = request.facing->rowOf(
-            otherSide, context_.otherPane.topAddress - context_.otherPane.baseAddress, perRow);
+            otherSide, context_.otherPane.view().topAddress - context_.otherPane.baseAddress, perRow);
         context_.shared.facingTop = std::min(own, other);
         context_.shared.facingBytesPerRow = geometry_.bytesPerRow;
         update();
@@ -279,7 +280,7 @@ void PaneWidget::paintEvent(QPaintEvent*) {
     if (barShowsFacing_) {
         barShowsFacing_ = false;
         scrollBar_->setRange(0, scale_.barMaximum());
-        placedBarValue_ = scale_.toBar(pane_.scrollPositionOf(pane_.topAddress));
+        placedBarValue_ = scale_.toBar(pane_.scrollPositionOf(pane_.view().topAddress));
         scrollBar_->setValue(placedBarValue_);
     }
     // A page is the whole rows in view, for the thumb's length as for the
@@ -313,7 +314,7 @@ void PaneWidget::paintFieldShades(QPainter& painter, const QSize& client) {
     static const QColor tints[] = {QColor(40, 110, 220, 56), QColor(40, 170, 60, 56),
                                    QColor(230, 140, 20, 56), QColor(160, 60, 200, 56),
                                    QColor(20, 170, 170, 56)};
-    const Address top = pane_.topAddress;
+    const Address top = pane_.view().topAddress;
     const Size rows = static_cast<Size>(rowsInView(client.height(), geometry_.metrics.cellRect.height)) + 1;
     const Address end = top + rows * perRow;
     const int cellHeight = geometry_.metrics.cellRect.height;
@@ -351,8 +352,9 @@ void PaneWidget::paintCaret(QPainter& painter, const QSize& client) {
     const int rows = rowsInView(client.height(), geometry_.metrics.cellRect.height);
     // In insert mode the bar stands upright at the cell's left edge: the
     // next byte goes in before it, as a text caret shows.
-    const std::optional<Address> top = rowTopFor(pane_.selection.start());
-    if (top && caretCell(geometry_, *top, rows, pane_.selection.start(), pane_.editState, cell)) {
+    const std::optional<Address> top = rowTopFor(pane_.view().selection.start());
+    if (top &&
+        caretCell(geometry_, *top, rows, pane_.view().selection.start(), pane_.view().editState, cell)) {
         const int bar = std::clamp(cell.height / 6, 2, cell.height);
         const QRect shape = pane_.inserts() ? QRect(cell.left, cell.top,
                                                     std::clamp(cell.width / 4, 2, cell.width), cell.height)
@@ -497,8 +499,8 @@ void PaneWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (facing() != nullptr) {
         const std::optional<Address> hit = facingHit(point.x(), point.y());
         if (hit || button != PointerButton::Left) {
-            releasePointerOn(pane_, hit.value_or(pane_.selection.end()), button, context_.shared.dragging,
-                             host_);
+            releasePointerOn(pane_, hit.value_or(pane_.view().selection.end()), button,
+                             context_.shared.dragging, host_);
         } else {
             context_.shared.dragging = false;
         }

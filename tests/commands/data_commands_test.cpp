@@ -25,16 +25,16 @@ TEST_F(DataCommandsTest, FindNextFindsOverlappingMatchesOneByOne) {
     openBytes(state.upperPane, {0x41, 0x41, 0x41, 0x41});
     ui.editText = u"0x41 0x41";
     EXPECT_NE(run(Command::FindNext), 0);
-    EXPECT_EQ(state.upperPane.selection.start(), 1u);
-    EXPECT_EQ(state.upperPane.selection.end(), 2u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 1u);
+    EXPECT_EQ(state.upperPane.view().selection.end(), 2u);
     EXPECT_NE(run(Command::FindNext), 0);
-    EXPECT_EQ(state.upperPane.selection.start(), 2u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 2u);
     // The next start (3) leaves room for one byte only: the end is reported
     // with the offer to go on from the start (a second search, from 0),
     // and without a Yes the selection stays.
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection.start(), 2u);
-    EXPECT_EQ(state.upperPane.selection.end(), 3u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 2u);
+    EXPECT_EQ(state.upperPane.view().selection.end(), 3u);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "End of file/block has been reached.");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Question);
@@ -48,8 +48,8 @@ TEST_F(DataCommandsTest, FindNextPutsTheMatchingRowAtTheTop) {
     state.panes.bytesPerRow = 10;
     ui.editText = u"0x99";
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection.start(), 57u);
-    EXPECT_EQ(state.upperPane.topAddress, 50u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 57u);
+    EXPECT_EQ(state.upperPane.view().topAddress, 50u);
 }
 
 TEST_F(DataCommandsTest, FindNextWithEmptyOrNothingParsingDoesNotSearch) {
@@ -59,7 +59,7 @@ TEST_F(DataCommandsTest, FindNextWithEmptyOrNothingParsingDoesNotSearch) {
         ui.editText = text;
         const int refreshes = ui.refreshCount;
         EXPECT_NE(run(Command::FindNext), 0);
-        EXPECT_EQ(state.upperPane.selection.start(), 0u);
+        EXPECT_EQ(state.upperPane.view().selection.start(), 0u);
         EXPECT_TRUE(ui.messages.empty());
         EXPECT_EQ(ui.refreshCount, refreshes + 1);
     }
@@ -75,9 +75,9 @@ TEST_F(DataCommandsTest, DiffInputsRunTheDifferenceSearchOnBothPanes) {
         state.activePane = &state.lowerPane;
         ui.editText = text;
         run(Command::FindNext);
-        EXPECT_EQ(state.lowerPane.selection.start(), 4u);
-        EXPECT_EQ(state.lowerPane.selection.end(), 4u);
-        EXPECT_EQ(state.upperPane.selection.start(), 0u);
+        EXPECT_EQ(state.lowerPane.view().selection.start(), 4u);
+        EXPECT_EQ(state.lowerPane.view().selection.end(), 4u);
+        EXPECT_EQ(state.upperPane.view().selection.start(), 0u);
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(DataCommandsTest, TextStartingWithDiffIsSearchedFor) {
         state.activePane = &state.upperPane;
         ui.editText = text;
         run(Command::FindNext);
-        EXPECT_EQ(state.upperPane.selection.start(), 2u);
+        EXPECT_EQ(state.upperPane.view().selection.start(), 2u);
         EXPECT_THAT(ui.messageTexts(), IsEmpty());
     }
 }
@@ -109,15 +109,15 @@ TEST_F(DataCommandsTest, FindNextDifferenceIgnoresTheInputBox) {
     openBytes(state.upperPane, {1, 2, 3, 4, 5, 6}, "upper.bin");
     openBytes(state.lowerPane, {1, 2, 9, 4, 9, 6}, "lower.bin");
     for (const std::u16string text : {u"", u"0x05", u"\"DIFFERENCE\""}) {
-        state.upperPane.setSelection(0, 1);
+        state.upperPane.view().setSelection(0, 1);
         ui.editText = text;
         run(Command::FindNextDifference);
-        EXPECT_EQ(state.upperPane.selection.start(), 2u);
+        EXPECT_EQ(state.upperPane.view().selection.start(), 2u);
     }
     run(Command::FindNextDifference);
-    EXPECT_EQ(state.upperPane.selection.start(), 4u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 4u);
     run(Command::FindPreviousDifference);
-    EXPECT_EQ(state.upperPane.selection.start(), 2u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 2u);
 }
 
 // The difference search stops once per run of differing bytes, each way:
@@ -152,11 +152,11 @@ TEST_F(DataCommandsTest, TheDifferenceSearchStepsByRunsAndMovesBothPanes) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.selected);
         run(step.command);
-        EXPECT_EQ(state.lowerPane.selection, Selection::of(step.selected, 1));
-        EXPECT_EQ(state.lowerPane.topAddress, step.row);
-        EXPECT_EQ(state.upperPane.topAddress, step.row);
+        EXPECT_EQ(state.lowerPane.view().selection, Selection::of(step.selected, 1));
+        EXPECT_EQ(state.lowerPane.view().topAddress, step.row);
+        EXPECT_EQ(state.upperPane.view().topAddress, step.row);
     }
-    EXPECT_EQ(state.upperPane.selection.start(), 0U) << "the other pane's selection stays";
+    EXPECT_EQ(state.upperPane.view().selection.start(), 0U) << "the other pane's selection stays";
     // From inside a run both ways step over the rest of it; right after a
     // run, Previous stops at its last byte.
     const Step fromInside[] = {
@@ -164,13 +164,13 @@ TEST_F(DataCommandsTest, TheDifferenceSearchStepsByRunsAndMovesBothPanes) {
         {Command::FindPreviousDifference, 0x40, 0x40},
     };
     for (const Step& step : fromInside) {
-        state.lowerPane.setSelection(0x58, 1);
+        state.lowerPane.view().setSelection(0x58, 1);
         run(step.command);
-        EXPECT_EQ(state.lowerPane.selection, Selection::of(step.selected, 1));
+        EXPECT_EQ(state.lowerPane.view().selection, Selection::of(step.selected, 1));
     }
-    state.lowerPane.setSelection(0x5E, 1);
+    state.lowerPane.view().setSelection(0x5E, 1);
     run(Command::FindPreviousDifference);
-    EXPECT_EQ(state.lowerPane.selection, Selection::of(0x5D, 1));
+    EXPECT_EQ(state.lowerPane.view().selection, Selection::of(0x5D, 1));
     EXPECT_THAT(ui.messageTexts(), IsEmpty());
 }
 
@@ -197,13 +197,13 @@ TEST_F(DataCommandsTest, ASearchStoppedByADiskErrorSaysWhereAndWhy) {
           Case{u"0x41", Command::FindPrevious, 0xA000}}) {
         SCOPED_TRACE(static_cast<int>(search.command));
         state.activePane = &state.upperPane;
-        state.upperPane.setSelection(search.selection, 2);
+        state.upperPane.view().setSelection(search.selection, 2);
         ui.messages.clear();
         ui.editText = search.pattern;
         run(search.command);
         EXPECT_THAT(ui.messageTexts(), ElementsAre(message));
-        EXPECT_EQ(state.upperPane.selection.start(), search.selection);
-        EXPECT_EQ(state.upperPane.selection.length(), 2u);
+        EXPECT_EQ(state.upperPane.view().selection.start(), search.selection);
+        EXPECT_EQ(state.upperPane.view().selection.length(), 2u);
     }
 }
 
@@ -219,16 +219,16 @@ TEST_F(DataCommandsTest, AFileCutShortWhileSearchedSaysWhereItsDataEnds) {
     ui.editText = u"0x41";
     // Twice from the start: the second search looks at the file in place.
     for (int pass = 0; pass < 2; ++pass) {
-        state.upperPane.setSelection(0, 1);
+        state.upperPane.view().setSelection(0, 1);
         run(Command::FindNext);
-        ASSERT_EQ(state.upperPane.selection.start(), bytes.size() - 100);
+        ASSERT_EQ(state.upperPane.view().selection.start(), bytes.size() - 100);
     }
     ASSERT_EQ(::truncate(path.c_str(), 0x100000), 0);
-    state.upperPane.setSelection(0, 1);
+    state.upperPane.view().setSelection(0, 1);
     ui.messages.clear();
     run(Command::FindNext);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("Cannot read " + path + " at 0x100000: No data available"));
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0, 1));
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0, 1));
     EXPECT_TRUE(state.upperPane.hasPatches());
 }
 
@@ -236,13 +236,13 @@ TEST_F(DataCommandsTest, AFileCutShortWhileSearchedSaysWhereItsDataEnds) {
 // with none anywhere it says so by name; the batch mode keeps the end's text.
 TEST_F(DataCommandsTest, ASearchPastTheLastMatchOffersToGoOnFromTheStart) {
     openBytes(state.upperPane, {0x41, 1, 2, 0x41, 3}, "data.bin");
-    state.upperPane.setSelection(3, 1);
+    state.upperPane.view().setSelection(3, 1);
     ui.editText = u"0x41";
     ui.messageAnswers = {MessageAnswer::No, MessageAnswer::Yes};
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(3, 1)) << "No stays";
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(3, 1)) << "No stays";
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0, 1)) << "Yes goes on from the start";
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0, 1)) << "Yes goes on from the start";
     ASSERT_EQ(ui.messages.size(), 2U);
     EXPECT_EQ(ui.messages[0].text, "End of file/block has been reached.");
     EXPECT_EQ(ui.messages[0].detail, "Continue from the start?");
@@ -250,14 +250,14 @@ TEST_F(DataCommandsTest, ASearchPastTheLastMatchOffersToGoOnFromTheStart) {
 
     ui.messageAnswers = {MessageAnswer::Yes};
     run(Command::FindPrevious);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(3, 1)) << "back round from the end";
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(3, 1)) << "back round from the end";
     EXPECT_EQ(ui.messages.back().detail, "Continue from the end?");
 
     ui.messages.clear();
     ui.editText = u"\"GLIBC\"";
     run(Command::FindNext);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("data.bin: no match for \"GLIBC\""));
-    EXPECT_EQ(state.upperPane.selection, Selection::of(3, 1));
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(3, 1));
 }
 
 TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
@@ -265,7 +265,7 @@ TEST_F(DataCommandsTest, DifferenceSearchReportsWhereTheShorterBufferEnds) {
     openBytes(state.lowerPane, {1, 2, 3, 4, 5}, "lower.bin");
     ui.editText = u"DIFFERENCE";
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection.start(), 3u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 3u);
     // The lower file's two bytes past the upper one's end are one run: one stop.
     run(Command::FindNext);
     EXPECT_THAT(ui.messageTexts(), ElementsAre("End of file/block has been reached."));
@@ -286,7 +286,7 @@ TEST_F(DataCommandsTest, WriteChangesThePatternLengthAndFillTheSelection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openBytes(state.upperPane, std::vector<std::uint8_t>(12, 0xEE));
-        state.upperPane.setSelection(1, 10);
+        state.upperPane.view().setSelection(1, 10);
         ui.editText = u"0xA 0xB 0xC";
         run(c.command);
         EXPECT_EQ(shown(state.upperPane, 0, 12), c.expected);
@@ -314,7 +314,7 @@ TEST_F(DataCommandsTest, FillAndAndWithZerosKeepOnlyTheirPattern) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openBytes(state.upperPane, std::vector<std::uint8_t>(12, 0xEE));
-        state.upperPane.setSelection(0, gibibyte);
+        state.upperPane.view().setSelection(0, gibibyte);
         ui.editText = c.input;
         run(c.command);
         ASSERT_EQ(state.upperPane.patches().count(), 1u);
@@ -325,7 +325,7 @@ TEST_F(DataCommandsTest, FillAndAndWithZerosKeepOnlyTheirPattern) {
     // XOR of a file's bytes keeps its pattern as a lens over them: no patch
     // holds the bytes it changed.
     openBytes(state.upperPane, std::vector<std::uint8_t>(12, 0xEE));
-    state.upperPane.setSelection(2, 8);
+    state.upperPane.view().setSelection(2, 8);
     ui.editText = u"0xFF";
     run(Command::Xor);
     EXPECT_EQ(state.upperPane.patches().count(), 0u);
@@ -348,7 +348,7 @@ TEST_F(DataCommandsTest, XorAndAndCombineTheSelectionWithThePattern) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openBytes(state.upperPane, {0x12, 0x34, 0x56, 0x78, 0x9A});
-        state.upperPane.setSelection(0, 4);
+        state.upperPane.view().setSelection(0, 4);
         ui.editText = c.input;
         run(c.command);
         std::vector<std::uint8_t> expected = c.expected;
@@ -359,7 +359,7 @@ TEST_F(DataCommandsTest, XorAndAndCombineTheSelectionWithThePattern) {
 
 TEST_F(DataCommandsTest, XorPastTheEndOfTheDataCombinesWithZeros) {
     openBytes(state.upperPane, {0x0F, 0x0F});
-    state.upperPane.setSelection(1, 3);
+    state.upperPane.view().setSelection(1, 3);
     ui.editText = u"0xF0";
     run(Command::Xor);
     EXPECT_THAT(shown(state.upperPane, 0, 4), ElementsAre(0x0F, 0xFF, 0xF0, 0xF0));
@@ -367,12 +367,12 @@ TEST_F(DataCommandsTest, XorPastTheEndOfTheDataCombinesWithZeros) {
 
 TEST_F(DataCommandsTest, PasteWritesTheWholeClipboardAndUndoRestoresTheSize) {
     openBytes(state.upperPane, {1, 2, 3, 4, 5, 6});
-    state.upperPane.setSelection(1, 3);
+    state.upperPane.view().setSelection(1, 3);
     run(Command::Copy);
     ASSERT_TRUE(state.clipboardBytes.has_value());
     EXPECT_THAT(*state.clipboardBytes, ElementsAre(2, 3, 4));
     // Into a one-byte selection near the end: the patch grows the buffer.
-    state.upperPane.setSelection(5, 1);
+    state.upperPane.view().setSelection(5, 1);
     run(Command::Paste);
     EXPECT_EQ(state.upperPane.size, 8u);
     EXPECT_THAT(shown(state.upperPane, 0, 8), ElementsAre(1, 2, 3, 4, 5, 2, 3, 4));
@@ -383,7 +383,7 @@ TEST_F(DataCommandsTest, PasteWritesTheWholeClipboardAndUndoRestoresTheSize) {
 
 TEST_F(DataCommandsTest, CopyAtTheEndOfTheDataHoldsWhatWasThere) {
     openBytes(state.upperPane, {1, 2, 3});
-    state.upperPane.setSelection(1, 10);
+    state.upperPane.view().setSelection(1, 10);
     const int refreshes = ui.refreshCount;
     run(Command::Copy);
     ASSERT_TRUE(state.clipboardBytes.has_value());
@@ -393,11 +393,11 @@ TEST_F(DataCommandsTest, CopyAtTheEndOfTheDataHoldsWhatWasThere) {
 
 TEST_F(DataCommandsTest, CopyOfAnImpossibleLengthSaysSoAndLeavesNoClipboard) {
     openBytes(state.upperPane, {1, 2, 3});
-    state.upperPane.setSelection(0, 2);
+    state.upperPane.view().setSelection(0, 2);
     run(Command::Copy);
     ASSERT_TRUE(state.clipboardBytes.has_value());
     // A selection whose end lies before its start holds nothing to copy.
-    state.upperPane.selection = Selection::between(2, 0);
+    state.upperPane.view().selection = Selection::between(2, 0);
     run(Command::Copy);
     EXPECT_FALSE(state.clipboardBytes.has_value());
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -413,7 +413,7 @@ TEST_F(DataCommandsTest, PatternCommandsOverAnEmptySelectionAddNoPatch) {
         SCOPED_TRACE(id);
         openBytes(state.upperPane, {1, 2, 3});
         // Halfway through a backward drag the end lies below the start.
-        state.upperPane.selection = Selection::between(2, 0);
+        state.upperPane.view().selection = Selection::between(2, 0);
         ui.editText = u"0xFF";
         run(id);
         EXPECT_FALSE(state.upperPane.hasPatches());
@@ -436,9 +436,9 @@ TEST_F(DataCommandsTest, GoToTakesTheFirstEightBytesAsALittleEndianAddress) {
         openBytes(state.upperPane, {1, 2, 3});
         ui.editText = c.input;
         run(Command::GoTo);
-        EXPECT_EQ(state.upperPane.topAddress, c.expected);
+        EXPECT_EQ(state.upperPane.view().topAddress, c.expected);
         // The one byte there is selected, for typing.
-        EXPECT_EQ(state.upperPane.selection, Selection::of(c.expected, 1));
+        EXPECT_EQ(state.upperPane.view().selection, Selection::of(c.expected, 1));
     }
 }
 
@@ -499,29 +499,29 @@ TEST_F(DataCommandsTest, UndoAllCountsEditsAndThePatchesOfEditsThatMadeSeveral) 
 TEST_F(DataCommandsTest, SelectAllAndBackToStart) {
     openBytes(state.upperPane, {1, 2, 3, 4, 5});
     run(Command::SelectAll);
-    EXPECT_EQ(state.upperPane.selection.start(), 0u);
-    EXPECT_EQ(state.upperPane.selection.end(), 4u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 0u);
+    EXPECT_EQ(state.upperPane.view().selection.end(), 4u);
     state.upperPane.setTop(3);
     EXPECT_NE(run(Command::BackToStart), 0);
-    EXPECT_EQ(state.upperPane.selection.start(), 0u);
-    EXPECT_EQ(state.upperPane.selection.end(), 0u);
-    EXPECT_EQ(state.upperPane.topAddress, 0u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 0u);
+    EXPECT_EQ(state.upperPane.view().selection.end(), 0u);
+    EXPECT_EQ(state.upperPane.view().topAddress, 0u);
 }
 
 TEST_F(DataCommandsTest, BookmarkCommandsInsertJumpAndReset) {
     openBytes(state.upperPane, std::vector<std::uint8_t>(64, 0));
-    state.upperPane.setSelection(0x10, 4);
+    state.upperPane.view().setSelection(0x10, 4);
     run(Command::InsertBookmark);
-    state.upperPane.setSelection(0x30, 1);
+    state.upperPane.view().setSelection(0x30, 1);
     run(Command::InsertBookmark);
     run(bookmarkJump(6));
-    EXPECT_EQ(state.upperPane.topAddress, 0x10u);
-    EXPECT_EQ(state.upperPane.selection.start(), 0x30u) << "the selection does not move";
+    EXPECT_EQ(state.upperPane.view().topAddress, 0x10u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 0x30u) << "the selection does not move";
     run(bookmarkJump(7));
-    EXPECT_EQ(state.upperPane.topAddress, 0x30u);
+    EXPECT_EQ(state.upperPane.view().topAddress, 0x30u);
     run(Command::ResetBookmarks);
     Size length = 1;
-    EXPECT_EQ(state.upperPane.bookmarkAt(7, &length), 0u);
+    EXPECT_EQ(state.upperPane.view().bookmarkAt(7, &length), 0u);
     EXPECT_EQ(length, 0u);
 }
 
@@ -529,9 +529,9 @@ TEST_F(DataCommandsTest, UpDownDownArrowRunsFindNext) {
     openBytes(state.upperPane, {0, 7, 0, 7});
     ui.editText = u"7";
     upDownChange(state, ui, 1);
-    EXPECT_EQ(state.upperPane.selection.start(), 1u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 1u);
     upDownChange(state, ui, 1);
-    EXPECT_EQ(state.upperPane.selection.start(), 3u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 3u);
 }
 
 TEST_F(DataCommandsTest, FindShowsTheInputBoxAndLeavesTheSearchToEnter) {
@@ -541,9 +541,9 @@ TEST_F(DataCommandsTest, FindShowsTheInputBoxAndLeavesTheSearchToEnter) {
     run(Command::Find);
     EXPECT_EQ(state.settings.showInput, 1);
     EXPECT_THAT(ui.calls, ElementsAre("layout", "focus input"));
-    EXPECT_EQ(state.upperPane.selection.start(), 0u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 0u);
     EXPECT_EQ(enterInInputBox(state, ui, u"7"), 1);
-    EXPECT_EQ(state.upperPane.selection.start(), 1u);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 1u);
     EXPECT_EQ(ui.inputItemText(HISTORY_START_INDEX), u"7");
 }
 

@@ -148,24 +148,24 @@ TEST_F(FindAllCommandsTest, AListGoesStaleOnAnEditAndRunAgainSearchesItsOwnInput
 
 TEST_F(FindAllCommandsTest, F3AndShiftF3StepThroughTheListAndOfferToGoRound) {
     ASSERT_EQ(run(Command::FindAll), 1);
-    state.upperPane.setSelection(0x200, 1);
+    state.upperPane.view().setSelection(0x200, 1);
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0x245, 2));
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0x245, 2));
     EXPECT_EQ(upperList().current, 2);
     run(Command::FindPrevious);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0x145, 2));
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0x145, 2));
     run(Command::FindPrevious);
     run(Command::FindPrevious);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0x45, 2)) << "no match before the first";
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0x45, 2)) << "no match before the first";
     ASSERT_THAT(ui.messageTexts(), ElementsAre("Start of file/block has been reached."));
     EXPECT_EQ(ui.messages[0].detail, "Continue from the end?");
 
     ui.messageAnswers = {MessageAnswer::Yes};
     run(Command::FindPrevious);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0xF45, 2)) << "round to the last";
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0xF45, 2)) << "round to the last";
     ui.messageAnswers = {MessageAnswer::Yes};
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0x45, 2)) << "round to the first";
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0x45, 2)) << "round to the first";
 }
 
 TEST_F(FindAllCommandsTest, TheDifferenceSearchAndOtherInputsAreNotTheListsToStep) {
@@ -173,23 +173,23 @@ TEST_F(FindAllCommandsTest, TheDifferenceSearchAndOtherInputsAreNotTheListsToSte
     lower[0x31] = 0xEE;
     openBytes(state.lowerPane, lower, "lower.bin");
     ASSERT_EQ(run(Command::FindAll), 1);
-    state.upperPane.setSelection(0, 1);
+    state.upperPane.view().setSelection(0, 1);
 
     ui.editText = u"DIFFERENCE";
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection.start(), 0x31U) << "F3 after DIFFERENCE finds the difference";
+    EXPECT_EQ(state.upperPane.view().selection.start(), 0x31U) << "F3 after DIFFERENCE finds the difference";
 
     ui.editText = u"X\"46\"";
-    state.upperPane.setSelection(0x45, 1);
+    state.upperPane.view().setSelection(0x45, 1);
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0x46, 1)) << "another input is searched for";
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0x46, 1)) << "another input is searched for";
 
     // With the panel hidden F3 searches, even for the list's input.
     setViewShown(state, ui, View::Results, false);
     ui.editText = u"X\"45 46\"";
-    state.upperPane.setSelection(0x46, 1);
+    state.upperPane.view().setSelection(0x46, 1);
     run(Command::FindPrevious);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0x45, 2));
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0x45, 2));
     EXPECT_EQ(upperList().current, -1) << "the list was not stepped";
 }
 

@@ -46,12 +46,12 @@ using GoToCommandTest = ShellTest;
 
 TEST_F(GoToCommandTest, AsksAgainUntilAnAddressAndSelectsItsByte) {
     openBytes(state.upperPane, std::vector<std::uint8_t>(0x40, 7));
-    state.upperPane.setSelection(0x10, 4);
-    state.upperPane.editState = EditState::LowNibble;
+    state.upperPane.view().setSelection(0x10, 4);
+    state.upperPane.view().editState = EditState::LowNibble;
     ui.textAnswers = {"wherever", "+0x20"};
     EXPECT_NE(run(Command::GoToAddress), 0);
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0x30, 1));
-    EXPECT_EQ(state.upperPane.editState, EditState::HighNibble);
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0x30, 1));
+    EXPECT_EQ(state.upperPane.view().editState, EditState::HighNibble);
     ASSERT_EQ(ui.textRequests.size(), 2U);
     EXPECT_EQ(ui.textRequests[0].prompt, GO_TO_PROMPT);
     EXPECT_EQ(ui.textRequests[1].text, "wherever") << "the refused text comes back to mend";
@@ -60,7 +60,7 @@ TEST_F(GoToCommandTest, AsksAgainUntilAnAddressAndSelectsItsByte) {
     // The next Go To offers what the last one took; Cancel changes nothing.
     EXPECT_EQ(run(Command::GoToAddress), 0);
     EXPECT_EQ(ui.textRequests.back().text, "+0x20");
-    EXPECT_EQ(state.upperPane.selection, Selection::of(0x30, 1));
+    EXPECT_EQ(state.upperPane.view().selection, Selection::of(0x30, 1));
 }
 
 } // namespace

@@ -46,18 +46,18 @@ TEST_F(InspectorCommandsTest, RowsReadTheSelectionStartAndStopWithTheData) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.type) + " at " + std::to_string(row.selectionStart));
-        state.upperPane.setSelection(row.selectionStart, 1);
+        state.upperPane.view().setSelection(row.selectionStart, 1);
         EXPECT_EQ(inspectorRows(state.upperPane)[rowOf(row.type)].value, row.value);
     }
 }
 
 TEST_F(InspectorCommandsTest, AnEditedRowIsOnePatchThatUndoTakesBack) {
     openBytes(state.upperPane, {0x10, 0x11, 0x12, 0x13, 0x14});
-    state.upperPane.setSelection(1, 1);
+    state.upperPane.view().setSelection(1, 1);
     EXPECT_TRUE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("i16be"), "-2"));
     EXPECT_EQ(shown(state.upperPane, 0, 5), (std::vector<std::uint8_t>{0x10, 0xFF, 0xFE, 0x13, 0x14}));
     EXPECT_EQ(state.upperPane.patches().count(), 1u);
-    EXPECT_EQ(state.upperPane.selection.start(), 1u) << "the selection stays where it was";
+    EXPECT_EQ(state.upperPane.view().selection.start(), 1u) << "the selection stays where it was";
 
     // The f64be row shows nothing with four bytes left, and takes nothing.
     EXPECT_FALSE(editInspectorRow(state, ui, inspectorTarget(state), rowOf("f64be"), "1"));

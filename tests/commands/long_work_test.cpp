@@ -26,16 +26,16 @@ TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
     openBytes(state.lowerPane, bytes, "lower.bin");
     bytes[2 * PATTERN_FILE_SPAN] = 0x77;
     openBytes(state.upperPane, bytes);
-    state.upperPane.setSelection(5, 2);
+    state.upperPane.view().setSelection(5, 2);
     state.upperPane.setTop(0x20);
     ui.cancelWork = true;
     for (const std::u16string text : {u"0x77", u"DIFFERENCE"}) {
         SCOPED_TRACE(std::string(text.begin(), text.end()));
         ui.editText = text;
         run(Command::FindNext);
-        EXPECT_EQ(state.upperPane.selection.start(), 5u);
-        EXPECT_EQ(state.upperPane.selection.end(), 6u);
-        EXPECT_EQ(state.upperPane.topAddress, 0x20u);
+        EXPECT_EQ(state.upperPane.view().selection.start(), 5u);
+        EXPECT_EQ(state.upperPane.view().selection.end(), 6u);
+        EXPECT_EQ(state.upperPane.view().topAddress, 0x20u);
         EXPECT_THAT(ui.messages, IsEmpty());
     }
     EXPECT_THAT(ui.workLabels, ElementsAre("Searching", "Searching"));
@@ -44,7 +44,7 @@ TEST_F(LongWorkTest, ACancelledFindNextLeavesSelectionAndViewAsTheyWere) {
     ui.cancelWork = false;
     ui.editText = u"0x77";
     run(Command::FindNext);
-    EXPECT_EQ(state.upperPane.selection.start(), 2 * PATTERN_FILE_SPAN);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 2 * PATTERN_FILE_SPAN);
 }
 
 // XOR and AND run as long work where they combine a copy of the bytes: in
@@ -71,11 +71,11 @@ TEST_F(LongWorkTest, CancelledCommandsOverASelectionChangeNothing) {
           Case{Command::Paste, &state.lowerPane, 2}}) {
         SCOPED_TRACE(c.command);
         state.activePane = c.pane;
-        c.pane->setSelection(c.start, 4);
+        c.pane->view().setSelection(c.start, 4);
         run(c.command);
         EXPECT_FALSE(c.pane->hasPatches());
-        EXPECT_EQ(c.pane->selection.start(), c.start);
-        EXPECT_EQ(c.pane->selection.length(), 4u);
+        EXPECT_EQ(c.pane->view().selection.start(), c.start);
+        EXPECT_EQ(c.pane->view().selection.length(), 4u);
         EXPECT_EQ(state.clipboardBytes, std::vector<Byte>{0xAB});
     }
     EXPECT_THAT(ui.workLabels, ElementsAre("Applying XOR", "Applying AND", "Copying", "Pasting"));
@@ -114,7 +114,7 @@ TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
     const std::string lowerPath = openBytes(state.lowerPane, {9, 9}, "lower.bin");
     const std::uint8_t patched = 0xEE;
     ASSERT_TRUE(state.upperPane.addPatch(1, 1, &patched));
-    state.upperPane.setSelection(2, 3);
+    state.upperPane.view().setSelection(2, 3);
     state.clipboardBytes = std::vector<Byte>{0xAB, 0xCD};
     ui.editText = u"0x55";
     ui.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes, MessageAnswer::Yes};
@@ -150,9 +150,9 @@ TEST_F(LongWorkTest, NothingChangesABufferWhileWorkRuns) {
     EXPECT_FALSE(innerWorkRan);
     EXPECT_EQ(shown(state.upperPane, 0, 8), bytesOf({1, 0xEE, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(state.upperPane.patches().count(), 1u);
-    EXPECT_EQ(state.upperPane.selection.start(), 2u);
-    EXPECT_EQ(state.upperPane.selection.end(), 4u);
-    EXPECT_EQ(state.upperPane.bookmarkCounter, 0);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 2u);
+    EXPECT_EQ(state.upperPane.view().selection.end(), 4u);
+    EXPECT_EQ(state.upperPane.view().bookmarkCounter, 0);
     EXPECT_EQ(shown(state.lowerPane, 0, 8), bytesOf({9, 9}));
     EXPECT_EQ(folder.readFile("lower.bin"), bytesOf({9, 9}));
     EXPECT_EQ(state.clipboardBytes, (std::vector<Byte>{0xAB, 0xCD}));

@@ -18,9 +18,9 @@ protected:
 TEST_F(NamedBookmarksTest, BookmarksComeBackWhenTheFileOpensAgain) {
     const std::string path = folder.writeFile("firmware.bin", countingBytes(256));
     ASSERT_TRUE(openFileInActivePane(state, ui, path));
-    state.upperPane.setSelection(0x10, 4);
+    state.upperPane.view().setSelection(0x10, 4);
     ASSERT_TRUE(addNamedBookmark(state, ui, "Header"));
-    state.upperPane.setSelection(0x80, 1);
+    state.upperPane.view().setSelection(0x80, 1);
     ASSERT_TRUE(addNamedBookmark(state, ui, "Checksum"));
     EXPECT_FALSE(addNamedBookmark(state, ui, "")) << "a bookmark needs a name";
 
@@ -35,10 +35,10 @@ TEST_F(NamedBookmarksTest, BookmarksComeBackWhenTheFileOpensAgain) {
     EXPECT_EQ(loaded[1], (NamedBookmark{0x80, 1, "Checksum", BOOKMARK_COLOURS[1]}));
 
     // Jumping brings it to the top; the selection stays.
-    next.upperPane.setSelection(3, 1);
+    next.upperPane.view().setSelection(3, 1);
     jumpToNamedBookmark(next, ui, 1);
-    EXPECT_EQ(next.upperPane.selection.start(), 3u);
-    EXPECT_EQ(next.upperPane.topAddress, 0x80u);
+    EXPECT_EQ(next.upperPane.view().selection.start(), 3u);
+    EXPECT_EQ(next.upperPane.view().topAddress, 0x80u);
     EXPECT_TRUE(next.namedBookmarks(next.lowerPane).empty());
 }
 

@@ -205,8 +205,8 @@ TEST_F(ShellCommandsTest, OpenAtAddressPlacesTheFileAtTheTypedAddress) {
     const BufferPane& pane = state.upperPane;
     EXPECT_EQ(ui.upperTitle, "module.bin");
     EXPECT_EQ(pane.baseAddress, 0x7F0000001000u);
-    EXPECT_EQ(pane.selection.start(), 0x7F0000001000u);
-    EXPECT_EQ(pane.topAddress, 0x7F0000001000u);
+    EXPECT_EQ(pane.view().selection.start(), 0x7F0000001000u);
+    EXPECT_EQ(pane.view().topAddress, 0x7F0000001000u);
     std::vector<Byte> bytes(8);
     EXPECT_EQ(pane.read(0x7F0000001002, 8, bytes.data()), 2u) << "byte 2 of the file, then its end";
     EXPECT_EQ(bytes[0], 7);
@@ -428,9 +428,9 @@ TEST_F(ShellCommandsTest, OpenProcessPlacesSelectionAndTop) {
         EXPECT_EQ(state.upperPane.baseAddress, maps.front().start)
             << "the range starts at the lowest mapping";
         EXPECT_EQ(state.upperPane.size, maps.back().end - maps.front().start) << "and ends with the highest";
-        EXPECT_EQ(state.upperPane.topAddress, c.place);
-        EXPECT_EQ(state.upperPane.selection.start(), c.place);
-        EXPECT_EQ(state.upperPane.selection.end(), c.place);
+        EXPECT_EQ(state.upperPane.view().topAddress, c.place);
+        EXPECT_EQ(state.upperPane.view().selection.start(), c.place);
+        EXPECT_EQ(state.upperPane.view().selection.end(), c.place);
         EXPECT_EQ(ui.upperTitle, "layout-child (" + std::to_string(child.process->pid()) + ")")
             << "the title names the process and its id";
     }
@@ -484,9 +484,9 @@ TEST_F(ShellCommandsTest, OpenProcessSelectsThePickedModuleHeapOrBlock) {
         ui.explorerAnswers = {pick};
         ASSERT_EQ(run(Command::OpenProcess), 1);
         EXPECT_THAT(ui.messages, IsEmpty());
-        EXPECT_EQ(state.upperPane.topAddress, c.place);
-        EXPECT_EQ(state.upperPane.selection.start(), c.place);
-        EXPECT_EQ(state.upperPane.selection.end(), c.place) << "one byte";
+        EXPECT_EQ(state.upperPane.view().topAddress, c.place);
+        EXPECT_EQ(state.upperPane.view().selection.start(), c.place);
+        EXPECT_EQ(state.upperPane.view().selection.end(), c.place) << "one byte";
         char placeText[24];
         std::snprintf(placeText, sizeof placeText, "%llX", static_cast<unsigned long long>(c.place));
         EXPECT_THAT(ui.position, ::testing::EndsWith(placeText)) << "the status row reads the picked byte";
@@ -521,7 +521,7 @@ TEST_F(ShellCommandsTest, RefreshAndEverySearchFollowMemoryTheProcessMapsLater) 
     const auto first = child.runStep();
     ASSERT_TRUE(first.has_value() && first->size() == 1);
     const Address mapped = first->at(0);
-    state.upperPane.setSelection(mapped, 1);
+    state.upperPane.view().setSelection(mapped, 1);
     run(Command::ShowDifferences); // any refresh of the status row
     EXPECT_EQ(ui.mapping, "unmapped") << "not read yet";
     EXPECT_EQ(run(Command::Refresh), 1);
@@ -536,9 +536,10 @@ TEST_F(ShellCommandsTest, RefreshAndEverySearchFollowMemoryTheProcessMapsLater) 
         marker += std::u16string(text, text + std::strlen(text));
     }
     ui.editText = marker;
-    state.upperPane.setSelection(pick.memoryBase, 1);
+    state.upperPane.view().setSelection(pick.memoryBase, 1);
     EXPECT_EQ(run(Command::FindNext), 1);
-    EXPECT_EQ(state.upperPane.selection.start(), second->at(0)) << "the search read the mappings afresh";
+    EXPECT_EQ(state.upperPane.view().selection.start(), second->at(0))
+        << "the search read the mappings afresh";
 }
 
 TEST_F(ShellCommandsTest, TheOffsetColumnHoldsTheWholeAddressOfAProcessMappedHigh) {
@@ -771,7 +772,7 @@ TEST_F(ShellCommandsTest, MenuStateFollowsTheActiveBufferAndTheClipboard) {
     EXPECT_TRUE(menu.enabled(Command::Undo));
     EXPECT_TRUE(menu.enabled(Command::Paste));
 
-    state.upperPane.selection = Selection::between(5, 4);
+    state.upperPane.view().selection = Selection::between(5, 4);
     EXPECT_FALSE(updateMenuState(state, ui).enabled(Command::Copy)) << "a wrapped-round selection is empty";
 }
 
@@ -797,9 +798,9 @@ TEST_F(ShellCommandsTest, MenuChecksFollowTheSettings) {
 }
 
 TEST_F(ShellCommandsTest, BookmarkSubmenuAfterThreeInsertions) {
-    state.upperPane.insertBookmark(0x00001000, 1);
-    state.upperPane.insertBookmark(0x00012345, 16);
-    state.upperPane.insertBookmark(0x7FFF0000, 2);
+    state.upperPane.view().insertBookmark(0x00001000, 1);
+    state.upperPane.view().insertBookmark(0x00012345, 16);
+    state.upperPane.view().insertBookmark(0x7FFF0000, 2);
     const std::vector<MenuEntry> entries = contextMenuEntries(state);
     std::vector<std::string> texts;
     for (const MenuEntry& entry : entries) {

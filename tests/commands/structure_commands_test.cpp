@@ -40,8 +40,8 @@ TEST_F(StructureCommandsTest, OpenFormatPicksTheDefinitionAndShowsThePanel) {
     EXPECT_EQ(root.child(1)->value(), "258 (0x102)");
 
     selectStructureField(state, ui, *root.child(1), reading.base);
-    EXPECT_EQ(state.upperPane.selection.start(), 1U);
-    EXPECT_EQ(state.upperPane.selection.length(), 2U);
+    EXPECT_EQ(state.upperPane.view().selection.start(), 1U);
+    EXPECT_EQ(state.upperPane.view().selection.length(), 2U);
 
     const auto edit = structureEditOf(*root.child(1), reading.base);
     ASSERT_TRUE(edit.has_value());

@@ -31,7 +31,7 @@ TEST(BufferPane, SetTopMovesTheScrollPositionFromTheBase) {
         BufferPane pane(&view);
         pane.baseAddress = c.base;
         EXPECT_EQ(pane.setTop(c.top), c.top);
-        EXPECT_EQ(pane.topAddress, c.top);
+        EXPECT_EQ(pane.view().topAddress, c.top);
         EXPECT_EQ(view.log(), c.expected);
     }
 }
@@ -69,14 +69,14 @@ TEST(BufferPane, SetRangeChangesOnlyWhatIsGiven) {
         BufferPane pane(&view);
         pane.baseAddress = 0x100;
         pane.size = 0x1000;
-        pane.setSelection(0x180, 16);
-        pane.topAddress = 0x200;
+        pane.view().setSelection(0x180, 16);
+        pane.view().topAddress = 0x200;
         EXPECT_TRUE(pane.setRange(c.moveToBase, c.base, c.size));
         EXPECT_EQ(pane.baseAddress, c.expectedBase);
         EXPECT_EQ(pane.size, c.expectedSize);
-        EXPECT_EQ(pane.selection.start(), c.expectedSelection);
-        EXPECT_EQ(pane.selection.end(), c.moveToBase ? c.expectedSelection : 0x18F);
-        EXPECT_EQ(pane.topAddress, c.expectedTop);
+        EXPECT_EQ(pane.view().selection.start(), c.expectedSelection);
+        EXPECT_EQ(pane.view().selection.end(), c.moveToBase ? c.expectedSelection : 0x18F);
+        EXPECT_EQ(pane.view().topAddress, c.expectedTop);
         EXPECT_EQ(view.log(), c.expected);
     }
 }
@@ -86,20 +86,20 @@ TEST(BufferPane, NewAfterCloseGoesBackToZero) {
     BufferPane pane(&view);
     pane.baseAddress = 0x400000;
     pane.size = 0x1000;
-    pane.setSelection(0x400010, 4);
+    pane.view().setSelection(0x400010, 4);
     pane.close();
     pane.setRange(true, 0, 0);
     EXPECT_EQ(view.log(), (Log{"range 0", "position 0"}));
-    EXPECT_EQ(pane.selection.start(), 0U);
-    EXPECT_EQ(pane.selection.end(), 0U);
-    EXPECT_EQ(pane.topAddress, 0U);
+    EXPECT_EQ(pane.view().selection.start(), 0U);
+    EXPECT_EQ(pane.view().selection.end(), 0U);
+    EXPECT_EQ(pane.view().topAddress, 0U);
 }
 
 TEST(BufferPane, WorksWithoutAView) {
     BufferPane pane;
     EXPECT_EQ(pane.setTop(0x30), 0x30U);
     EXPECT_TRUE(pane.setRange(true, 0x10, 0x20));
-    EXPECT_EQ(pane.topAddress, 0x10U);
+    EXPECT_EQ(pane.view().topAddress, 0x10U);
     EXPECT_EQ(pane.size, 0x20U);
 }
 

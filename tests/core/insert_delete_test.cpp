@@ -68,6 +68,7 @@ TEST_F(InsertDelete, InsertsAndDeletesReadAndSaveAsShown) {
 }
 
 TEST_F(InsertDelete, OverwritesLandOnTheBytesShownWhereverTheyCameFrom) {
+    BufferView view{buffer};
     ASSERT_TRUE(buffer.addPatch(8, 1, bytesOf({0x88}).data())); // before any move
     ASSERT_TRUE(buffer.insertBytes(2, 3, bytesOf({0xB0, 0xB1, 0xB2}).data()));
     // Across source, inserted and source bytes again, then past the end
@@ -80,10 +81,10 @@ TEST_F(InsertDelete, OverwritesLandOnTheBytesShownWhereverTheyCameFrom) {
         bytesOf({0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 3, 4, 5, 6, 7, 0x88, 0xF0, 0xF1, 0xF0, 0, 0xD0, 0xD1});
     EXPECT_EQ(allOf(buffer), shown);
     Size run = 0;
-    EXPECT_EQ(buffer.classify(3, run), RegionClass::Patched) << "written over inserted bytes";
-    EXPECT_EQ(buffer.classify(6, run), RegionClass::Plain) << "a source byte that moved";
-    EXPECT_EQ(buffer.classify(15, run), RegionClass::Patched) << "grown bytes count as changed";
-    EXPECT_EQ(buffer.classify(11, run), RegionClass::Patched) << "the patch from before the move";
+    EXPECT_EQ(view.classify(3, run), RegionClass::Patched) << "written over inserted bytes";
+    EXPECT_EQ(view.classify(6, run), RegionClass::Plain) << "a source byte that moved";
+    EXPECT_EQ(view.classify(15, run), RegionClass::Patched) << "grown bytes count as changed";
+    EXPECT_EQ(view.classify(11, run), RegionClass::Patched) << "the patch from before the move";
 
     ASSERT_TRUE(buffer.saveToFile(folder.pathOf("saved"))) << buffer.lastError();
     EXPECT_EQ(folder.readFile("saved"), shown);
@@ -244,22 +245,23 @@ TEST_F(InsertDelete, RangesOutsideTheDataAreRefused) {
 }
 
 TEST_F(InsertDelete, SelectionAndBookmarksFollowTheirBytes) {
-    buffer.setSelection(4, 3); // bytes 4, 5, 6
-    buffer.insertBookmark(8, 2);
-    buffer.insertBookmark(1, 1);
+    BufferView view{buffer};
+    view.setSelection(4, 3); // bytes 4, 5, 6
+    view.insertBookmark(8, 2);
+    view.insertBookmark(1, 1);
     ASSERT_TRUE(buffer.insertBytes(2, 2, bytesOf({0xA0, 0xA1}).data()));
-    EXPECT_EQ(buffer.selection, Selection::of(6, 3));
-    EXPECT_EQ(buffer.bookmarks[0].address, 10u);
-    EXPECT_EQ(buffer.bookmarks[1].address, 1u) << "before the insert it stays";
+    EXPECT_EQ(view.selection, Selection::of(6, 3));
+    EXPECT_EQ(view.bookmarks[0].address, 10u);
+    EXPECT_EQ(view.bookmarks[1].address, 1u) << "before the insert it stays";
 
     ASSERT_TRUE(buffer.deleteBytes(5, 2)); // the first selected byte and the one before
-    EXPECT_EQ(buffer.selection, Selection::of(5, 2));
+    EXPECT_EQ(view.selection, Selection::of(5, 2));
     ASSERT_TRUE(buffer.undo());
-    EXPECT_EQ(buffer.selection, Selection::of(7, 2)) << "a deleted byte comes back beside it, not in it";
+    EXPECT_EQ(view.selection, Selection::of(7, 2)) << "a deleted byte comes back beside it, not in it";
     ASSERT_TRUE(buffer.undo());
-    EXPECT_EQ(buffer.bookmarks[0].address, 8u);
+    EXPECT_EQ(view.bookmarks[0].address, 8u);
     ASSERT_TRUE(buffer.redo());
-    EXPECT_EQ(buffer.bookmarks[0].address, 10u);
+    EXPECT_EQ(view.bookmarks[0].address, 10u);
 }
 
 TEST(LayoutMoveRules, AddressesAndRangesMoveAsStated) {

@@ -3,6 +3,7 @@
 // inserts and deletes, undo and redo at once, save what they show, and are
 // refused where the bytes cannot be laid out in pieces.
 
+#include "core/buffer_view.h"
 #include "core/edit_buffer.h"
 #include "source/process_source.h"
 
@@ -134,6 +135,7 @@ TEST(LensedLargeFile, AnXorOfFourGibibytesKeepsNoCopyAndUndoesAtOnce) {
     constexpr Size LENGTH = Size{4} << 30;
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(LENGTH)), 0);
     EditBuffer buffer;
+    const BufferView view{buffer};
     ASSERT_TRUE(buffer.open(openFileSource(path), path)) << buffer.lastError();
     const Byte pattern = 0xFF;
     ASSERT_TRUE(buffer.transformBytes(0, LENGTH, LensOperation::Xor, &pattern, 1));
@@ -144,7 +146,7 @@ TEST(LensedLargeFile, AnXorOfFourGibibytesKeepsNoCopyAndUndoesAtOnce) {
     ASSERT_EQ(buffer.read(LENGTH - 16, 16, ends.data()), 16U);
     EXPECT_EQ(ends, std::vector<Byte>(16, 0xFF));
     Size run = 0;
-    EXPECT_EQ(buffer.classify(LENGTH / 2, run), RegionClass::Patched);
+    EXPECT_EQ(view.classify(LENGTH / 2, run), RegionClass::Patched);
 
     ASSERT_TRUE(buffer.undo());
     ASSERT_EQ(buffer.read(LENGTH - 16, 16, ends.data()), 16U);

@@ -1,6 +1,7 @@
 // The patch overlay: what read returns over a file, over nothing, and how
 // addPatch and undo move the size.
 
+#include "core/buffer_view.h"
 #include "core/edit_buffer.h"
 
 #include "tests/support/temporary_folder.h"
@@ -102,11 +103,12 @@ TEST_F(OverlayOnFile, FailedOpenLeavesTheBufferAsItWas) {
 }
 
 TEST_F(OverlayOnFile, CloseDropsSourceAndPatchesButNotThePlace) {
+    BufferView view{buffer};
     const Byte byte = 0x55;
     ASSERT_TRUE(buffer.addPatch(3, 1, &byte));
-    buffer.topAddress = 0x40;
-    buffer.setSelection(5, 10);
-    buffer.insertBookmark(7, 2);
+    view.topAddress = 0x40;
+    view.setSelection(5, 10);
+    view.insertBookmark(7, 2);
     buffer.baseAddress = 0x1000;
     EXPECT_TRUE(buffer.close());
     EXPECT_FALSE(buffer.hasSource());
@@ -114,10 +116,10 @@ TEST_F(OverlayOnFile, CloseDropsSourceAndPatchesButNotThePlace) {
     EXPECT_EQ(buffer.name, "");
     EXPECT_EQ(buffer.size, 0U);
     EXPECT_EQ(buffer.baseAddress, 0U);
-    EXPECT_EQ(buffer.topAddress, 0x40U);
-    EXPECT_EQ(buffer.selection.start(), 5U);
-    EXPECT_EQ(buffer.selection.end(), 14U);
-    EXPECT_EQ(buffer.bookmarkAt(7), 7U);
+    EXPECT_EQ(view.topAddress, 0x40U);
+    EXPECT_EQ(view.selection.start(), 5U);
+    EXPECT_EQ(view.selection.end(), 14U);
+    EXPECT_EQ(view.bookmarkAt(7), 7U);
     EXPECT_EQ(readValid(buffer, 0, 16), bytesOf({}));
 }
 

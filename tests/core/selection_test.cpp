@@ -1,5 +1,6 @@
 // Selection, the bookmark ring and region classes.
 
+#include "core/buffer_view.h"
 #include "core/edit_buffer.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,11 @@ TEST(Selection, LengthZeroOrOneSelectsOneByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EditBuffer buffer;
-        EXPECT_EQ(buffer.setSelection(c.address, c.length), c.address);
-        EXPECT_EQ(buffer.selection.start(), c.address);
-        EXPECT_EQ(buffer.selection.end(), c.expectedEnd);
-        EXPECT_EQ(buffer.selection.length(), c.length == 0 ? 1 : c.length);
+        BufferView view{buffer};
+        EXPECT_EQ(view.setSelection(c.address, c.length), c.address);
+        EXPECT_EQ(view.selection.start(), c.address);
+        EXPECT_EQ(view.selection.end(), c.expectedEnd);
+        EXPECT_EQ(view.selection.length(), c.length == 0 ? 1 : c.length);
     }
 }
 
@@ -100,13 +102,13 @@ TEST(Bookmarks, RingKeepsTheLastEightOldestFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EditBuffer buffer;
+        BufferView view{buffer};
         for (int insertion = 1; insertion <= c.insertions; ++insertion) {
-            EXPECT_EQ(buffer.insertBookmark(insertion * 0x100, insertion), (insertion - 1) % 8);
+            EXPECT_EQ(view.insertBookmark(insertion * 0x100, insertion), (insertion - 1) % 8);
         }
         for (int n = 0; n < BOOKMARK_COUNT; ++n) {
             Size length = 99;
-            EXPECT_EQ(buffer.bookmarkAt(n, &length), static_cast<Address>(c.expected[n] * 0x100))
-                << "n " << n;
+            EXPECT_EQ(view.bookmarkAt(n, &length), static_cast<Address>(c.expected[n] * 0x100)) << "n " << n;
             EXPECT_EQ(length, static_cast<Size>(c.expected[n])) << "n " << n;
         }
     }
@@ -114,26 +116,28 @@ TEST(Bookmarks, RingKeepsTheLastEightOldestFirst) {
 
 TEST(Bookmarks, CounterWrapsWithoutTrouble) {
     EditBuffer buffer;
-    buffer.bookmarkCounter = std::numeric_limits<std::int32_t>::max();
-    EXPECT_EQ(buffer.insertBookmark(0xAA, 1), 7);
-    EXPECT_EQ(buffer.bookmarkCounter, std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(buffer.insertBookmark(0xBB, 2), 0);
-    EXPECT_EQ(buffer.bookmarkAt(7), 0xBBU);
-    EXPECT_EQ(buffer.bookmarkAt(6), 0xAAU);
+    BufferView view{buffer};
+    view.bookmarkCounter = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(view.insertBookmark(0xAA, 1), 7);
+    EXPECT_EQ(view.bookmarkCounter, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(view.insertBookmark(0xBB, 2), 0);
+    EXPECT_EQ(view.bookmarkAt(7), 0xBBU);
+    EXPECT_EQ(view.bookmarkAt(6), 0xAAU);
 }
 
 TEST(Bookmarks, ResetEmptiesEverySlot) {
     EditBuffer buffer;
+    BufferView view{buffer};
     for (int insertion = 0; insertion < 11; ++insertion) {
-        buffer.insertBookmark(0x1234, 4);
+        view.insertBookmark(0x1234, 4);
     }
-    buffer.resetBookmarks();
-    EXPECT_EQ(buffer.bookmarkCounter, 0);
-    for (const Bookmark& bookmark : buffer.bookmarks) {
+    view.resetBookmarks();
+    EXPECT_EQ(view.bookmarkCounter, 0);
+    for (const Bookmark& bookmark : view.bookmarks) {
         EXPECT_EQ(bookmark.address, 0U);
         EXPECT_EQ(bookmark.length, 0U);
     }
-    EXPECT_EQ(buffer.insertBookmark(5, 5), 0);
+    EXPECT_EQ(view.insertBookmark(5, 5), 0);
 }
 
 struct ClassifyCase {
@@ -143,89 +147,94 @@ struct ClassifyCase {
     Size expectedRun;
 };
 
-void expectClasses(const EditBuffer& buffer, std::initializer_list<ClassifyCase> cases) {
+void expectClasses(const BufferView& view, std::initializer_list<ClassifyCase> cases) {
     for (const ClassifyCase& c : cases) {
         SCOPED_TRACE(c.name);
         Size run = 12345;
-        EXPECT_EQ(buffer.classify(c.address, run), c.expectedClass);
+        EXPECT_EQ(view.classify(c.address, run), c.expectedClass);
         EXPECT_EQ(run, c.expectedRun);
     }
 }
 
 TEST(Classify, SelectionThenPatchesThenBookmarks) {
     EditBuffer buffer;
-    buffer.setSelection(10, 10);
+    BufferView view{buffer};
+    view.setSelection(10, 10);
     const Byte bytes[10] = {};
     ASSERT_TRUE(buffer.addPatch(15, 10, bytes));
-    buffer.insertBookmark(30, 5);
-    expectClasses(buffer, {
-                              {"before the selection", 5, RegionClass::Plain, 5},
-                              {"selection wins over the patch", 10, RegionClass::Selected, 10},
-                              {"rest of the patch", 20, RegionClass::Patched, 5},
-                              {"between patch and bookmark", 25, RegionClass::Plain, 5},
-                              {"bookmark", 30, RegionClass::Bookmarked, 5},
-                              {"past everything: capped", 35, RegionClass::Plain, 4096},
-                          });
+    view.insertBookmark(30, 5);
+    expectClasses(view, {
+                            {"before the selection", 5, RegionClass::Plain, 5},
+                            {"selection wins over the patch", 10, RegionClass::Selected, 10},
+                            {"rest of the patch", 20, RegionClass::Patched, 5},
+                            {"between patch and bookmark", 25, RegionClass::Plain, 5},
+                            {"bookmark", 30, RegionClass::Bookmarked, 5},
+                            {"past everything: capped", 35, RegionClass::Plain, 4096},
+                        });
 }
 
 TEST(Classify, OldestCoveringPatchDecidesAndEarlierStartsEndTheRun) {
     EditBuffer buffer;
-    buffer.setSelection(1000, 1);
+    BufferView view{buffer};
+    view.setSelection(1000, 1);
     const Byte bytes[100] = {};
     ASSERT_TRUE(buffer.addPatch(60, 5, bytes));  // older, starts after 50
     ASSERT_TRUE(buffer.addPatch(50, 30, bytes)); // covers 50..79
     ASSERT_TRUE(buffer.addPatch(55, 1, bytes));  // newer, inside: does not end the run
-    expectClasses(buffer, {
-                              {"older later-starting patch ends the run", 50, RegionClass::Patched, 10},
-                              {"inside the older patch", 61, RegionClass::Patched, 4},
-                              {"rest of the covering patch", 70, RegionClass::Patched, 10},
-                              {"before every patch", 40, RegionClass::Plain, 10},
-                          });
+    expectClasses(view, {
+                            {"older later-starting patch ends the run", 50, RegionClass::Patched, 10},
+                            {"inside the older patch", 61, RegionClass::Patched, 4},
+                            {"rest of the covering patch", 70, RegionClass::Patched, 10},
+                            {"before every patch", 40, RegionClass::Plain, 10},
+                        });
 }
 
 TEST(Classify, ZeroLengthPatchesAndBookmarksOnlyEndRuns) {
     EditBuffer buffer;
-    buffer.setSelection(1000, 1);
+    BufferView view{buffer};
+    view.setSelection(1000, 1);
     ASSERT_TRUE(buffer.addPatch(20, 0, nullptr));
-    buffer.insertBookmark(30, 0);
-    expectClasses(buffer, {
-                              {"before the empty patch", 10, RegionClass::Plain, 10},
-                              {"at the empty patch", 20, RegionClass::Plain, 10},
-                              {"at the empty bookmark", 30, RegionClass::Plain, 970},
-                          });
+    view.insertBookmark(30, 0);
+    expectClasses(view, {
+                            {"before the empty patch", 10, RegionClass::Plain, 10},
+                            {"at the empty patch", 20, RegionClass::Plain, 10},
+                            {"at the empty bookmark", 30, RegionClass::Plain, 970},
+                        });
 }
 
 TEST(Classify, BackwardSelection) {
     EditBuffer buffer;
-    buffer.selection = Selection::between(50, 40);
-    expectClasses(buffer, {
-                              {"between end and start", 45, RegionClass::Plain, 5},
-                              {"at the start: no answer", 50, RegionClass::Plain, 0},
-                              {"past the start", 51, RegionClass::Plain, 4096},
-                          });
+    BufferView view{buffer};
+    view.selection = Selection::between(50, 40);
+    expectClasses(view, {
+                            {"between end and start", 45, RegionClass::Plain, 5},
+                            {"at the start: no answer", 50, RegionClass::Plain, 0},
+                            {"past the start", 51, RegionClass::Plain, 4096},
+                        });
 }
 
 TEST(Classify, SixtyFourBitAddresses) {
     EditBuffer buffer;
+    BufferView view{buffer};
     const Address high = 0x7FFFF7A00000ULL;
-    buffer.setSelection(high, 16);
+    view.setSelection(high, 16);
     const Byte bytes[8] = {};
     ASSERT_TRUE(buffer.addPatch(high + 0x100000000ULL, 8, bytes));
     ASSERT_TRUE(buffer.addPatch(~Address{0} - 3, 8, bytes)); // its end wraps: never Patched
-    expectClasses(buffer, {
-                              {"below the selection by more than 4 GiB", high - 0x100000000ULL,
-                               RegionClass::Plain, 0x100000000ULL},
-                              {"selection", high, RegionClass::Selected, 16},
-                              {"patch 4 GiB above", high + 0x100000000ULL, RegionClass::Patched, 8},
-                              {"patch whose end wraps", ~Address{0} - 1, RegionClass::Plain, 4096},
-                          });
+    expectClasses(view, {
+                            {"below the selection by more than 4 GiB", high - 0x100000000ULL,
+                             RegionClass::Plain, 0x100000000ULL},
+                            {"selection", high, RegionClass::Selected, 16},
+                            {"patch 4 GiB above", high + 0x100000000ULL, RegionClass::Patched, 8},
+                            {"patch whose end wraps", ~Address{0} - 1, RegionClass::Plain, 4096},
+                        });
 }
 
 // The plain walk over every patch, oldest first, as the painter's contract
 // describes it; the indexed classify must agree with it everywhere.
-RegionClass modelClassify(const EditBuffer& buffer, Address a, Size& run) {
-    const Address s = buffer.selection.start();
-    const Address e = buffer.selection.end();
+RegionClass modelClassify(const EditBuffer& buffer, const BufferView& view, Address a, Size& run) {
+    const Address s = view.selection.start();
+    const Address e = view.selection.end();
     if (a < s) {
         run = s - a;
     } else if (a <= e) {
@@ -244,7 +253,7 @@ RegionClass modelClassify(const EditBuffer& buffer, Address a, Size& run) {
         }
         run = std::min(run, patch.address - a);
     }
-    for (const Bookmark& bookmark : buffer.bookmarks) {
+    for (const Bookmark& bookmark : view.bookmarks) {
         if (a >= bookmark.address + bookmark.length) {
             continue;
         }
@@ -263,13 +272,14 @@ TEST(Classify, IndexedAnswerMatchesThePlainWalk) {
     const Size lengths[] = {0, 1, 2, 5, 16, 300, 3000};
     for (int round = 0; round < 20; ++round) {
         EditBuffer buffer;
+        BufferView view{buffer};
         const Address place = places[round % 3];
-        buffer.setSelection(place + random() % 3000, random() % 200);
+        view.setSelection(place + random() % 3000, random() % 200);
         if (round % 4 == 0) {
-            buffer.selection = Selection::between(buffer.selection.end(), buffer.selection.start());
+            view.selection = Selection::between(view.selection.end(), view.selection.start());
         }
         for (int bookmark = 0; bookmark < 5; ++bookmark) {
-            buffer.insertBookmark(place + random() % 3000, random() % 50);
+            view.insertBookmark(place + random() % 3000, random() % 50);
         }
         const std::vector<Byte> bytes(3000, 0x11);
         const int patchCount = static_cast<int>(random() % 200);
@@ -290,8 +300,9 @@ TEST(Classify, IndexedAnswerMatchesThePlainWalk) {
         for (Address a = place - 100; a != place + 3200; ++a) {
             Size run = 0;
             Size modelRun = 0;
-            const RegionClass answer = buffer.classify(a, run);
-            ASSERT_EQ(answer, modelClassify(buffer, a, modelRun)) << "round " << round << " at " << a - place;
+            const RegionClass answer = view.classify(a, run);
+            ASSERT_EQ(answer, modelClassify(buffer, view, a, modelRun))
+                << "round " << round << " at " << a - place;
             ASSERT_EQ(run, modelRun) << "round " << round << " at " << a - place;
         }
     }

@@ -56,8 +56,8 @@ class PaneInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         openBytes(pane, folder, "data", test::countingBytes(256));
-        pane.setSelection(100, 1);
-        pane.editState = EditState::HighNibble;
+        pane.view().setSelection(100, 1);
+        pane.view().editState = EditState::HighNibble;
     }
 
     test::TemporaryFolder folder;
@@ -70,15 +70,15 @@ TEST_F(PaneInputTest, TwoHexDigitsMakeOneByteAndMoveTheSelection) {
     ASSERT_EQ(byteAt(pane, 100), 100); // 0x64
     EXPECT_EQ(typeCharacter(pane, U'4', host), TypeOutcome::Written);
     EXPECT_EQ(byteAt(pane, 100), 0x44);
-    EXPECT_EQ(pane.selection.start(), 100u);
-    EXPECT_EQ(pane.selection.end(), 100u);
-    EXPECT_EQ(pane.editState, EditState::LowNibble);
+    EXPECT_EQ(pane.view().selection.start(), 100u);
+    EXPECT_EQ(pane.view().selection.end(), 100u);
+    EXPECT_EQ(pane.view().editState, EditState::LowNibble);
 
     EXPECT_EQ(typeCharacter(pane, U'b', host), TypeOutcome::Written);
     EXPECT_EQ(byteAt(pane, 100), 0x4B);
-    EXPECT_EQ(pane.selection.start(), 101u);
-    EXPECT_EQ(pane.selection.end(), 101u);
-    EXPECT_EQ(pane.editState, EditState::HighNibble);
+    EXPECT_EQ(pane.view().selection.start(), 101u);
+    EXPECT_EQ(pane.view().selection.end(), 101u);
+    EXPECT_EQ(pane.view().editState, EditState::HighNibble);
     EXPECT_EQ(pane.patches().count(), 1u) << "one patch for both digits";
     EXPECT_EQ(pane.patches().newest().bytes, std::vector<Byte>{0x4B});
     EXPECT_EQ(host.refreshes, 2);
@@ -86,13 +86,13 @@ TEST_F(PaneInputTest, TwoHexDigitsMakeOneByteAndMoveTheSelection) {
     EXPECT_TRUE(pane.undo());
     EXPECT_EQ(byteAt(pane, 100), 100) << "one undo takes back the whole byte";
     EXPECT_FALSE(pane.hasPatches());
-    EXPECT_EQ(pane.selection.start(), 101u);
+    EXPECT_EQ(pane.view().selection.start(), 101u);
 }
 
 TEST_F(PaneInputTest, EachTypedByteIsItsOwnUndoStep) {
     // 12 34 typed from 100, then 5 alone at 102; a digit equal to the old
     // one (the 6 over 0x66 at 102) is still part of its byte's step.
-    pane.setSelection(100, 1);
+    pane.view().setSelection(100, 1);
     for (const char32_t digit : {U'1', U'2', U'3', U'4', U'6'}) {
         ASSERT_EQ(typeCharacter(pane, digit, host), TypeOutcome::Written);
     }
@@ -108,7 +108,7 @@ TEST_F(PaneInputTest, EachTypedByteIsItsOwnUndoStep) {
 
     // A low digit after some other edit (a paste between the digits) starts
     // a step of its own.
-    pane.setSelection(200, 1);
+    pane.view().setSelection(200, 1);
     ASSERT_EQ(typeCharacter(pane, U'A', host), TypeOutcome::Written);
     const Byte pasted = 0x99;
     pane.addPatch(300, 1, &pasted);
@@ -121,10 +121,10 @@ TEST_F(PaneInputTest, ALowDigitAfterAnUndoNeverRewritesAnOlderPatch) {
     // 0x12 typed at 100; then a high digit there, taken back by Undo while
     // the pane waits for its low digit: the newest patch is the older byte's
     // again, one byte at the same place, and must stay as it was.
-    pane.setSelection(100, 1);
+    pane.view().setSelection(100, 1);
     ASSERT_EQ(typeCharacter(pane, U'1', host), TypeOutcome::Written);
     ASSERT_EQ(typeCharacter(pane, U'2', host), TypeOutcome::Written);
-    pane.setSelection(100, 1);
+    pane.view().setSelection(100, 1);
     ASSERT_EQ(typeCharacter(pane, U'4', host), TypeOutcome::Written);
     ASSERT_TRUE(pane.undo());
     ASSERT_EQ(byteAt(pane, 100), 0x12);
@@ -136,12 +136,12 @@ TEST_F(PaneInputTest, ALowDigitAfterAnUndoNeverRewritesAnOlderPatch) {
 }
 
 TEST_F(PaneInputTest, EscapeTakesBackAHalfTypedByte) {
-    pane.setSelection(100, 1);
+    pane.view().setSelection(100, 1);
     ASSERT_EQ(typeCharacter(pane, U'7', host), TypeOutcome::Written);
     ASSERT_EQ(byteAt(pane, 100), 0x74);
     EXPECT_TRUE(cancelHalfTypedByte(pane, host));
     EXPECT_EQ(byteAt(pane, 100), 100);
-    EXPECT_EQ(pane.editState, EditState::HighNibble);
+    EXPECT_EQ(pane.view().editState, EditState::HighNibble);
     EXPECT_FALSE(pane.hasPatches());
     EXPECT_FALSE(cancelHalfTypedByte(pane, host)) << "nothing half typed any more";
     ASSERT_EQ(typeCharacter(pane, U'1', host), TypeOutcome::Written);
@@ -157,7 +157,7 @@ TEST_F(PaneInputTest, HexDigitsOfEveryKind) {
     Address address = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<char>(c.character));
-        pane.setSelection(address, 1);
+        pane.view().setSelection(address, 1);
         ASSERT_EQ(typeCharacter(pane, c.character, host), TypeOutcome::Written);
         ASSERT_EQ(typeCharacter(pane, c.character, host), TypeOutcome::Written);
         EXPECT_EQ(byteAt(pane, address), c.value * 16 + c.value);
@@ -170,16 +170,16 @@ TEST_F(PaneInputTest, ANonDigitInHexEntryChangesNothing) {
         SCOPED_TRACE(static_cast<std::uint32_t>(character));
         EXPECT_EQ(typeCharacter(pane, character, host), TypeOutcome::PassedOn);
     }
-    pane.editState = EditState::LowNibble;
+    pane.view().editState = EditState::LowNibble;
     EXPECT_EQ(typeCharacter(pane, U'x', host), TypeOutcome::PassedOn);
-    EXPECT_EQ(pane.editState, EditState::LowNibble);
+    EXPECT_EQ(pane.view().editState, EditState::LowNibble);
     EXPECT_FALSE(pane.hasPatches());
-    EXPECT_EQ(pane.selection.start(), 100u);
+    EXPECT_EQ(pane.view().selection.start(), 100u);
     EXPECT_EQ(host.refreshes, 0);
 }
 
 TEST_F(PaneInputTest, AHexDigitPastTheDataReadsTheOldByteAsZero) {
-    pane.setSelection(300, 1);
+    pane.view().setSelection(300, 1);
     ASSERT_EQ(typeCharacter(pane, U'7', host), TypeOutcome::Written);
     EXPECT_EQ(byteAt(pane, 300), 0x70);
     EXPECT_EQ(pane.size, 301u) << "the patch enlarges the buffer";
@@ -203,13 +203,13 @@ TEST_F(PaneInputTest, CharacterEntryWritesOneByteAndMovesOn) {
     Address address = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pane.setSelection(address, 4); // a longer selection collapses to the byte after
-        pane.editState = EditState::Character;
+        pane.view().setSelection(address, 4); // a longer selection collapses to the byte after
+        pane.view().editState = EditState::Character;
         EXPECT_EQ(typeCharacter(pane, c.character, host), TypeOutcome::Written);
         EXPECT_EQ(byteAt(pane, address), c.written);
-        EXPECT_EQ(pane.selection.start(), address + 1);
-        EXPECT_EQ(pane.selection.end(), address + 1);
-        EXPECT_EQ(pane.editState, EditState::Character);
+        EXPECT_EQ(pane.view().selection.start(), address + 1);
+        EXPECT_EQ(pane.view().selection.end(), address + 1);
+        EXPECT_EQ(pane.view().editState, EditState::Character);
         ++address;
     }
     EXPECT_EQ(pane.patches().count(), std::size(cases));
@@ -221,10 +221,10 @@ TEST_F(PaneInputTest, ControlCharactersWriteNothingInEitherColumn) {
     for (const EditState state : {EditState::Character, EditState::HighNibble, EditState::LowNibble}) {
         for (const char32_t control : controls) {
             SCOPED_TRACE(static_cast<int>(control));
-            pane.setSelection(10, 1);
-            pane.editState = state;
+            pane.view().setSelection(10, 1);
+            pane.view().editState = state;
             EXPECT_EQ(typeCharacter(pane, control, host), TypeOutcome::PassedOn);
-            EXPECT_EQ(pane.selection.start(), 10u);
+            EXPECT_EQ(pane.view().selection.start(), 10u);
         }
     }
     EXPECT_FALSE(pane.hasPatches());
@@ -243,16 +243,16 @@ TEST_F(PaneInputTest, CharacterEntryRefusesCharactersBeyondOneByte) {
         {"a letter whose low 8 bits are 'A'", U'\u0141'}, {"a character whose low 8 bits are '.'", U'\u2E2E'},
         {"past the basic plane", U'\U0001F600'},
     };
-    pane.editState = EditState::Character;
-    pane.setSelection(10, 4);
+    pane.view().editState = EditState::Character;
+    pane.view().setSelection(10, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(typeCharacter(pane, c.character, host), TypeOutcome::Refused);
     }
     EXPECT_FALSE(pane.hasPatches());
-    EXPECT_EQ(pane.selection.start(), 10u);
-    EXPECT_EQ(pane.selection.end(), 13u);
-    EXPECT_EQ(pane.editState, EditState::Character);
+    EXPECT_EQ(pane.view().selection.start(), 10u);
+    EXPECT_EQ(pane.view().selection.end(), 13u);
+    EXPECT_EQ(pane.view().editState, EditState::Character);
     EXPECT_EQ(host.refreshes, 0);
 }
 
@@ -294,12 +294,12 @@ protected:
 };
 
 TEST_F(PaneStylusTest, PressStartsASelectionInHexEntry) {
-    pane.setSelection(20, 1);
-    pane.editState = EditState::Character;
+    pane.view().setSelection(20, 1);
+    pane.view().editState = EditState::Character;
     EXPECT_TRUE(press(40));
-    EXPECT_EQ(pane.selection.start(), 40u);
-    EXPECT_EQ(pane.selection.end(), 20u) << "the press leaves the end alone";
-    EXPECT_EQ(pane.editState, EditState::HighNibble);
+    EXPECT_EQ(pane.view().selection.start(), 40u);
+    EXPECT_EQ(pane.view().selection.end(), 20u) << "the press leaves the end alone";
+    EXPECT_EQ(pane.view().editState, EditState::HighNibble);
     EXPECT_TRUE(dragging);
     EXPECT_EQ(host.activePane, &pane);
     EXPECT_EQ(host.refreshes, 1);
@@ -320,7 +320,7 @@ TEST_F(PaneStylusTest, PressInTheCharacterColumnStartsCharacterEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(pressPointer(pane, geometry, PointerButton::Left, c.x, 0, dragging, host));
-        EXPECT_EQ(pane.editState, c.state);
+        EXPECT_EQ(pane.view().editState, c.state);
         ASSERT_TRUE(releasePointer(pane, geometry, PointerButton::Left, c.x, 0, dragging, host));
     }
 }
@@ -330,42 +330,42 @@ TEST_F(PaneStylusTest, DraggingForwardMovesTheEnd) {
     EXPECT_TRUE(move(25));
     EXPECT_TRUE(move(30));
     EXPECT_TRUE(release(30));
-    EXPECT_EQ(pane.selection.start(), 20u);
-    EXPECT_EQ(pane.selection.end(), 30u);
+    EXPECT_EQ(pane.view().selection.start(), 20u);
+    EXPECT_EQ(pane.view().selection.end(), 30u);
     EXPECT_FALSE(dragging);
 }
 
 TEST_F(PaneStylusTest, DraggingBackwardMovesTheStartDownWithTheStylus) {
     press(40);
     move(30);
-    EXPECT_EQ(pane.selection.start(), 30u);
-    EXPECT_EQ(pane.selection.end(), 30u);
+    EXPECT_EQ(pane.view().selection.start(), 30u);
+    EXPECT_EQ(pane.view().selection.end(), 30u);
     move(35); // the lowest byte reached, not the pressed one, stays the start
     release(35);
-    EXPECT_EQ(pane.selection.start(), 30u);
-    EXPECT_EQ(pane.selection.end(), 35u);
+    EXPECT_EQ(pane.view().selection.start(), 30u);
+    EXPECT_EQ(pane.view().selection.end(), 35u);
 }
 
 TEST_F(PaneStylusTest, AReleaseWithoutAMoveCanLeaveTheSelectionReversed) {
     press(40);
     release(38);
-    EXPECT_EQ(pane.selection.start(), 40u);
-    EXPECT_EQ(pane.selection.end(), 38u);
+    EXPECT_EQ(pane.view().selection.start(), 40u);
+    EXPECT_EQ(pane.view().selection.end(), 38u);
 }
 
 TEST_F(PaneStylusTest, DraggingAboveThePaneSelectsRowsBeforeTheTop) {
     pane.setTop(80);
     ASSERT_TRUE(pressPointer(pane, geometry, PointerButton::Left, 38, 6, dragging, host));
-    EXPECT_EQ(pane.selection.start(), 80u);
+    EXPECT_EQ(pane.view().selection.start(), 80u);
     ASSERT_TRUE(movePointer(pane, geometry, 38, -20, dragging, host)); // two rows above
-    EXPECT_EQ(pane.selection.start(), 64u);
-    EXPECT_EQ(pane.selection.end(), 64u);
+    EXPECT_EQ(pane.view().selection.start(), 64u);
+    EXPECT_EQ(pane.view().selection.end(), 64u);
     ASSERT_TRUE(movePointer(pane, geometry, 38, -13 * 100, dragging, host));
-    EXPECT_EQ(pane.selection.start(), 0u) << "never below address 0";
+    EXPECT_EQ(pane.view().selection.start(), 0u) << "never below address 0";
     ASSERT_TRUE(movePointer(pane, geometry, 38 + 21, 6, dragging, host));
     ASSERT_TRUE(releasePointer(pane, geometry, PointerButton::Left, 38 + 21, 6, dragging, host));
-    EXPECT_EQ(pane.selection.start(), 0u);
-    EXPECT_EQ(pane.selection.end(), 81u);
+    EXPECT_EQ(pane.view().selection.start(), 0u);
+    EXPECT_EQ(pane.view().selection.end(), 81u);
 }
 
 TEST_F(PaneStylusTest, ASecondPressWhileDraggingIsIgnored) {
@@ -373,18 +373,18 @@ TEST_F(PaneStylusTest, ASecondPressWhileDraggingIsIgnored) {
     move(24);
     host.refreshes = 0;
     EXPECT_FALSE(press(50));
-    EXPECT_EQ(pane.selection.start(), 20u);
+    EXPECT_EQ(pane.view().selection.start(), 20u);
     EXPECT_EQ(host.refreshes, 0);
     release(26);
-    EXPECT_EQ(pane.selection.start(), 20u);
-    EXPECT_EQ(pane.selection.end(), 26u);
+    EXPECT_EQ(pane.view().selection.start(), 20u);
+    EXPECT_EQ(pane.view().selection.end(), 26u);
 }
 
 TEST_F(PaneStylusTest, MovesWithoutAPressDoNothing) {
-    pane.setSelection(5, 3);
+    pane.view().setSelection(5, 3);
     EXPECT_FALSE(move(30));
-    EXPECT_EQ(pane.selection.start(), 5u);
-    EXPECT_EQ(pane.selection.end(), 7u);
+    EXPECT_EQ(pane.view().selection.start(), 5u);
+    EXPECT_EQ(pane.view().selection.end(), 7u);
     EXPECT_EQ(host.refreshes, 0);
 }
 
@@ -392,15 +392,15 @@ TEST_F(PaneStylusTest, TheOtherButtonChangesNeitherFocusNorSelection) {
     BufferPane otherPane;
     host.takeFocus(otherPane);
     host.activations = 0;
-    pane.setSelection(5, 3);
-    pane.editState = EditState::Character;
+    pane.view().setSelection(5, 3);
+    pane.view().editState = EditState::Character;
     EXPECT_FALSE(pressPointer(pane, geometry, PointerButton::Other, 38, 6, dragging, host));
     EXPECT_FALSE(releasePointer(pane, geometry, PointerButton::Other, 38, 6, dragging, host));
     EXPECT_EQ(host.activePane, &otherPane);
     EXPECT_EQ(host.activations, 0);
-    EXPECT_EQ(pane.selection.start(), 5u);
-    EXPECT_EQ(pane.selection.end(), 7u);
-    EXPECT_EQ(pane.editState, EditState::Character);
+    EXPECT_EQ(pane.view().selection.start(), 5u);
+    EXPECT_EQ(pane.view().selection.end(), 7u);
+    EXPECT_EQ(pane.view().editState, EditState::Character);
     EXPECT_FALSE(dragging);
     EXPECT_EQ(host.refreshes, 0);
 }
@@ -416,10 +416,10 @@ TEST_F(PaneStylusTest, APressInTheFocusedPaneKeepsItActive) {
 TEST_F(PaneStylusTest, TypingAfterAPressInTheCharacterColumn) {
     ASSERT_TRUE(pressPointer(pane, geometry, PointerButton::Left, 203 + 7 * 2, 13, dragging, host));
     ASSERT_TRUE(releasePointer(pane, geometry, PointerButton::Left, 203 + 7 * 2, 13, dragging, host));
-    ASSERT_EQ(pane.selection.start(), 10u);
+    ASSERT_EQ(pane.view().selection.start(), 10u);
     ASSERT_EQ(typeCharacter(pane, U'z', host), TypeOutcome::Written);
     EXPECT_EQ(byteAt(pane, 10), 'z');
-    EXPECT_EQ(pane.selection.start(), 11u);
+    EXPECT_EQ(pane.view().selection.start(), 11u);
 }
 
 class PaneScrollTest : public PaneInputTest {};
@@ -447,17 +447,17 @@ TEST_F(PaneScrollTest, CodesAtTheEnds) {
         {"thumb to the end", ScrollCode::ThumbPosition, 16, 252, 15},
         {"line up", ScrollCode::LineUp, 0, 246, 15},
     };
-    const Address startBefore = pane.selection.start();
-    const Address endBefore = pane.selection.end();
+    const Address startBefore = pane.view().selection.start();
+    const Address endBefore = pane.view().selection.end();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(scrollPane(pane, step.code, step.trackPosition, 6), step.top);
-        EXPECT_EQ(pane.topAddress, step.top);
+        EXPECT_EQ(pane.view().topAddress, step.top);
         ASSERT_FALSE(view.positions.empty());
         EXPECT_EQ(view.positions.back(), step.position);
     }
-    EXPECT_EQ(pane.selection.start(), startBefore) << "scrolling leaves the selection";
-    EXPECT_EQ(pane.selection.end(), endBefore);
+    EXPECT_EQ(pane.view().selection.start(), startBefore) << "scrolling leaves the selection";
+    EXPECT_EQ(pane.view().selection.end(), endBefore);
     EXPECT_EQ(host.refreshes, 0);
 }
 
@@ -472,7 +472,7 @@ TEST_F(PaneScrollTest, TheWheelScrollsByLines) {
     EXPECT_EQ(scrollPaneByLines(pane, 3, 8), 124u);
     EXPECT_EQ(scrollPaneByLines(pane, -2, 8), 108u);
     EXPECT_EQ(scrollPaneByLines(pane, -100, 8), 0u);
-    EXPECT_EQ(pane.topAddress, 0u);
+    EXPECT_EQ(pane.view().topAddress, 0u);
 }
 
 } // namespace

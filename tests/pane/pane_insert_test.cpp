@@ -41,9 +41,9 @@ class PaneInsertTest : public ::testing::Test {
 protected:
     void SetUp() override {
         openBytes(pane, folder, "data", test::countingBytes(8));
-        pane.setSelection(2, 1);
-        pane.editState = EditState::HighNibble;
-        pane.insertMode = true;
+        pane.view().setSelection(2, 1);
+        pane.view().editState = EditState::HighNibble;
+        pane.view().insertMode = true;
     }
 
     test::TemporaryFolder folder;
@@ -54,10 +54,10 @@ protected:
 TEST_F(PaneInsertTest, HexDigitsInsertAByteTheSecondDigitCompletes) {
     ASSERT_EQ(typeCharacter(pane, U'a', host), TypeOutcome::Written);
     EXPECT_EQ(allOf(pane), bytesOf({0, 1, 0xA0, 2, 3, 4, 5, 6, 7})) << "the first digit inserts";
-    EXPECT_EQ(pane.selection.start(), 2u) << "the caret waits on the new byte";
+    EXPECT_EQ(pane.view().selection.start(), 2u) << "the caret waits on the new byte";
     ASSERT_EQ(typeCharacter(pane, U'5', host), TypeOutcome::Written);
     EXPECT_EQ(allOf(pane), bytesOf({0, 1, 0xA5, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(pane.selection.start(), 3u);
+    EXPECT_EQ(pane.view().selection.start(), 3u);
     ASSERT_EQ(typeCharacter(pane, U'f', host), TypeOutcome::Written);
     ASSERT_EQ(typeCharacter(pane, U'f', host), TypeOutcome::Written);
     EXPECT_EQ(allOf(pane), bytesOf({0, 1, 0xA5, 0xFF, 2, 3, 4, 5, 6, 7}));
@@ -76,31 +76,31 @@ TEST_F(PaneInsertTest, EscapeAfterTheFirstDigitTakesTheInsertBack) {
 }
 
 TEST_F(PaneInsertTest, CharactersInsertAndOverwriteModeStillOverwrites) {
-    pane.editState = EditState::Character;
+    pane.view().editState = EditState::Character;
     ASSERT_EQ(typeCharacter(pane, U'A', host), TypeOutcome::Written);
     ASSERT_EQ(typeCharacter(pane, U'B', host), TypeOutcome::Written);
     EXPECT_EQ(allOf(pane), bytesOf({0, 1, 'A', 'B', 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(pane.selection.start(), 4u);
-    pane.insertMode = false;
+    EXPECT_EQ(pane.view().selection.start(), 4u);
+    pane.view().insertMode = false;
     ASSERT_EQ(typeCharacter(pane, U'C', host), TypeOutcome::Written);
     EXPECT_EQ(allOf(pane), bytesOf({0, 1, 'A', 'B', 'C', 3, 4, 5, 6, 7}));
 }
 
 TEST_F(PaneInsertTest, DeleteAndBackSpaceRemoveBytes) {
-    pane.setSelection(3, 2); // bytes 3 and 4
+    pane.view().setSelection(3, 2); // bytes 3 and 4
     ASSERT_TRUE(deleteAtCaret(pane, host));
     EXPECT_EQ(allOf(pane), bytesOf({0, 1, 2, 5, 6, 7}));
-    EXPECT_EQ(pane.selection, Selection::of(3, 1)) << "the byte after them takes the caret";
+    EXPECT_EQ(pane.view().selection, Selection::of(3, 1)) << "the byte after them takes the caret";
     ASSERT_TRUE(deleteBeforeCaret(pane, host));
     EXPECT_EQ(allOf(pane), bytesOf({0, 1, 5, 6, 7}));
-    EXPECT_EQ(pane.selection.start(), 2u) << "the caret stays on byte 5";
+    EXPECT_EQ(pane.view().selection.start(), 2u) << "the caret stays on byte 5";
 
-    pane.setSelection(0, 1);
+    pane.view().setSelection(0, 1);
     EXPECT_FALSE(deleteBeforeCaret(pane, host)) << "nothing before the first byte";
-    pane.setSelection(5, 1);
+    pane.view().setSelection(5, 1);
     EXPECT_FALSE(deleteAtCaret(pane, host)) << "after the last byte there is nothing to delete";
-    pane.insertMode = false;
-    pane.setSelection(3, 1);
+    pane.view().insertMode = false;
+    pane.view().setSelection(3, 1);
     EXPECT_FALSE(deleteBeforeCaret(pane, host)) << "BackSpace deletes only in insert mode";
     EXPECT_EQ(allOf(pane), bytesOf({0, 1, 5, 6, 7}));
     EXPECT_TRUE(host.refusals.empty());
@@ -112,14 +112,14 @@ TEST(PaneInsertProcess, AProcessRefusesDeleteAndTypesOver) {
     BufferPane pane;
     ASSERT_TRUE(pane.open(openProcessSource(child.pid()), "child")) << pane.lastError();
     RefusalHost host;
-    pane.setSelection(pane.baseAddress, 1);
+    pane.view().setSelection(pane.baseAddress, 1);
     EXPECT_FALSE(deleteAtCaret(pane, host));
     ASSERT_EQ(host.refusals.size(), 1u);
     EXPECT_NE(host.refusals[0].find("cannot grow or shrink"), std::string::npos) << host.refusals[0];
     // Even with the flag set, typing overwrites: the buffer cannot insert.
-    pane.insertMode = true;
+    pane.view().insertMode = true;
     EXPECT_FALSE(pane.inserts());
-    pane.editState = EditState::HighNibble;
+    pane.view().editState = EditState::HighNibble;
     ASSERT_EQ(typeCharacter(pane, U'9', host), TypeOutcome::Written);
     ASSERT_EQ(pane.patches().count(), 1u);
     EXPECT_EQ(pane.patches().newest().length, 1u);

@@ -23,7 +23,7 @@ inline void openBytes(BufferPane& pane, const TemporaryFolder& folder, const std
                       const std::vector<Byte>& bytes) {
     const std::string path = folder.writeFile(name, bytes);
     ASSERT_TRUE(pane.open(openFileSource(path), path)) << pane.lastError();
-    pane.setSelection(FAR_AWAY, 1);
+    pane.view().setSelection(FAR_AWAY, 1);
 }
 
 inline PaneLayout layoutOf(int wordSize, int offsetSize = 2) {

@@ -103,7 +103,7 @@ TEST_F(RowComposerTest, WordSizesCloseEachWordWithASpaceRun) {
 
 TEST_F(RowComposerTest, TheSpaceAfterAWordTakesItsLastBytesColours) {
     openBytes(pane, folder, "data", test::countingBytes(64));
-    pane.setSelection(1, 2); // bytes 1 and 2: across the space closing the first word
+    pane.view().setSelection(1, 2); // bytes 1 and 2: across the space closing the first word
     const ComposedRow row = composeFirst(0, 232, layoutOf(2));
     EXPECT_EQ(slotsOf(row, RunKind::HexCell), "13311111");
     EXPECT_EQ(slotsOf(row, RunKind::WordSpace), "311");
@@ -112,7 +112,7 @@ TEST_F(RowComposerTest, TheSpaceAfterAWordTakesItsLastBytesColours) {
 
 TEST_F(RowComposerTest, ASelectionPastTheEndColoursBlankCells) {
     openBytes(pane, folder, "data", {0xDE, 0xAD, 0xBE, 0xEF});
-    pane.setSelection(2, 8);
+    pane.view().setSelection(2, 8);
     const ComposedRow row = composeFirst(0, WIDTH_FOR_EIGHT, layoutOf(1));
     EXPECT_EQ(slotsOf(row, RunKind::HexCell), "11333333");
     EXPECT_EQ(textsOf(row, RunKind::HexCell), "DE AD BE EF " + std::string(3 * 3 + 2, ' '));
@@ -122,10 +122,10 @@ TEST_F(RowComposerTest, ASelectionPastTheEndColoursBlankCells) {
 
 TEST_F(RowComposerTest, RegionClassesPickTheirSlots) {
     openBytes(pane, folder, "data", test::countingBytes(64));
-    pane.setSelection(0, 1);
+    pane.view().setSelection(0, 1);
     const Byte patch[] = {0xAA, 0xBB};
     pane.addPatch(2, 2, patch);
-    pane.insertBookmark(5, 2);
+    pane.view().insertBookmark(5, 2);
     const ComposedRow row = composeFirst(0, WIDTH_FOR_EIGHT, layoutOf(1));
     EXPECT_EQ(slotsOf(row, RunKind::HexCell), "31441661");
     EXPECT_EQ(slotsOf(row, RunKind::CharCell), "32442662");
@@ -136,7 +136,7 @@ TEST_F(RowComposerTest, DifferenceViewAgainstAShorterBuffer) {
     openBytes(pane, folder, "own", {0x10, 0x11, 0x12, 0x13, 0x00, 0x00});
     BufferPane other;
     openBytes(other, folder, "other", {0x10, 0x99, 0x77, 0x13});
-    pane.setSelection(2, 1);
+    pane.view().setSelection(2, 1);
 
     const ComposedRow row = composeFirst(0, WIDTH_FOR_EIGHT, layoutOf(1), &other);
     // 0 equal; 1 differs; 2 differs too but is Selected and keeps its colours;
@@ -164,7 +164,7 @@ TEST_F(RowComposerTest, AReversedSelectionLeavesItsStartPlain) {
     openBytes(pane, folder, "data", test::countingBytes(128));
     const Byte patch[] = {1, 2, 3, 4, 5};
     pane.addPatch(48, 5, patch);
-    pane.selection = Selection::between(50, 40);
+    pane.view().selection = Selection::between(50, 40);
     // 48 and 49 patched; 50 gets run 0 from classify and shows Plain although
     // the patch covers it; 51 and 52 patched again.
     const ComposedRow row = composeFirst(48, WIDTH_FOR_EIGHT, layoutOf(1));
@@ -233,7 +233,7 @@ TEST_F(RowComposerTest, HiddenColumns) {
 
 TEST_F(RowComposerTest, TheClassRunCarriesAcrossRows) {
     openBytes(pane, folder, "data", test::countingBytes(64));
-    pane.setSelection(5, 8); // 5..12, over the boundary of the first two rows
+    pane.view().setSelection(5, 8); // 5..12, over the boundary of the first two rows
     geometry = computeMetrics(CELL, WIDTH_FOR_EIGHT, layoutOf(1));
     window.fill(pane, nullptr, 0, PAINT_WINDOW);
     cursor = RowCursor{0, 0, {}};
@@ -317,7 +317,7 @@ TEST(PaintWindow, CellsBeforeAPlacedFilesFirstByteAreBlankAndTheRestShow) {
     const std::string path = folder.writeFile("placed.bin", test::countingBytes(16, 0x41));
     ASSERT_TRUE(pane.open(openFileSource(path), path, 0x1003)) << pane.lastError();
     ASSERT_TRUE(other.open(openFileSource(path), path, 0x1004)) << other.lastError();
-    pane.setSelection(test::FAR_AWAY, 1);
+    pane.view().setSelection(test::FAR_AWAY, 1);
     PaintWindow window;
     window.fill(pane, &other, 0x1000, PAINT_WINDOW);
     EXPECT_EQ(window.ownFirst(), 3U);

@@ -133,7 +133,7 @@ TEST_F(AlignedPanesTest, AlignedRowsFaceEachOtherWithABandWhereOnlyOneSideHasByt
     // pane shows its first inserted byte, the upper one the band over as
     // many rows, and below them the rows with the same bytes face each other.
     clickPanelRow(0);
-    EXPECT_EQ(state().lowerPane.selection, Selection::of(INSERTED_AT, INSERTED));
+    EXPECT_EQ(state().lowerPane.view().selection, Selection::of(INSERTED_AT, INSERTED));
     EXPECT_EQ(lower()->pointOf(INSERTED_AT, true).y() / lower()->rowHeight(), 0) << "on the first row";
     EXPECT_EQ(backgroundAt(upper(), 0, firstRowMiddle(upper())), DIFFERS_BACKGROUND);
     const int facing = upper()->pointOf(INSERTED_AT, true).y();
@@ -142,14 +142,14 @@ TEST_F(AlignedPanesTest, AlignedRowsFaceEachOtherWithABandWhereOnlyOneSideHasByt
     EXPECT_EQ(backgroundAt(upper(), 1, facing), QColor(0xFF, 0xFF, 0xFF)) << "the same bytes are plain";
     // The offset columns keep each file's own offsets: the rows that face
     // each other start at 0x400 above and 0x430 below.
-    EXPECT_EQ(state().upperPane.topAddress, INSERTED_AT);
-    EXPECT_EQ(state().lowerPane.topAddress, INSERTED_AT);
+    EXPECT_EQ(state().upperPane.view().topAddress, INSERTED_AT);
+    EXPECT_EQ(state().lowerPane.view().topAddress, INSERTED_AT);
 
     // A click on the band selects nothing; the wheel over the lower pane
     // scrolls both, the facing rows staying face to face.
-    const Selection before = state().upperPane.selection;
+    const Selection before = state().upperPane.view().selection;
     clickMouse(upper(), QPoint(upper()->width() / 3, firstRowMiddle(upper())));
-    EXPECT_EQ(state().upperPane.selection, before);
+    EXPECT_EQ(state().upperPane.view().selection, before);
     const QPointF at(20, 20);
     QWheelEvent down(at, lower()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
@@ -163,7 +163,7 @@ TEST_F(AlignedPanesTest, AlignedRowsFaceEachOtherWithABandWhereOnlyOneSideHasByt
     window->runCommand(Command::Unalign);
     paint();
     EXPECT_FALSE(state().alignment);
-    EXPECT_EQ(upper()->pointOf(state().upperPane.topAddress, true).y() / upper()->rowHeight(), 0);
+    EXPECT_EQ(upper()->pointOf(state().upperPane.view().topAddress, true).y() / upper()->rowHeight(), 0);
     EXPECT_NE(backgroundAt(upper(), 0, firstRowMiddle(upper())), DIFFERS_BACKGROUND);
     EXPECT_EQ(panel()->table()->rowCount(), 0);
 }
@@ -315,7 +315,7 @@ TEST_F(AlignedPanesTest, TheKeysScrollBothAlignedPanes) {
         pressKeys(lower(), Qt::Key_PageDown);
     }
     paint();
-    const Address caret = state().lowerPane.selection.start();
+    const Address caret = state().lowerPane.view().selection.start();
     ASSERT_GT(caret, INSERTED_AT + INSERTED);
     const int caretY = lower()->pointOf(caret, true).y();
     EXPECT_GE(caretY, 0);

@@ -27,7 +27,7 @@ protected:
     // The background of a plain hex cell of the upper pane, as drawn: row 2,
     // column 3, at its bottom pixel row, below every glyph.
     [[nodiscard]] QColor plainCellBackground() {
-        state().upperPane.setSelection(0, 1);
+        state().upperPane.view().setSelection(0, 1);
         paintPanes();
         const QImage image = upper()->grab().toImage();
         const int rowHeight = upper()->rowHeight();
@@ -110,7 +110,7 @@ TEST_F(ColorSchemeWindowTest, EveryCellAndTitleIsLegibleOnALightAndADarkDesktop)
         QApplication::setPalette(desktop.palette);
         ASSERT_TRUE(processEventsUntil(
             [this, &desktop] { return (state().panes.schemeColors != nullptr) == desktop.dark; }));
-        state().upperPane.setSelection(0x20, 1);
+        state().upperPane.view().setSelection(0x20, 1);
         paintPanes();
         const QImage image = upper()->grab().toImage();
         const PaneGeometry& geometry = upper()->geometry();

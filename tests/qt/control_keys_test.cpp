@@ -25,12 +25,12 @@ const ControlKey controlKeys[] = {
 TEST_F(ControlKeysTest, ControlKeysWriteNothingInTheCharacterColumn) {
     clickMouse(upper(), upper()->pointOf(0x10, true));
     typeKey(upper(), Qt::Key_Tab, QStringLiteral("\t"));
-    ASSERT_EQ(state().upperPane.editState, EditState::Character);
+    ASSERT_EQ(state().upperPane.view().editState, EditState::Character);
     for (const ControlKey& key : controlKeys) {
         SCOPED_TRACE(key.name);
         typeKey(upper(), key.key, key.text);
         EXPECT_FALSE(state().upperPane.hasPatches());
-        EXPECT_EQ(state().upperPane.selection.start(), 0x10U);
+        EXPECT_EQ(state().upperPane.view().selection.start(), 0x10U);
     }
     // A printable key still types.
     typeKey(upper(), Qt::Key_A, QStringLiteral("A"));

@@ -63,7 +63,7 @@ TEST_F(DesktopClipboardTest, PasteSpecialWritesTheClipboardAtTheSelectionStartAs
         }
         EXPECT_EQ(byteAt(pane, 0x20 + c.bytes.size()), 0x20 + c.bytes.size())
             << "nothing past the pasted bytes";
-        EXPECT_EQ(pane.selection.start(), 0x20U);
+        EXPECT_EQ(pane.view().selection.start(), 0x20U);
         window->runCommand(Command::Undo);
         EXPECT_FALSE(pane.hasPatches());
     }

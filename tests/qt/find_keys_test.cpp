@@ -23,38 +23,38 @@ using FindKeysTest = WindowTest;
 
 TEST_F(FindKeysTest, CtrlFSelectsTheInputTextAndEnterSearches) {
     window->setInputEditText(u"0x40");
-    state().upperPane.setSelection(0x10, 1);
+    state().upperPane.view().setSelection(0x10, 1);
     pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
     QLineEdit* edit = window->inputBox()->lineEdit();
     ASSERT_TRUE(processEventsUntil([edit] { return edit->hasFocus(); }));
     EXPECT_EQ(edit->selectedText(), QStringLiteral("0x40"));
-    EXPECT_EQ(state().upperPane.selection.start(), 0x10U) << "no search yet";
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x10U) << "no search yet";
 
     // Typing replaces the selected text; Enter finds it.
     for (const QChar character : QStringLiteral("0x45 0x46")) {
         QTest::keyClick(edit, character.toLatin1());
     }
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x45, 2));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x45, 2));
     EXPECT_EQ(window->inputBox()->itemText(HISTORY_START_INDEX), QStringLiteral("0x45 0x46"));
     // Enter again finds the next match (there is one every 256 bytes).
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x145, 2));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x145, 2));
 }
 
 // The window system hands a key to the focus widget, which after Ctrl+F is
 // the box itself (its edit field passes the focus on to it), not the field.
 TEST_F(FindKeysTest, EnterFindsWhenTheKeyGoesWhereTheFocusIs) {
     window->setInputEditText(u"0x45 0x46");
-    state().upperPane.setSelection(0x10, 1);
+    state().upperPane.view().setSelection(0x10, 1);
     const int items = window->inputBox()->count();
     pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(processEventsUntil([] { return QApplication::focusWidget() != nullptr; }));
     QWidget* focused = QApplication::focusWidget();
     QTest::keyClick(focused, Qt::Key_Return);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x45, 2));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x45, 2));
     QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x145, 2));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x145, 2));
     EXPECT_EQ(window->inputBox()->count(), items + 1) << "one history entry, no item added";
 }
 
@@ -78,17 +78,17 @@ TEST_F(FindKeysTest, DiffTextIsFoundAndCtrlDFindsTheNextDifference) {
     QLineEdit* edit = window->inputBox()->lineEdit();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        state().upperPane.setSelection(0x10, 1);
+        state().upperPane.view().setSelection(0x10, 1);
         pressKeys(upper(), Qt::Key_F, Qt::ControlModifier);
         ASSERT_TRUE(processEventsUntil([edit] { return edit->hasFocus(); }));
         QTest::keyClicks(edit, c.typed);
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_EQ(state().upperPane.selection, c.found);
+        EXPECT_EQ(state().upperPane.view().selection, c.found);
     }
     window->paneWidget(PaneSlot::Upper)->setFocus();
-    state().upperPane.setSelection(0x10, 1);
+    state().upperPane.view().setSelection(0x10, 1);
     pressKeys(upper(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(DIFFERING_ADDRESS, 1));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(DIFFERING_ADDRESS, 1));
 }
 
 // Ctrl+G asks for an address in a dialog of its own: typed there and
@@ -96,7 +96,7 @@ TEST_F(FindKeysTest, DiffTextIsFoundAndCtrlDFindsTheNextDifference) {
 // the pane, whatever the input box holds.
 TEST_F(FindKeysTest, CtrlGAsksForAnAddressAndGoesThere) {
     window->setInputEditText(u"0x1000");
-    state().upperPane.setSelection(0x10, 1);
+    state().upperPane.view().setSelection(0x10, 1);
     QString prompt;
     QTimer::singleShot(0, window.get(), [&prompt] {
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
@@ -109,7 +109,7 @@ TEST_F(FindKeysTest, CtrlGAsksForAnAddressAndGoesThere) {
         QTest::keyClick(line, Qt::Key_Return);
     });
     pressKeys(upper(), Qt::Key_G, Qt::ControlModifier);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x800, 1));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x800, 1));
     EXPECT_TRUE(prompt.contains(QStringLiteral("+N or -N"))) << prompt.toStdString();
     EXPECT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
     typeKey(upper(), Qt::Key_A, QStringLiteral("a"));
@@ -120,7 +120,7 @@ TEST_F(FindKeysTest, CtrlGAsksForAnAddressAndGoesThere) {
 // from the start; Yes goes to the first match.
 TEST_F(FindKeysTest, F3PastTheLastMatchGoesOnFromTheStartOnYes) {
     window->setInputEditText(u"0x45 0x46");
-    state().upperPane.setSelection(0xF45, 1); // the last 45 46 is at 0xF45
+    state().upperPane.view().setSelection(0xF45, 1); // the last 45 46 is at 0xF45
     QString detail;
     QTimer yes;
     QObject::connect(&yes, &QTimer::timeout, [&detail] {
@@ -134,20 +134,21 @@ TEST_F(FindKeysTest, F3PastTheLastMatchGoesOnFromTheStartOnYes) {
     ASSERT_TRUE(processEventsUntil([&detail] { return !detail.isEmpty(); }));
     yes.stop();
     EXPECT_EQ(detail, QStringLiteral("Continue from the start?"));
-    EXPECT_TRUE(processEventsUntil([this] { return state().upperPane.selection == Selection::of(0x45, 2); }));
+    EXPECT_TRUE(
+        processEventsUntil([this] { return state().upperPane.view().selection == Selection::of(0x45, 2); }));
 }
 
 // A pattern the whole buffer lacks is said to be missing, in a real message
 // box, rather than an end reached: no offer to go on from the start.
 TEST_F(FindKeysTest, APatternFoundNowhereIsSaidToBeMissing) {
     window->setInputEditText(u"0x41 0x41");
-    state().upperPane.setSelection(0x800, 1);
+    state().upperPane.view().setSelection(0x800, 1);
     MessageBoxAnswerer ok(QMessageBox::Ok);
     pressKeys(upper(), Qt::Key_F3);
     ASSERT_TRUE(ok.waitForABox());
     EXPECT_EQ(ok.text(), QStringLiteral("upper.bin: no match for 0x41 0x41"));
     EXPECT_EQ(ok.detail(), QString());
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x800, 1));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x800, 1));
 }
 
 TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {
@@ -171,7 +172,7 @@ TEST_F(FindKeysTest, ShiftF3FindsTheNearestMatchBeforeTheSelectionStart) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         pressKeys(upper(), Qt::Key_F3, step.modifiers);
-        EXPECT_EQ(state().upperPane.selection, Selection::of(step.selected, 1));
+        EXPECT_EQ(state().upperPane.view().selection, Selection::of(step.selected, 1));
     }
     EXPECT_EQ(messages, std::vector<std::string>{"Start of file/block has been reached."});
 }
@@ -182,8 +183,8 @@ TEST_F(FindKeysTest, GoToSelectsTheByteThereSoTypingEditsIt) {
     typeKey(upper(), Qt::Key_7, QStringLiteral("7"));
     window->setInputEditText(u"0x123");
     window->runCommand(Command::GoTo);
-    EXPECT_EQ(state().upperPane.topAddress, 0x123U);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x123, 1));
+    EXPECT_EQ(state().upperPane.view().topAddress, 0x123U);
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x123, 1));
     typeKey(upper(), Qt::Key_A, QStringLiteral("a"));
     typeKey(upper(), Qt::Key_B, QStringLiteral("b"));
     EXPECT_EQ(byteAt(state().upperPane, 0x123), 0xAB);

@@ -56,7 +56,7 @@ TEST_F(FocusTest, AfterAFindEscapeOrCtrlTabGiveTheKeysToThePane) {
         ASSERT_TRUE(processEventsUntil([edit] { return edit->hasFocus(); }));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0x45 0x46"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        ASSERT_EQ(state().upperPane.selection, Selection::of(c.found, 2));
+        ASSERT_EQ(state().upperPane.view().selection, Selection::of(c.found, 2));
         QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
         EXPECT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
         typeKey(QApplication::focusWidget(), Qt::Key_C, QStringLiteral("c"));
@@ -64,13 +64,13 @@ TEST_F(FocusTest, AfterAFindEscapeOrCtrlTabGiveTheKeysToThePane) {
         EXPECT_EQ(byteAt(state().upperPane, c.found), 0xCD);
         EXPECT_EQ(window->inputEditText(), u"0x45 0x46");
         // The next search starts from the byte after the one typed over.
-        state().upperPane.setSelection(c.found, 1);
+        state().upperPane.view().setSelection(c.found, 1);
     }
 }
 
 TEST_F(FocusTest, AMessageBoxGivesTheKeysBackToThePane) {
     window->setInputEditText(u"0x4141");
-    state().upperPane.setSelection(0xF00, 1);
+    state().upperPane.view().setSelection(0xF00, 1);
     // The box comes once the search has ended; it is closed as a user would.
     bool shown = false;
     QTimer closer;
@@ -125,8 +125,8 @@ TEST_F(FocusTest, TabNeverLeavesThePane) {
         pressKeys(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(upper()->hasFocus());
     }
-    EXPECT_EQ(state().upperPane.editState, EditState::Character);
-    state().upperPane.setSelection(0x10, 1);
+    EXPECT_EQ(state().upperPane.view().editState, EditState::Character);
+    state().upperPane.view().setSelection(0x10, 1);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("GLIBC"));
     EXPECT_EQ(byteAt(state().upperPane, 0x10), 'G');
     EXPECT_EQ(byteAt(state().upperPane, 0x14), 'C');

@@ -29,7 +29,7 @@ CaretPixels caretPixels(PaneWidget* pane, Address address) {
     const PaneGeometry& geometry = pane->geometry();
     const int width = geometry.metrics.cellRect.width;
     const int height = geometry.metrics.cellRect.height;
-    const auto distance = static_cast<int>(address - pane->buffer().topAddress);
+    const auto distance = static_cast<int>(address - pane->buffer().view().topAddress);
     const int left = pane->rowsOrigin().x() + geometry.metrics.hexColumnX + (distance % 16) * 3 * width;
     const int top = pane->rowsOrigin().y() + distance / 16 * height;
     const QImage image = pane->grab().toImage();
@@ -60,14 +60,14 @@ TEST_F(InsertKeysTest, InsertSwitchesTheModeTheStatusRowAndTheCaret) {
     EXPECT_EQ(caret.leftEdge.name(), black);
 
     pressKeys(upper(), Qt::Key_Insert);
-    EXPECT_TRUE(state().upperPane.insertMode);
+    EXPECT_TRUE(state().upperPane.view().insertMode);
     EXPECT_EQ(typingMode(*window), QStringLiteral("INS"));
     caret = caretPixels(upper(), 0x20);
     EXPECT_EQ(caret.leftEdge.name(), white) << "the caret stands upright at the left";
     EXPECT_EQ(caret.bottomMiddle.name(), black);
 
     pressKeys(upper(), Qt::Key_Insert);
-    EXPECT_FALSE(state().upperPane.insertMode);
+    EXPECT_FALSE(state().upperPane.view().insertMode);
     EXPECT_EQ(typingMode(*window), QStringLiteral("OVR"));
 }
 
@@ -109,13 +109,13 @@ TEST_F(InsertKeysTest, TypedDigitsInsertAndDeleteKeysRemove) {
     EXPECT_EQ(pane.size, UPPER_SIZE + 1);
     EXPECT_EQ(byteAt(pane, 0x20), 0x41);
     EXPECT_EQ(byteAt(pane, 0x21), 0x20) << "the byte that was there moved on";
-    EXPECT_EQ(pane.selection.start(), 0x21u);
+    EXPECT_EQ(pane.view().selection.start(), 0x21u);
     EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("4097 B"));
 
     typeKey(upper(), Qt::Key_Backspace, QStringLiteral("\b"));
     EXPECT_EQ(pane.size, UPPER_SIZE);
     EXPECT_EQ(byteAt(pane, 0x20), 0x20);
-    EXPECT_EQ(pane.selection.start(), 0x20u);
+    EXPECT_EQ(pane.view().selection.start(), 0x20u);
 
     typeKey(upper(), Qt::Key_Delete, QStringLiteral("\x7f"));
     EXPECT_EQ(pane.size, UPPER_SIZE - 1);
@@ -170,8 +170,8 @@ TEST_F(InsertKeysTest, PasteAndPasteSpecialInsertInInsertMode) {
     pressKeys(upper(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(pane.size, UPPER_SIZE + 3);
     EXPECT_EQ(bytesAt(pane, 0x0F, 5), (std::vector<Byte>{0x0F, 0x41, 0x42, 0x43, 0x10}));
-    EXPECT_EQ(pane.selection.start(), 0x10U);
-    EXPECT_EQ(pane.selection.length(), 3U);
+    EXPECT_EQ(pane.view().selection.start(), 0x10U);
+    EXPECT_EQ(pane.view().selection.length(), 3U);
 
     auto* mime = new QMimeData;
     mime->setText(QStringLiteral("7F 45"));
@@ -190,7 +190,7 @@ TEST_F(InsertKeysTest, DeleteRemovesTheSelectionInOverwriteModeToo) {
     clickMouse(upper(), upper()->pointOf(0x10, true));
     typeKey(upper(), Qt::Key_Right, QString(), Qt::ShiftModifier);
     typeKey(upper(), Qt::Key_Right, QString(), Qt::ShiftModifier);
-    ASSERT_EQ(state().upperPane.selection.length(), 3u);
+    ASSERT_EQ(state().upperPane.view().selection.length(), 3u);
     typeKey(upper(), Qt::Key_Delete, QStringLiteral("\x7f"));
     EXPECT_EQ(state().upperPane.size, UPPER_SIZE - 3);
     EXPECT_EQ(byteAt(state().upperPane, 0x10), 0x13);

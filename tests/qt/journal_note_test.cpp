@@ -23,7 +23,7 @@ TEST_F(JournalNoteTest, TheNoteHidesNoStatusField) {
     });
     const std::string blocker = folder.writeFile("blocker", "a file, not a folder");
     startJournals(state(), blocker + "/journal");
-    state().upperPane.setSelection(0x123, 1);
+    state().upperPane.view().setSelection(0x123, 1);
     upper()->setFocus();
     typeKey(upper(), Qt::Key_4, QStringLiteral("4"));
     typeKey(upper(), Qt::Key_1, QStringLiteral("1"));
@@ -38,7 +38,7 @@ TEST_F(JournalNoteTest, TheNoteHidesNoStatusField) {
 
     char position[16];
     std::snprintf(position, sizeof position, "%04llX",
-                  static_cast<unsigned long long>(state().upperPane.selection.start()));
+                  static_cast<unsigned long long>(state().upperPane.view().selection.start()));
     EXPECT_EQ(controlText(Control::PositionField), QString::fromLatin1(position));
     const QWidget* field = window->control(Control::PositionField);
     const QRect fieldPlace(field->mapToGlobal(QPoint(0, 0)), field->size());

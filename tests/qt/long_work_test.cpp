@@ -59,7 +59,7 @@ protected:
         ASSERT_EQ(::truncate(path.c_str(), off_t{1} << 40), 0);
         state().activePane = &state().upperPane;
         ASSERT_TRUE(openFileInActivePane(state(), *window, path));
-        state().upperPane.setSelection(3, 2);
+        state().upperPane.view().setSelection(3, 2);
         window->refreshStatus();
         paintPanes();
     }
@@ -136,9 +136,9 @@ TEST_F(LongWorkWindowTest, ASearchKeepsTheWindowAliveShowsItsProgressAndEscapeSt
     EXPECT_TRUE(resized);
     EXPECT_FALSE(window->progressRow()->isVisible());
     const BufferPane& pane = state().upperPane;
-    EXPECT_EQ(pane.selection.start(), 3u);
-    EXPECT_EQ(pane.selection.end(), 4u);
-    EXPECT_EQ(pane.topAddress, 0u);
+    EXPECT_EQ(pane.view().selection.start(), 3u);
+    EXPECT_EQ(pane.view().selection.end(), 4u);
+    EXPECT_EQ(pane.view().topAddress, 0u);
     EXPECT_FALSE(pane.hasPatches());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(controlText(Control::PositionField), position);
@@ -161,7 +161,7 @@ TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeav
     ASSERT_NE(mapped, 0u);
     state().activePane = &state().upperPane;
     ASSERT_TRUE(openProcessInActivePane(state(), *window, "child", child.pid(), 0, mapped));
-    state().upperPane.setSelection(mapped + 3, MAPPED - 3);
+    state().upperPane.view().setSelection(mapped + 3, MAPPED - 3);
     window->workRunner().setProgressDelay(0);
     window->setInputEditText(u"0x90 0x91");
     bool progressShown = false;
@@ -174,8 +174,8 @@ TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeav
     EXPECT_TRUE(alive);
     const BufferPane& pane = state().upperPane;
     EXPECT_FALSE(pane.hasPatches());
-    EXPECT_EQ(pane.selection.start(), mapped + 3);
-    EXPECT_EQ(pane.selection.length(), MAPPED - 3);
+    EXPECT_EQ(pane.view().selection.start(), mapped + 3);
+    EXPECT_EQ(pane.view().selection.length(), MAPPED - 3);
     EXPECT_EQ(byteAt(pane, mapped + 3), 0);
 }
 
@@ -183,7 +183,7 @@ TEST_F(LongWorkWindowTest, AnXorOverALargeSelectionShowsItsProgressAndEscapeLeav
 // made at once, with no work to wait for, and one Undo takes it back.
 TEST_F(LongWorkWindowTest, AnXorOverALargeFileSelectionIsMadeAtOnce) {
     openLargeSparseFile();
-    state().upperPane.setSelection(3, Size{256} << 30);
+    state().upperPane.view().setSelection(3, Size{256} << 30);
     window->setInputEditText(u"0x90 0x91");
     window->runCommand(Command::Xor);
     EXPECT_FALSE(state().workRunning);
@@ -238,7 +238,7 @@ TEST_F(LongWorkWindowTest, TheCancelButtonStopsTheWork) {
     });
     window->runCommand(Command::FindNext);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(state().upperPane.selection.start(), 3u);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 3u);
     EXPECT_FALSE(state().workRunning);
 }
 
@@ -281,8 +281,8 @@ TEST_F(LongWorkWindowTest, EditsCannotInterleaveWithRunningWork) {
     });
     const BufferPane& pane = state().upperPane;
     EXPECT_EQ(pane.patches().count(), 1u);
-    EXPECT_EQ(pane.selection.start(), 3u);
-    EXPECT_EQ(pane.selection.end(), 4u);
+    EXPECT_EQ(pane.view().selection.start(), 3u);
+    EXPECT_EQ(pane.view().selection.end(), 4u);
     EXPECT_FALSE(downEnabled);
     for (const Command id : {Command::Undo, Command::Paste, Command::Fill, Command::FindNext, Command::Save,
                              Command::OpenFile}) {
@@ -327,14 +327,14 @@ TEST_F(LongWorkWindowTest, GoToDuringADifferenceSearchThroughAProcessMovesTheVie
             window->setInputEditText(QStringLiteral("0x%1").arg(place, 0, 16).toStdU16String());
             window->runCommand(Command::GoTo);
             EXPECT_TRUE(state().workRunning);
-            tops.push_back(state().upperPane.topAddress);
+            tops.push_back(state().upperPane.view().topAddress);
         }
     });
     EXPECT_EQ(tops, visits);
     const BufferPane& pane = state().upperPane;
-    EXPECT_EQ(pane.selection.start(), visits.back());
-    EXPECT_EQ(pane.selection.length(), 1u);
-    EXPECT_EQ(pane.topAddress, visits.back());
+    EXPECT_EQ(pane.view().selection.start(), visits.back());
+    EXPECT_EQ(pane.view().selection.length(), 1u);
+    EXPECT_EQ(pane.view().topAddress, visits.back());
     EXPECT_TRUE(messages.empty()) << messages.front().text;
 }
 

@@ -384,7 +384,7 @@ TEST_F(MainWindowTest, ContextMenuListsTheNewestBookmarkFirst) {
         Size length;
     };
     for (const Mark mark : {Mark{0x00001000, 1}, Mark{0x00012345, 16}, Mark{0x7FFF0000, 2}}) {
-        state().upperPane.setSelection(mark.address, mark.length);
+        state().upperPane.view().setSelection(mark.address, mark.length);
         window->runCommand(Command::InsertBookmark);
     }
     const std::unique_ptr<QMenu> menu(window->createContextMenu());
@@ -404,11 +404,11 @@ TEST_F(MainWindowTest, ContextMenuListsTheNewestBookmarkFirst) {
     EXPECT_TRUE(actionFor(*menu, Command::ShowOffsets)->isChecked());
     EXPECT_FALSE(actionFor(*menu, Command::Undo)->isEnabled());
     actionFor(*bookmarks, bookmarkJump(6))->trigger(); // the second newest
-    EXPECT_EQ(state().upperPane.topAddress, 0x00012345U);
+    EXPECT_EQ(state().upperPane.view().topAddress, 0x00012345U);
 }
 
 TEST_F(MainWindowTest, PickingACommandItemRunsItOnTheTypedText) {
-    state().upperPane.setSelection(0x10, 4);
+    state().upperPane.view().setSelection(0x10, 4);
     window->runCommand(Command::ShowInput);
     QComboBox* box = window->inputBox();
     ASSERT_TRUE(box->isVisibleTo(window.get()));
@@ -446,7 +446,7 @@ TEST_F(MainWindowTest, UpDownButtonsFindNextAndPreviousAndBackToStartIsAMenuItem
         messages.push_back(request.text);
         return MessageAnswer::Ok;
     });
-    state().upperPane.setSelection(0x100, 1);
+    state().upperPane.view().setSelection(0x100, 1);
     EXPECT_FALSE(window->upButton()->isEnabled()) << "no search has run yet";
 
     window->setInputEditText(u"DIFFERENCE");
@@ -465,7 +465,7 @@ TEST_F(MainWindowTest, UpDownButtonsFindNextAndPreviousAndBackToStartIsAMenuItem
         SCOPED_TRACE(step.name);
         ASSERT_TRUE(step.button->isEnabled());
         step.button->click();
-        EXPECT_EQ(state().upperPane.selection, Selection::of(step.selected, 1));
+        EXPECT_EQ(state().upperPane.view().selection, Selection::of(step.selected, 1));
     }
     EXPECT_EQ(messages, std::vector<std::string>{"Start of file/block has been reached."});
 
@@ -473,8 +473,8 @@ TEST_F(MainWindowTest, UpDownButtonsFindNextAndPreviousAndBackToStartIsAMenuItem
     ASSERT_NE(edit, nullptr);
     state().upperPane.setTop(0x100);
     actionFor(*edit, Command::BackToStart)->trigger();
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0, 1));
-    EXPECT_EQ(state().upperPane.topAddress, 0U);
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0, 1));
+    EXPECT_EQ(state().upperPane.view().topAddress, 0U);
 }
 
 TEST_F(MainWindowTest, CloseHidesUnlessExitOnCloseAndTheShowRequestBringsItBack) {
@@ -543,7 +543,7 @@ TEST_F(MainWindowTest, BytesPerRowIsChosenInTheViewMenuAndRemembered) {
     EXPECT_EQ(upper()->geometry().bytesPerRow, 32U);
     // The second row starts 32 bytes on: a click there picks byte 0x20.
     clickMouse(upper(), upper()->pointOf(0x20, true));
-    EXPECT_EQ(state().upperPane.selection.start(), 0x20U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x20U);
     const std::vector<Byte> kept = folder.readFile(places.startup.stateFile);
     EXPECT_NE(std::string(kept.begin(), kept.end()).find("bytes per row = 32\n"), std::string::npos);
 

@@ -121,7 +121,7 @@ TEST_F(MenuKeysTest, EveryItemThatNeededAKeyHasOne) {
 
 // The context menu's items have their letters too: A picks Select All.
 TEST_F(MenuKeysTest, ALetterPicksAnItemOfTheContextMenu) {
-    state().upperPane.setSelection(0x10, 1);
+    state().upperPane.view().setSelection(0x10, 1);
     bool pressed = false;
     QTimer picker;
     QObject::connect(&picker, &QTimer::timeout, [&pressed] {
@@ -136,13 +136,13 @@ TEST_F(MenuKeysTest, ALetterPicksAnItemOfTheContextMenu) {
     QCoreApplication::sendEvent(upper(), &request);
     ASSERT_TRUE(processEventsUntil([&pressed] { return pressed && shownMenu() == nullptr; }));
     picker.stop();
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0, UPPER_SIZE));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0, UPPER_SIZE));
 }
 
 TEST_F(MenuKeysTest, CtrlASelectsEverything) {
-    state().upperPane.setSelection(0x10, 1);
+    state().upperPane.view().setSelection(0x10, 1);
     pressKeys(upper(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0, UPPER_SIZE));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0, UPPER_SIZE));
 }
 
 TEST_F(MenuKeysTest, F1ListsTheKeys) {
@@ -186,7 +186,7 @@ TEST_F(MenuKeysTest, CtrlPlusMinusZeroAndCtrlWheelStepTheFont) {
                      Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(upper(), &away);
     EXPECT_EQ(state().settings.zoomIn, 1);
-    EXPECT_EQ(state().upperPane.topAddress, 0U) << "Ctrl+wheel does not scroll";
+    EXPECT_EQ(state().upperPane.view().topAddress, 0U) << "Ctrl+wheel does not scroll";
     QWheelEvent toward(at, upper()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                        Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(upper(), &toward);

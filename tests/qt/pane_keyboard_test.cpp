@@ -23,8 +23,8 @@ protected:
         typeKey(upper(), key, QString(), modifiers);
     }
     void expectSelection(Address start, Address end) const {
-        EXPECT_EQ(state().upperPane.selection.start(), start);
-        EXPECT_EQ(state().upperPane.selection.end(), end);
+        EXPECT_EQ(state().upperPane.view().selection.start(), start);
+        EXPECT_EQ(state().upperPane.view().selection.end(), end);
     }
 };
 
@@ -59,7 +59,7 @@ TEST_F(PaneKeyboardTest, CursorKeysMoveTheSelectionAndStopAtTheDataEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state().upperPane.setSelection(c.from, 1);
+        state().upperPane.view().setSelection(c.from, 1);
         press(c.key, c.modifiers);
         expectSelection(c.to, c.to);
     }
@@ -107,7 +107,7 @@ TEST_F(PaneKeyboardTest, ShiftExtendsFromTheAnchorEitherWay) {
 
 TEST_F(PaneKeyboardTest, ShiftExtendsADraggedOrFoundSelectionFromItsStart) {
     // A selection the keys did not make is anchored at its start.
-    state().upperPane.setSelection(0x30, 4);
+    state().upperPane.view().setSelection(0x30, 4);
     press(Qt::Key_Right, Qt::ShiftModifier);
     expectSelection(0x30, 0x34);
 }
@@ -129,14 +129,14 @@ TEST_F(PaneKeyboardTest, TheViewFollowsTheMovingEnd) {
     BufferPane& pane = state().upperPane;
     clickMouse(upper(), upper()->pointOf((rows - 1) * 16 + 3, true)); // the last whole row
     press(Qt::Key_Down);
-    EXPECT_EQ(pane.topAddress, 16U); // one row down: the moving end's row is the last in view
+    EXPECT_EQ(pane.view().topAddress, 16U); // one row down: the moving end's row is the last in view
     press(Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(pane.topAddress, UPPER_SIZE - rows * 16);
+    EXPECT_EQ(pane.view().topAddress, UPPER_SIZE - rows * 16);
     EXPECT_EQ(upper()->scrollBar()->value(), static_cast<int>((UPPER_SIZE - rows * 16) / 16));
     press(Qt::Key_PageUp);
-    EXPECT_EQ(pane.topAddress, UPPER_SIZE - 2 * rows * 16); // the rows move with the end
+    EXPECT_EQ(pane.view().topAddress, UPPER_SIZE - 2 * rows * 16); // the rows move with the end
     press(Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(pane.topAddress, 0U);
+    EXPECT_EQ(pane.view().topAddress, 0U);
 }
 
 // A pixel of a cell's background, clear of its glyph: the middle of its
@@ -150,7 +150,7 @@ Rect hexDigitCell(PaneWidget* pane, Address address, int digit) {
     const PaneGeometry& geometry = pane->geometry();
     const int width = geometry.metrics.cellRect.width;
     const int height = geometry.metrics.cellRect.height;
-    const auto distance = static_cast<int>(address - pane->buffer().topAddress);
+    const auto distance = static_cast<int>(address - pane->buffer().view().topAddress);
     return Rect{pane->rowsOrigin().x() + geometry.metrics.hexColumnX + (distance % 16) * 3 * width +
                     digit * width,
                 pane->rowsOrigin().y() + distance / 16 * height, width, height};
@@ -160,7 +160,7 @@ Rect characterCell(PaneWidget* pane, Address address) {
     const PaneGeometry& geometry = pane->geometry();
     const int width = geometry.metrics.cellRect.width;
     const int height = geometry.metrics.cellRect.height;
-    const auto distance = static_cast<int>(address - pane->buffer().topAddress);
+    const auto distance = static_cast<int>(address - pane->buffer().view().topAddress);
     return Rect{pane->rowsOrigin().x() + geometry.metrics.charColumnX + (distance % 16) * width,
                 pane->rowsOrigin().y() + distance / 16 * height, width, height};
 }
@@ -181,7 +181,7 @@ TEST_F(PaneKeyboardTest, TheCaretShowsTheDigitOrCharacterTypingGoesTo) {
     EXPECT_EQ(cellBackground(image, hexDigitCell(upper(), 0x25, 1)).name(), caret.name());
 
     press(Qt::Key_Tab);
-    EXPECT_EQ(state().upperPane.editState, EditState::Character);
+    EXPECT_EQ(state().upperPane.view().editState, EditState::Character);
     image = upper()->grab().toImage();
     EXPECT_EQ(cellBackground(image, hexDigitCell(upper(), 0x25, 1)).name(), selected.name());
     EXPECT_EQ(cellBackground(image, characterCell(upper(), 0x25)).name(), caret.name());
@@ -191,7 +191,7 @@ TEST_F(PaneKeyboardTest, TheCaretShowsTheDigitOrCharacterTypingGoesTo) {
     EXPECT_EQ(byte, 0x41);
 
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(state().upperPane.editState, EditState::HighNibble);
+    EXPECT_EQ(state().upperPane.view().editState, EditState::HighNibble);
     image = upper()->grab().toImage();
     EXPECT_EQ(cellBackground(image, hexDigitCell(upper(), 0x26, 0)).name(), caret.name());
 }
@@ -208,8 +208,8 @@ TEST_F(PaneKeyboardTest, TheCaretLeavesBothSelectedDigitsShowing) {
             clickMouse(upper(), upper()->pointOf(0x25, true));
         }
         const Address address = clicked ? 0x25 : 0;
-        ASSERT_EQ(state().upperPane.selection, Selection::of(address, 1));
-        ASSERT_EQ(state().upperPane.editState, EditState::HighNibble);
+        ASSERT_EQ(state().upperPane.view().selection, Selection::of(address, 1));
+        ASSERT_EQ(state().upperPane.view().editState, EditState::HighNibble);
         const QImage image = upper()->grab().toImage();
         // The top row of each digit's cell, above the glyph, shows the
         // selection's black; the caret is the bar at the bottom of the high one.
@@ -228,7 +228,7 @@ TEST_F(PaneKeyboardTest, TabKeepsTheOnlyColumnShown) {
     paintPanes();
     clickMouse(upper(), upper()->pointOf(0x25, true));
     press(Qt::Key_Tab);
-    EXPECT_EQ(state().upperPane.editState, EditState::HighNibble);
+    EXPECT_EQ(state().upperPane.view().editState, EditState::HighNibble);
 }
 
 TEST_F(PaneKeyboardTest, CtrlTabMovesTheFocusOn) {
@@ -252,8 +252,8 @@ TEST_F(PaneKeyboardTest, TheActivePaneIsFramedAndOnlyItShowsTheCaret) {
         {"the lower pane", lower(), lower(), upper()},
         {"the upper pane", upper(), upper(), lower()},
     };
-    state().upperPane.setSelection(0x25, 1);
-    state().lowerPane.setSelection(0x25, 1);
+    state().upperPane.view().setSelection(0x25, 1);
+    state().lowerPane.view().setSelection(0x25, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clickMouse(c.clicked, c.clicked->pointOf(0x25, true));

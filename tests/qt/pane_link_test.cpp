@@ -28,11 +28,11 @@ TEST_F(PaneLinkTest, TheWheelScrollsBothPanesWhileTheyAreLinked) {
     state().settings.showDiffs = 1;
     ASSERT_TRUE(state().linkPanes) << "on until turned off";
     turnWheelDown(upper());
-    EXPECT_EQ(state().upperPane.topAddress, oneTurn);
-    EXPECT_EQ(state().lowerPane.topAddress, oneTurn);
+    EXPECT_EQ(state().upperPane.view().topAddress, oneTurn);
+    EXPECT_EQ(state().lowerPane.view().topAddress, oneTurn);
     turnWheelDown(lower());
-    EXPECT_EQ(state().lowerPane.topAddress, 2 * oneTurn);
-    EXPECT_EQ(state().upperPane.topAddress, 2 * oneTurn) << "the lower pane leads as well";
+    EXPECT_EQ(state().lowerPane.view().topAddress, 2 * oneTurn);
+    EXPECT_EQ(state().upperPane.view().topAddress, 2 * oneTurn) << "the lower pane leads as well";
 
     struct Case {
         const char* name;
@@ -45,8 +45,8 @@ TEST_F(PaneLinkTest, TheWheelScrollsBothPanesWhileTheyAreLinked) {
         state().lowerPane.setTop(0);
         window->runCommand(off.command);
         turnWheelDown(upper());
-        EXPECT_EQ(state().upperPane.topAddress, oneTurn);
-        EXPECT_EQ(state().lowerPane.topAddress, 0U);
+        EXPECT_EQ(state().upperPane.view().topAddress, oneTurn);
+        EXPECT_EQ(state().lowerPane.view().topAddress, 0U);
         window->runCommand(off.command);
     }
 }
@@ -61,20 +61,20 @@ TEST_F(PaneLinkTest, KeysAndTheDifferenceSearchMoveBothPanes) {
     const Size perRow = state().panes.bytesPerRow;
     pressKeys(upper(), Qt::Key_PageDown);
     pressKeys(upper(), Qt::Key_PageDown);
-    ASSERT_GT(state().upperPane.topAddress, 0U);
-    EXPECT_EQ(state().lowerPane.topAddress, state().upperPane.topAddress);
-    EXPECT_LE(state().upperPane.topAddress, 2 * rows * perRow);
+    ASSERT_GT(state().upperPane.view().topAddress, 0U);
+    EXPECT_EQ(state().lowerPane.view().topAddress, state().upperPane.view().topAddress);
+    EXPECT_LE(state().upperPane.view().topAddress, 2 * rows * perRow);
 
     window->runCommand(Command::LinkPanes);
     ASSERT_FALSE(state().linkPanes);
-    state().upperPane.setSelection(0, 1);
+    state().upperPane.view().setSelection(0, 1);
     state().upperPane.setTop(0x800);
     state().lowerPane.setTop(0x400);
     pressKeys(upper(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(DIFFERING_ADDRESS, 1));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(DIFFERING_ADDRESS, 1));
     const Address row = DIFFERING_ADDRESS - DIFFERING_ADDRESS % perRow;
-    EXPECT_EQ(state().upperPane.topAddress, row);
-    EXPECT_EQ(state().lowerPane.topAddress, row);
+    EXPECT_EQ(state().upperPane.view().topAddress, row);
+    EXPECT_EQ(state().lowerPane.view().topAddress, row);
 }
 
 // The difference search stops once per run of differing bytes: at a run's
@@ -87,7 +87,7 @@ TEST_F(PaneLinkTest, TheDifferenceSearchStopsOncePerRunEitherWay) {
     ASSERT_TRUE(state().lowerPane.addPatch(0x50, run.size(), run.data()));
     window->runCommand(Command::LinkPanes);
     ASSERT_FALSE(state().linkPanes) << "the panes move together even unlinked";
-    state().upperPane.setSelection(0x10, 1);
+    state().upperPane.view().setSelection(0x10, 1);
     upper()->setFocus();
     ASSERT_TRUE(processEventsUntil([this] { return upper()->hasFocus(); }));
     const Size perRow = state().panes.bytesPerRow;
@@ -108,16 +108,16 @@ TEST_F(PaneLinkTest, TheDifferenceSearchStopsOncePerRunEitherWay) {
         SCOPED_TRACE(step.name);
         state().lowerPane.setTop(0);
         pressKeys(upper(), step.key, step.modifiers);
-        EXPECT_EQ(state().upperPane.selection, Selection::of(step.stop, 1));
-        EXPECT_EQ(state().upperPane.topAddress, step.stop - step.stop % perRow);
-        EXPECT_EQ(state().lowerPane.topAddress, step.stop - step.stop % perRow);
+        EXPECT_EQ(state().upperPane.view().selection, Selection::of(step.stop, 1));
+        EXPECT_EQ(state().upperPane.view().topAddress, step.stop - step.stop % perRow);
+        EXPECT_EQ(state().lowerPane.view().topAddress, step.stop - step.stop % perRow);
     }
     window->setInputEditText(u"DIFFERENCE");
-    state().upperPane.setSelection(0x60, 1);
+    state().upperPane.view().setSelection(0x60, 1);
     pressKeys(upper(), Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x53, 1));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x53, 1));
     pressKeys(upper(), Qt::Key_F3);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(LOWER_SIZE, 1));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(LOWER_SIZE, 1));
 }
 
 // The state file keeps Link Panes off from one run to the next.

@@ -51,20 +51,20 @@ TEST_F(PaneWidgetTest, FirstWindowShowsSixteenBytesARow) {
 
 TEST_F(PaneWidgetTest, ClickOnAByteSelectsItAndShowsItInTheStatusRow) {
     clickMouse(upper(), upper()->pointOf(0x25, true));
-    EXPECT_EQ(state().upperPane.selection.start(), 0x25U);
-    EXPECT_EQ(state().upperPane.selection.end(), 0x25U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x25U);
+    EXPECT_EQ(state().upperPane.view().selection.end(), 0x25U);
     EXPECT_EQ(state().activePane, &state().upperPane);
     EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("0025"));
     EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("4096 B")); // one byte: the buffer size
     EXPECT_EQ(controlText(Control::ValueField), QStringLiteral("25h"));
-    EXPECT_EQ(state().upperPane.editState, EditState::HighNibble);
+    EXPECT_EQ(state().upperPane.view().editState, EditState::HighNibble);
 }
 
 TEST_F(PaneWidgetTest, ClickInTheOtherPaneMakesItActive) {
     clickMouse(lower(), lower()->pointOf(0x12, false));
     EXPECT_EQ(state().activePane, &state().lowerPane);
-    EXPECT_EQ(state().lowerPane.selection.start(), 0x12U);
-    EXPECT_EQ(state().lowerPane.editState, EditState::Character);
+    EXPECT_EQ(state().lowerPane.view().selection.start(), 0x12U);
+    EXPECT_EQ(state().lowerPane.view().editState, EditState::Character);
     EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("4000 B"));
 }
 
@@ -74,8 +74,8 @@ TEST_F(PaneWidgetTest, DragAcrossRowsSelectsFromThePressToTheRelease) {
     moveMouse(upper(), upper()->pointOf(0x15, true));
     moveMouse(upper(), upper()->pointOf(end, false));
     releaseMouse(upper(), upper()->pointOf(end, false));
-    EXPECT_EQ(state().upperPane.selection.start(), 0x05U);
-    EXPECT_EQ(state().upperPane.selection.end(), end);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x05U);
+    EXPECT_EQ(state().upperPane.view().selection.end(), end);
     EXPECT_FALSE(state().panes.dragging);
     EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("0005"));
     EXPECT_EQ(controlText(Control::SizeField), QStringLiteral("36 B"));
@@ -87,8 +87,8 @@ TEST_F(PaneWidgetTest, DragBackwardsLetsTheStartFollowThePointer) {
     moveMouse(upper(), upper()->pointOf(150, true));
     moveMouse(upper(), upper()->pointOf(180, true));
     releaseMouse(upper(), upper()->pointOf(180, true));
-    EXPECT_EQ(state().upperPane.selection.start(), 150U);
-    EXPECT_EQ(state().upperPane.selection.end(), 180U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 150U);
+    EXPECT_EQ(state().upperPane.view().selection.end(), 180U);
 }
 
 TEST_F(PaneWidgetTest, DragAboveThePaneReachesRowsBeforeTheTopButNeverBelowZero) {
@@ -98,30 +98,30 @@ TEST_F(PaneWidgetTest, DragAboveThePaneReachesRowsBeforeTheTopButNeverBelowZero)
     // Two rows above the first row (which starts inside the pane's frame).
     const int firstRowTop = upper()->rowsOrigin().y();
     moveMouse(upper(), QPoint(upper()->pointOf(0x45, true).x(), firstRowTop - upper()->rowHeight() * 2 + 1));
-    EXPECT_EQ(state().upperPane.selection.start(), 0x25U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x25U);
     moveMouse(upper(), QPoint(5, -upper()->rowHeight() * 40));
     releaseMouse(upper(), QPoint(5, -upper()->rowHeight() * 40));
-    EXPECT_EQ(state().upperPane.selection.start(), 0U);
-    EXPECT_EQ(state().upperPane.selection.end(), 0U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0U);
+    EXPECT_EQ(state().upperPane.view().selection.end(), 0U);
 }
 
 TEST_F(PaneWidgetTest, SecondPressBeforeTheReleaseIsIgnored) {
     pressMouse(upper(), upper()->pointOf(0x30, true));
     pressMouse(upper(), upper()->pointOf(0x60, true));
-    EXPECT_EQ(state().upperPane.selection.start(), 0x30U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x30U);
     releaseMouse(upper(), upper()->pointOf(0x38, true));
-    EXPECT_EQ(state().upperPane.selection.start(), 0x30U);
-    EXPECT_EQ(state().upperPane.selection.end(), 0x38U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x30U);
+    EXPECT_EQ(state().upperPane.view().selection.end(), 0x38U);
 }
 
 TEST_F(PaneWidgetTest, TypedHexDigitsPatchOneNibbleAtATime) {
     clickMouse(upper(), upper()->pointOf(100, true));
     typeKey(upper(), Qt::Key_4, QStringLiteral("4"));
     EXPECT_EQ(byteAt(state().upperPane, 100), 0x44); // the high half replaced, the low half kept
-    EXPECT_EQ(state().upperPane.selection.start(), 100U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 100U);
     typeKey(upper(), Qt::Key_B, QStringLiteral("b"));
     EXPECT_EQ(byteAt(state().upperPane, 100), 0x4B);
-    EXPECT_EQ(state().upperPane.selection.start(), 101U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 101U);
     EXPECT_EQ(state().upperPane.patches().count(), 1U) << "the two digits are one patch";
     EXPECT_EQ(controlText(Control::PositionField), QStringLiteral("0065"));
 }
@@ -162,7 +162,7 @@ TEST_F(PaneWidgetTest, KeysThatAreNoHexDigitChangeNothingInHexEntry) {
         SCOPED_TRACE(c.name);
         typeKey(upper(), c.key, c.text, c.modifiers);
         EXPECT_FALSE(state().upperPane.hasPatches());
-        EXPECT_EQ(state().upperPane.selection.start(), 100U);
+        EXPECT_EQ(state().upperPane.view().selection.start(), 100U);
     }
 }
 
@@ -174,8 +174,8 @@ TEST_F(PaneWidgetTest, TypedCharactersReplaceBytesInTheCharacterColumn) {
     EXPECT_EQ(byteAt(state().upperPane, 0x20), 0x41);
     EXPECT_EQ(byteAt(state().upperPane, 0x21), 0x20);
     EXPECT_EQ(byteAt(state().upperPane, 0x22), 0x22) << "Return writes nothing";
-    EXPECT_EQ(state().upperPane.selection.start(), 0x22U);
-    EXPECT_EQ(state().upperPane.selection.end(), 0x22U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x22U);
+    EXPECT_EQ(state().upperPane.view().selection.end(), 0x22U);
 }
 
 TEST_F(PaneWidgetTest, CharactersBeyondOneByteWriteNothingInTheCharacterColumn) {
@@ -199,7 +199,7 @@ TEST_F(PaneWidgetTest, CharactersBeyondOneByteWriteNothingInTheCharacterColumn) 
         QCoreApplication::sendEvent(upper(), &press);
         EXPECT_TRUE(press.isAccepted()) << "the pane answers the key itself, with a beep";
         EXPECT_FALSE(state().upperPane.hasPatches());
-        EXPECT_EQ(state().upperPane.selection.start(), 0x20U);
+        EXPECT_EQ(state().upperPane.view().selection.start(), 0x20U);
         EXPECT_EQ(byteAt(state().upperPane, 0x20), before);
     }
     QTest::keyClicks(upper(), QStringLiteral("A~"));
@@ -208,7 +208,7 @@ TEST_F(PaneWidgetTest, CharactersBeyondOneByteWriteNothingInTheCharacterColumn) 
     EXPECT_EQ(byteAt(state().upperPane, 0x20), 0x41);
     EXPECT_EQ(byteAt(state().upperPane, 0x21), 0x7E);
     EXPECT_EQ(byteAt(state().upperPane, 0x22), 0xE9);
-    EXPECT_EQ(state().upperPane.selection.start(), 0x23U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x23U);
 }
 
 TEST_F(PaneWidgetTest, ScrollBarActionsMoveTheTopByRowsAndPages) {
@@ -234,15 +234,15 @@ TEST_F(PaneWidgetTest, ScrollBarActionsMoveTheTopByRowsAndPages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bar->triggerAction(c.action);
-        EXPECT_EQ(state().upperPane.topAddress, c.top);
+        EXPECT_EQ(state().upperPane.view().topAddress, c.top);
         EXPECT_EQ(bar->value(), static_cast<int>(c.top / 16));
     }
-    EXPECT_EQ(state().lowerPane.topAddress, 0U);
+    EXPECT_EQ(state().lowerPane.view().topAddress, 0U);
 }
 
 TEST_F(PaneWidgetTest, DraggingTheThumbLandsOnAWholeRow) {
     upper()->scrollBar()->setSliderPosition(5); // 5 units of 16 bytes
-    EXPECT_EQ(state().upperPane.topAddress, 80U);
+    EXPECT_EQ(state().upperPane.view().topAddress, 80U);
     EXPECT_EQ(upper()->scrollBar()->value(), 5);
 }
 
@@ -273,7 +273,7 @@ TEST_F(PaneWidgetTest, LettingGoOfTheThumbKeepsTheRowsWhereTheyAre) {
             bar->setSliderPosition(c.dragTo);
         }
         bar->setSliderDown(false);
-        EXPECT_EQ(state().upperPane.topAddress, c.top);
+        EXPECT_EQ(state().upperPane.view().topAddress, c.top);
     }
 }
 
@@ -283,11 +283,11 @@ TEST_F(PaneWidgetTest, WheelScrollsByLines) {
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(upper(), &down);
     const auto lines = static_cast<Address>(QApplication::wheelScrollLines());
-    EXPECT_EQ(state().upperPane.topAddress, lines * 16);
+    EXPECT_EQ(state().upperPane.view().topAddress, lines * 16);
     QWheelEvent up(QPointF(point), upper()->mapToGlobal(QPointF(point)), QPoint(), QPoint(0, 120),
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(upper(), &up);
-    EXPECT_EQ(state().upperPane.topAddress, 0U);
+    EXPECT_EQ(state().upperPane.view().topAddress, 0U);
 }
 
 TEST_F(PaneWidgetTest, RightClickOpensTheMenuWithoutTouchingFocusOrSelection) {
@@ -314,8 +314,8 @@ TEST_F(PaneWidgetTest, RightClickOpensTheMenuWithoutTouchingFocusOrSelection) {
     EXPECT_TRUE(shown.contains(QStringLiteral("Select &All")))
         << shown.join(QStringLiteral(",")).toStdString();
     EXPECT_EQ(state().activePane, &state().upperPane);
-    EXPECT_EQ(state().lowerPane.selection.start(), 0U);
-    EXPECT_EQ(state().upperPane.selection.start(), 0x10U);
+    EXPECT_EQ(state().lowerPane.view().selection.start(), 0U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0x10U);
 }
 
 // Sees the toolkit's finished tap-and-hold gesture reach a widget, before
@@ -386,8 +386,8 @@ TEST_F(PaneWidgetTest, OnlyAFingerHeldStillOpensTheMenu) {
         EXPECT_EQ(watcher.menuOpened, c.opensMenu);
         EXPECT_FALSE(state().panes.dragging);
         if (!c.opensMenu) {
-            EXPECT_EQ(state().lowerPane.selection.start(), 0x40U);
-            EXPECT_EQ(state().lowerPane.selection.end(), 0x40U);
+            EXPECT_EQ(state().lowerPane.view().selection.start(), 0x40U);
+            EXPECT_EQ(state().lowerPane.view().selection.end(), 0x40U);
         }
     }
     QTapAndHoldGesture::setTimeout(holdTimeout);
@@ -437,8 +437,8 @@ TEST_F(PaneWidgetTest, DroppedFileOpensInThatPane) {
 QColor hexCellBackground(PaneWidget* pane, const QImage& image, Address address) {
     const PaneGeometry& geometry = pane->geometry();
     const int cell = geometry.metrics.cellRect.width;
-    const auto row = static_cast<int>((address - pane->buffer().topAddress) / geometry.bytesPerRow);
-    const auto column = static_cast<int>((address - pane->buffer().topAddress) % geometry.bytesPerRow);
+    const auto row = static_cast<int>((address - pane->buffer().view().topAddress) / geometry.bytesPerRow);
+    const auto column = static_cast<int>((address - pane->buffer().view().topAddress) % geometry.bytesPerRow);
     const int x = geometry.metrics.hexColumnX + column * 3 * cell + 2 * cell + cell / 2;
     const int y = row * geometry.metrics.cellRect.height + geometry.metrics.cellRect.height / 2;
     return image.pixelColor(pane->rowsOrigin() + QPoint(x, y));
@@ -446,10 +446,10 @@ QColor hexCellBackground(PaneWidget* pane, const QImage& image, Address address)
 
 TEST_F(PaneWidgetTest, CellsTakeTheColoursOfTheirClass) {
     state().settings.showDiffs = 1;
-    state().upperPane.setSelection(0x10, 3);
+    state().upperPane.view().setSelection(0x10, 3);
     const Byte patched = 0x99;
     state().upperPane.addPatch(0x22, 1, &patched);
-    state().upperPane.insertBookmark(0x40, 2);
+    state().upperPane.view().insertBookmark(0x40, 2);
     const QImage image = upper()->grab().toImage();
     const PaneGeometry& geometry = upper()->geometry();
     struct Case {
@@ -486,7 +486,7 @@ TEST_F(PaneWidgetTest, CellsTakeTheColoursOfTheirClass) {
 TEST_F(PaneWidgetTest, DifferencesPastTheOtherBufferEndAreMarked) {
     state().settings.showDiffs = 1;
     state().upperPane.setTop(LOWER_SIZE - 16);
-    state().upperPane.setSelection(0, 1);
+    state().upperPane.view().setSelection(0, 1);
     const QImage image = upper()->grab().toImage();
     EXPECT_EQ(hexCellBackground(upper(), image, LOWER_SIZE - 1).name(), QColor(0xFF, 0xFF, 0xFF).name());
     EXPECT_EQ(hexCellBackground(upper(), image, LOWER_SIZE).name(), QColor(0xFF, 0xFF, 0xD0).name());
@@ -511,7 +511,7 @@ TEST_F(PaneWidgetTest, EmptyBufferShowsTheProgramIcon) {
 int inkInHexCell(PaneWidget* pane, const QImage& image, Address address) {
     const PaneGeometry& geometry = pane->geometry();
     const int cell = geometry.metrics.cellRect.width;
-    const Address top = pane->buffer().topAddress;
+    const Address top = pane->buffer().view().topAddress;
     const auto row = static_cast<int>((address - top) / geometry.bytesPerRow);
     const auto column = static_cast<int>((address - top) % geometry.bytesPerRow);
     const QPoint corner = pane->rowsOrigin() + QPoint(geometry.metrics.hexColumnX + column * 3 * cell,
@@ -538,7 +538,7 @@ TEST_F(PaneWidgetTest, RowsAboveAPlacedFilesFirstByteShowBlankAndTheBytesShow) {
     for (const bool wheel : {true, false}) {
         SCOPED_TRACE(wheel ? "the wheel" : "Ctrl+Home");
         // The wheel from the first byte's row; Ctrl+Home from further down.
-        state().upperPane.setSelection(wheel ? 0x1003 : 0x1080, 1);
+        state().upperPane.view().setSelection(wheel ? 0x1003 : 0x1080, 1);
         state().upperPane.setTop(wheel ? 0x1003 : 0x1080);
         paintPanes();
         if (wheel) {
@@ -548,13 +548,13 @@ TEST_F(PaneWidgetTest, RowsAboveAPlacedFilesFirstByteShowBlankAndTheBytesShow) {
             QCoreApplication::sendEvent(upper(), &up);
         } else {
             typeKey(upper(), Qt::Key_Home, QString(), Qt::ControlModifier);
-            EXPECT_EQ(state().upperPane.selection, Selection::of(0x1003, 1));
+            EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x1003, 1));
             EXPECT_EQ(controlText(Control::ValueField), QStringLiteral("41h"));
         }
         paintPanes();
         const Size row = upper()->geometry().bytesPerRow;
         ASSERT_GT(row, 4U);
-        const Address top = state().upperPane.topAddress;
+        const Address top = state().upperPane.view().topAddress;
         ASSERT_LT(top, 0x1003U) << "the top row starts below the file";
         const QImage image = upper()->grab().toImage();
         for (Address address = top; address < 0x1003; ++address) {

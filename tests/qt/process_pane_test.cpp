@@ -22,7 +22,7 @@ TEST_F(ProcessPaneTest, AGapIsOneBandBetweenTwoMappingsRows) {
     ASSERT_TRUE(openProcessInActivePane(state(), *window, "gapped", child.process->pid(), 0, lastRow));
     // Opening selects the top row's first byte; its colours are not the
     // background looked at here, so the selection goes above the rows shown.
-    state().upperPane.setSelection(child.pageAt(0), 1);
+    state().upperPane.view().setSelection(child.pageAt(0), 1);
     // Room for 16 bytes a row beside the process's wider offsets.
     window->resize(window->thicknesses().lineWidth + upper()->clientWidthFor(16) +
                        upper()->scrollBar()->sizeHint().width(),
@@ -44,12 +44,12 @@ TEST_F(ProcessPaneTest, AGapIsOneBandBetweenTwoMappingsRows) {
 
     QScrollBar* bar = upper()->scrollBar();
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(state().upperPane.topAddress, child.pageAt(2)) << "one line down: the gap";
+    EXPECT_EQ(state().upperPane.view().topAddress, child.pageAt(2)) << "one line down: the gap";
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(state().upperPane.topAddress, child.pageAt(3)) << "one more: past it";
+    EXPECT_EQ(state().upperPane.view().topAddress, child.pageAt(3)) << "one more: past it";
 
     clickMouse(upper(), upper()->pointOf(child.pageAt(3) + 2, true));
-    EXPECT_EQ(state().upperPane.selection.start(), child.pageAt(3) + 2);
+    EXPECT_EQ(state().upperPane.view().selection.start(), child.pageAt(3) + 2);
     EXPECT_TRUE(controlText(Control::PositionField).endsWith(QStringLiteral("  anonymous ---p")))
         << controlText(Control::PositionField).toStdString();
 }

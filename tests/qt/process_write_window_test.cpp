@@ -147,7 +147,7 @@ TEST_F(ProcessWriteWindowTest, TheTitleAndThePaneHeaderShowTheNameAndThePid) {
     const QString name = QStringLiteral("child (%1)").arg(child->pid());
     EXPECT_EQ(window->windowTitle(), name + QStringLiteral(" \u2014 Tav"));
     EXPECT_EQ(window->title(PaneSlot::Upper)->text(), name);
-    state().upperPane.setSelection(mapped + 0x10, 1);
+    state().upperPane.view().setSelection(mapped + 0x10, 1);
     upper()->setFocus();
     typeKey(upper(), Qt::Key_A, QStringLiteral("a"));
     typeKey(upper(), Qt::Key_B, QStringLiteral("b"));
@@ -158,7 +158,7 @@ TEST_F(ProcessWriteWindowTest, TheTitleAndThePaneHeaderShowTheNameAndThePid) {
 TEST_F(ProcessWriteWindowTest, TheStatusRowGivesTheMappingNameRoomAndTheSizeInMappedBytes) {
     window->resize(800, window->height());
     startChild();
-    state().upperPane.setSelection(mapped + 0x10, 1);
+    state().upperPane.view().setSelection(mapped + 0x10, 1);
     window->runCommand(Command::Refresh);
     QCoreApplication::processEvents();
 

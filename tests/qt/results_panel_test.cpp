@@ -54,7 +54,7 @@ protected:
         const QImage image = upper()->grab().toImage();
         const int rowHeight = upper()->rowHeight();
         const Size perRow = upper()->geometry().bytesPerRow;
-        const auto row = static_cast<int>((address - state().upperPane.topAddress) / perRow);
+        const auto row = static_cast<int>((address - state().upperPane.view().topAddress) / perRow);
         const int bottom = upper()->rowsOrigin().y() + row * rowHeight + rowHeight - 1;
         return image.pixelColor(upper()->pointOf(address, hex).x(), bottom);
     }
@@ -74,7 +74,7 @@ TEST_F(ResultsPanelTest, TheListShowsEveryMatchAndAClickOrEnterSelectsIt) {
     EXPECT_EQ(cell(0, MatchTableModel::CONTEXT_COLUMN), QStringLiteral("42 43 44 45 46 47 48 49  BCDEFGHI"));
 
     clickRow(3);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x345, 2));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x345, 2));
     EXPECT_EQ(state().activePane, &state().upperPane);
 
     // The keys move down two rows; Enter selects that match.
@@ -82,7 +82,7 @@ TEST_F(ResultsPanelTest, TheListShowsEveryMatchAndAClickOrEnterSelectsIt) {
     QTest::keyClick(table(), Qt::Key_Down);
     QTest::keyClick(table(), Qt::Key_Down);
     QTest::keyClick(table(), Qt::Key_Return);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x545, 2));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x545, 2));
 
     const std::vector<std::uint8_t> stateFile = folder.readFile("state/tav/state");
     EXPECT_NE(std::string(stateFile.begin(), stateFile.end()).find("results panel = 1"), std::string::npos);
@@ -149,7 +149,7 @@ TEST_F(ResultsPanelTest, MatchesAreMarkedInThePaneAndOnTheMapInTheStateFilesColo
     // click scrolls its row to the top, as Find next does.
     clickRow(1);
     paintPanes();
-    ASSERT_LE(state().upperPane.topAddress, Address{0x15});
+    ASSERT_LE(state().upperPane.view().topAddress, Address{0x15});
     EXPECT_EQ(hexBackground(0x15).name(), QColor(0, 0, 0).name());
     EXPECT_EQ(hexBackground(0x25).name(), MARK.name());
 
@@ -174,14 +174,14 @@ TEST_F(ResultsPanelTest, MatchesAreMarkedInThePaneAndOnTheMapInTheStateFilesColo
 
 TEST_F(ResultsPanelTest, F3AndShiftF3StepThroughTheListedMatches) {
     findAllInUpper(u"X\"45 46\"");
-    state().upperPane.setSelection(0x300, 1);
+    state().upperPane.view().setSelection(0x300, 1);
     upper()->setFocus();
     pressKeys(upper(), Qt::Key_F3);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x345, 2));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x345, 2));
     EXPECT_EQ(table()->currentIndex().row(), 3) << "the list marks the match stepped to";
     pressKeys(upper(), Qt::Key_F3, Qt::ShiftModifier);
     pressKeys(upper(), Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(state().upperPane.selection, Selection::of(0x145, 2));
+    EXPECT_EQ(state().upperPane.view().selection, Selection::of(0x145, 2));
     EXPECT_EQ(table()->currentIndex().row(), 1);
 }
 

@@ -88,9 +88,9 @@ TEST_F(ScanDockTest, AFileIsScannedAndARowDoubleClickedSelectsItsBytes) {
                             Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &doubleClick);
     releaseMouse(viewport, cell.center());
-    ASSERT_TRUE(processEventsUntil([this] { return state().upperPane.selection.start() == 0x107; }))
-        << std::hex << state().upperPane.selection.start();
-    EXPECT_EQ(state().upperPane.selection.length(), 1u);
+    ASSERT_TRUE(processEventsUntil([this] { return state().upperPane.view().selection.start() == 0x107; }))
+        << std::hex << state().upperPane.view().selection.start();
+    EXPECT_EQ(state().upperPane.view().selection.length(), 1u);
     // A value that is no number of the type is refused with what the type takes.
     std::vector<std::string> messages;
     window->setMessageResponder([&](const MessageRequest& message) {

@@ -40,13 +40,13 @@ TEST(ScreenshotTool, WritesTheMainWindowWithTwoFiles) {
     const MainWindowPlaces places = placesIn(folder);
     MainWindow window({original, copy}, places);
     AppState& state = window.state();
-    state.upperPane.insertBookmark(0x50, 8);
-    state.upperPane.setSelection(0x18, 8); // the entry point
+    state.upperPane.view().insertBookmark(0x50, 8);
+    state.upperPane.view().setSelection(0x18, 8); // the entry point
     window.setInputEditText(u"0x90 0x90");
     state.activePane = &state.lowerPane;
     const Byte patch[4] = {0x90, 0x90, 0xCC, 0xC3};
     state.lowerPane.addPatch(0x60, 4, patch);
-    state.lowerPane.setSelection(0x64, 1);
+    state.lowerPane.view().setSelection(0x64, 1);
     state.activePane = &state.upperPane;
     window.runCommand(Command::ActivateUpperPane);
     window.show();

@@ -80,9 +80,9 @@ TEST_F(SideViewsTest, TheMapShowsZerosAndTextApartAndAClickMovesTheView) {
 
     // A click three quarters down shows the text half.
     clickMouse(strip(), QPoint(strip()->width() / 2, strip()->height() * 3 / 4));
-    EXPECT_GE(state().upperPane.topAddress, HALF / 2);
-    EXPECT_LT(state().upperPane.topAddress, 2 * HALF);
-    EXPECT_EQ(state().upperPane.selection.start(), 0u) << "the view moves, not the selection";
+    EXPECT_GE(state().upperPane.view().topAddress, HALF / 2);
+    EXPECT_LT(state().upperPane.view().topAddress, 2 * HALF);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 0u) << "the view moves, not the selection";
 
     // The text overwritten with zeros: its block is measured again.
     const Byte zero = 0;
@@ -99,7 +99,7 @@ TEST_F(SideViewsTest, TheMapShowsZerosAndTextApartAndAClickMovesTheView) {
 
 TEST_F(SideViewsTest, TheSelectionPanelShowsTheDigestsOfTheSelection) {
     // The upper pane counts 00 01 02 ...: 0x61 to 0x63 are "abc".
-    state().upperPane.setSelection(0x61, 3);
+    state().upperPane.view().setSelection(0x61, 3);
     window->runCommand(Command::SelectionPanel);
     SelectionDock* dock = window->sideViews().selectionDock();
     ASSERT_TRUE(processEventsUntil([dock] { return dock->isVisible(); }));
@@ -136,7 +136,7 @@ TEST_F(SideViewsTest, TheSelectionPanelShowsTheDigestsOfTheSelection) {
 TEST_F(SideViewsTest, ALongSelectionIsHashedWhenComputeIsPressed) {
     const std::vector<std::uint8_t> bytes(SelectionDock::AT_ONCE + 1, 'a');
     openInUpper(bytes);
-    state().upperPane.setSelection(0, bytes.size());
+    state().upperPane.view().setSelection(0, bytes.size());
     window->runCommand(Command::SelectionPanel);
     SelectionDock* dock = window->sideViews().selectionDock();
     ASSERT_TRUE(processEventsUntil([dock] { return dock->isVisible(); }));
@@ -149,7 +149,7 @@ TEST_F(SideViewsTest, ALongSelectionIsHashedWhenComputeIsPressed) {
 }
 
 TEST_F(SideViewsTest, CopyAsPutsTheSelectionOnTheClipboardAsSourceText) {
-    state().upperPane.setSelection(0x61, 3);
+    state().upperPane.view().setSelection(0x61, 3);
     window->runCommand(Command::CopyAsC);
     EXPECT_EQ(QApplication::clipboard()->text(), "unsigned char data[3] = {\n    0x61, 0x62, 0x63\n};\n");
     window->runCommand(Command::CopyAsPython);
@@ -158,7 +158,7 @@ TEST_F(SideViewsTest, CopyAsPutsTheSelectionOnTheClipboardAsSourceText) {
 
 TEST_F(SideViewsTest, TheDisassemblyPanelListsInstructionsAndAClickSelectsOne) {
     openInUpper({0x55, 0x48, 0x89, 0xE5, 0xC3});
-    state().upperPane.setSelection(0, 1);
+    state().upperPane.view().setSelection(0, 1);
     window->runCommand(Command::DisassemblyPanel);
     DisassemblyDock* dock = window->sideViews().disassemblyDock();
     ASSERT_TRUE(processEventsUntil([dock] { return dock->isVisible(); }));
@@ -172,8 +172,8 @@ TEST_F(SideViewsTest, TheDisassemblyPanelListsInstructionsAndAClickSelectsOne) {
 
     // A click selects the instruction's bytes; the listing stays.
     emit table->cellClicked(1, 0);
-    EXPECT_EQ(state().upperPane.selection.start(), 1u);
-    EXPECT_EQ(state().upperPane.selection.length(), 3u);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 1u);
+    EXPECT_EQ(state().upperPane.view().selection.length(), 3u);
     EXPECT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->currentRow(), 1);
 }
@@ -213,7 +213,7 @@ TEST_F(SideViewsTest, PatchTicksStandWhereTheEditedBytesShowAfterAMove) {
 
 TEST_F(SideViewsTest, NamedBookmarksAreListedEditedAndTickedOnTheMap) {
     openInUpper(zerosThenText());
-    state().upperPane.setSelection(HALF + HALF / 2, 4);
+    state().upperPane.view().setSelection(HALF + HALF / 2, 4);
     ASSERT_TRUE(addNamedBookmark(state(), *window, "Table"));
     const std::unique_ptr<QMenu> menu(window->createContextMenu());
     auto* named = menu->findChild<QMenu*>(QStringLiteral("namedBookmarks"));

@@ -110,14 +110,14 @@ TEST_F(StructureDockTest, AClickSelectsTheFieldsBytesInThePane) {
     pressF8();
     ASSERT_TRUE(processEventsUntil([this] { return dock()->isVisible(); }));
     clickRow(row(2));
-    EXPECT_EQ(state().upperPane.selection.start(), 3U);
-    EXPECT_EQ(state().upperPane.selection.length(), 16U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 3U);
+    EXPECT_EQ(state().upperPane.view().selection.length(), 16U);
     // The rows of a branch are read when it opens.
     tree()->expand(row(2));
     ASSERT_EQ(tree()->model()->rowCount(row(2)), 2);
     clickRow(row(0, 0, row(2)));
-    EXPECT_EQ(state().upperPane.selection.start(), 3U);
-    EXPECT_EQ(state().upperPane.selection.length(), 1U);
+    EXPECT_EQ(state().upperPane.view().selection.start(), 3U);
+    EXPECT_EQ(state().upperPane.view().selection.length(), 1U);
 }
 
 TEST_F(StructureDockTest, AFieldThatFailsShowsItsReason) {
@@ -179,7 +179,7 @@ TEST_F(StructureDockTest, ThePaneTintsTheBytesOfTheFieldsShownByTheirDepth) {
     pressF8();
     ASSERT_TRUE(processEventsUntil([this] { return dock()->isVisible(); }));
     // Nothing selected near them: the selection is at the last byte.
-    state().upperPane.setSelection(UPPER_SIZE - 1, 1);
+    state().upperPane.view().setSelection(UPPER_SIZE - 1, 1);
     const auto colourAt = [this](Address address) {
         const QImage image = upper()->grab().toImage();
         // A corner of the byte's cell, away from its digits.

@@ -91,7 +91,7 @@ SideViews::SideViews(Window window, AppState& state, UserInterface& ui)
     connect(disassemblyDock_, &DisassemblyDock::instructionPicked, this,
             [this](Address address, Size length) {
                 // The instruction's bytes become the selection, so typing patches it.
-                state_.activePane->setSelection(address, length);
+                state_.activePane->view().setSelection(address, length);
                 refreshStatus(state_, ui_);
             });
     resultsDock_ = new ResultsDock(displayResources().normalFont, window_.main);
@@ -274,11 +274,11 @@ void SideViews::refreshMaps() {
         const BufferPane& pane = state_.pane(slot);
         const PaneWidget* widget = window_.paneWidget(slot);
         strip->sync();
-        strip->setView(pane.topAddress,
+        strip->setView(pane.view().topAddress,
                        widget->wholeRowsInView() * std::max<Size>(state_.panes.bytesPerRow, 1));
         std::vector<MapStrip::Tick> ticks;
         const QColor colour = colourOfRef(state_.settings.backColors[6]);
-        for (const Bookmark& bookmark : pane.bookmarks) {
+        for (const Bookmark& bookmark : pane.view().bookmarks) {
             if (bookmark.length > 0) {
                 ticks.push_back({bookmark.address, bookmark.length, colour});
             }
@@ -312,7 +312,7 @@ void SideViews::moveView(PaneSlot slot, Address address) {
 
 void SideViews::refreshSelection() {
     const BufferPane& pane = *state_.activePane;
-    const Shown now{&pane, pane.selection.start(), pane.selection.length(), pane.changeCount()};
+    const Shown now{&pane, pane.view().selection.start(), pane.view().selection.length(), pane.changeCount()};
     if (now == selectionShown_) {
         return;
     }
@@ -330,7 +330,7 @@ void SideViews::refreshSelection() {
 }
 
 void SideViews::computeSelection() {
-    const Size length = state_.activePane->selection.length();
+    const Size length = state_.activePane->view().selection.length();
     if (const auto facts = selectionFacts(state_, ui_, SelectionDock::algorithms(), true)) {
         selectionDock_->showFacts(length, facts);
     }
@@ -338,7 +338,7 @@ void SideViews::computeSelection() {
 
 void SideViews::refreshDisassembly(bool anew) {
     const BufferPane& pane = *state_.activePane;
-    const Address start = pane.selection.start();
+    const Address start = pane.view().selection.start();
     const Shown now{&pane, start, 0, pane.changeCount()};
     if (!anew && now == disassemblyShown_) {
         return;
