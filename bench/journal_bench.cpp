@@ -34,8 +34,11 @@ struct Place {
     std::string file;
 };
 
+// Made once and never destroyed: the exit handler that removes the folder
+// runs after static objects made before it are gone, so it must not read
+// one that could be.
 const Place& place() {
-    static const Place made = [] {
+    static const Place& made = *new Place([] {
         std::string pattern = "/tmp/tav-journal-bench-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
@@ -47,7 +50,7 @@ const Place& place() {
         }
         std::atexit([] { (void)std::system(("rm -rf " + place().folder).c_str()); });
         return result;
-    }();
+    }());
     return made;
 }
 
